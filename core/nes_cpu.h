@@ -1,0 +1,52 @@
+// The console's 6502 without decimal arithmetic. The register file, code map
+// and times lie at the start of the machine; the interpreter itself is the
+// template cpu_run() in core/cpu_run.h, instantiated by the machine (and by the
+// tests on a flat-memory bus) so that bus accesses are direct calls.
+#pragma once
+
+#include "core/nes_state.h"
+#include "core/nes_types.h"
+
+class Nes_Processor {
+public:
+    enum { page_bits = 11, page_size = 1 << page_bits, page_count = 33 };
+
+    // page_map[a >> 11][a] is the byte at CPU address a (pointers are biased by
+    // the page's start). Page 32 covers $10000-$107FF, reached only by running
+    // or indexing past $FFFF.
+    const uint8_t* page_map[page_count];
+
+    // All four are clock counts relative to the machine's clock_base.
+    cpu_time_t stop_time;   // run ends here: irq_time if earlier and I clear, else end_time
+    cpu_time_t clock_count; // clocks used since the start of the current run
+    cpu_time_t irq_time;    // when an IRQ can be taken, or never
+    cpu_time_t end_time;    // what run() was given
+
+    cpu_state_t r;
+
+    enum { flag_n = 0x80, flag_v = 0x40, flag_b = 0x10, flag_d = 0x08, flag_i = 0x04,
+           flag_z = 0x02, flag_c = 0x01 };
+
+    // Registers 0, times cleared, pages 0-3 at the work RAM mirrors and 4-32 at
+    // the unmapped page.
+    void power_on(const uint8_t* work_ram, const uint8_t* open_bus_page);
+
+    // Points the code pages covering [address, address + size) at mem, so that
+    // address maps to mem[0]. address and size are multiples of 2048.
+    void map_code(uint32_t address, uint32_t size, const uint8_t* mem);
+
+    // Stop time from the IRQ and end times and the I flag.
+    void update_stop_time() {
+        stop_time = (irq_time < end_time && !(r.status & flag_i)) ? irq_time : end_time;
+    }
+
+    // Moves the four relative times back by n (the machine advanced clock_base).
+    void shift_times(cpu_time_t n) {
+        stop_time -= n;
+        end_time -= n;
+        irq_time -= n;
+    }
+
+    // Byte at address through the code map, without device side effects.
+    uint8_t code_byte(uint32_t address) const { return page_map[address >> page_bits][address]; }
+};

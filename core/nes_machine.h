@@ -1,0 +1,100 @@
+// The console without its front panel: the CPU's address space and the devices
+// on it, the frame loop that interleaves CPU runs with picture and sound events,
+// interrupts, the joypad ports, cartridge RAM, power-on and reset.
+#pragma once
+
+#include "core/nes_cpu.h"
+#include "core/picture_unit.h"
+
+class Nes_Cartridge;
+class Nes_Mapper;
+class Nes_Sound_Unit;
+class Nes_Snapshot;
+
+class Nes_Machine : public Nes_Processor {
+public:
+    Nes_Machine();
+    ~Nes_Machine();
+    Nes_Machine(const Nes_Machine&) = delete;
+    Nes_Machine& operator=(const Nes_Machine&) = delete;
+
+    enum { work_ram_size = 0x800, save_ram_size = 0x2000 };
+    // Bytes after the RAM arrays, so that a two-byte operand fetched through the
+    // code map at the end of a page stays inside; they read as the unmapped page.
+    enum { fetch_slack = 2, open_bus_size = page_size + 1 };
+    static constexpr uint8_t open_bus_byte = 0xF2;
+
+    // Called by the facade.
+    emu_error_t init();
+    emu_error_t load_cartridge(const Nes_Cartridge* cart);
+    void close();
+    void reset(bool full, bool erase_battery_ram);
+    cpu_time_t advance_frame(); // returns the frame's length in CPU clocks
+    void save_state(Nes_Snapshot* out) const;
+    void load_state(const Nes_Snapshot& in);
+
+    // Called by the CPU interpreter (core/cpu_run.h).
+    int bus_read(uint32_t address, cpu_time_t clock);
+    void bus_write(uint32_t address, int data, cpu_time_t clock);
+    int read_status_fast(cpu_time_t clock);
+    void write_vram_fast(int data);
+    uint8_t* cpu_ram() { return work_ram; }
+
+    // Called by mappers.
+    void map_cpu_pages(uint32_t address, uint32_t size, const uint8_t* mem);
+    void set_save_ram_mode(bool enabled, bool read_only);
+    void mark_prg_at_6000();
+    void route_to_mapper(uint32_t address, uint32_t size, bool reads, bool writes);
+    void irq_timing_changed();
+
+    // Called by the picture unit after a $2000 write schedules an NMI.
+    void event_timing_changed();
+
+    // The sound unit's DMC reader: steals four CPU clocks.
+    static int dmc_fetch(void* self, int address);
+    static void irq_changed_callback(void* self);
+
+    Nes_Picture_Unit& ppu() { return ppu_; }
+    const Nes_Picture_Unit& ppu() const { return ppu_; }
+    Nes_Sound_Unit* sound_unit() { return apu; }
+    Nes_Mapper* mapper() { return mapper_; }
+    const Nes_Cartridge* cartridge() const { return cart; }
+
+    // Side-effect-free view of the CPU address space, for tools and tests:
+    // RAM, save RAM and the code map, and the open-bus rule elsewhere.
+    int peek(uint32_t address) const;
+
+    // State the facade, picture unit and mappers use directly.
+    uint8_t work_ram[work_ram_size + fetch_slack];
+    uint8_t* save_ram = nullptr;     // save_ram_size bytes inside memory_block
+    bool save_ram_used = false;
+    uint32_t joypad_latch[2] = {};   // the values given to advance_frame, | 0xFFFFFF00
+    int32_t joypad_polls = 0;        // latch events ($4016 bit 0 falling) this frame
+    uint32_t timestamp = 0;          // PPU clocks carried into the next frame
+    int32_t frames_run = 0;          // frames since the last reset or snapshot load
+    cpu_time_t status_shortcut_end = 0; // relative to clock_base
+    cpu_time_t access_time = 0;      // time of the access in progress
+    cpu_time_t clock_base = 0;       // frame time at which the CPU's clock count is 0
+
+private:
+    void interrupt(uint32_t vector);
+    cpu_time_t next_event_time(cpu_time_t present);
+    cpu_time_t run_frame();
+    void advance_clock_base(cpu_time_t n);
+    void set_stop_from_irq();
+    int io_read(uint32_t address);
+    void io_write(uint32_t address, int data);
+
+    uint8_t* memory_block = nullptr;
+    uint8_t* open_bus_page = nullptr;
+    Nes_Sound_Unit* apu = nullptr;
+    const Nes_Cartridge* cart = nullptr;
+    Nes_Mapper* mapper_ = nullptr;
+    pad_ports_t pads = {};
+    bool save_ram_readable = false;
+    bool save_ram_writable = false;
+    bool prg_at_6000 = false;
+    uint8_t read_routed[page_count] = {};
+    uint8_t write_routed[page_count] = {};
+    Nes_Picture_Unit ppu_;
+};
