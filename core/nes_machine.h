@@ -60,6 +60,18 @@ public:
     Nes_Mapper* mapper() { return mapper_; }
     const Nes_Cartridge* cartridge() const { return cart; }
 
+    // Called before every instruction while set (the runner's --trace). Costs
+    // nothing when unset.
+    typedef void (*tracer_t)(void* ctx, const Nes_Machine& machine, cpu_time_t clock);
+    void set_tracer(tracer_t tracer, void* ctx) {
+        tracer_ = tracer;
+        tracer_ctx = ctx;
+    }
+    tracer_t tracer() const { return tracer_; }
+    void* tracer_context() const { return tracer_ctx; }
+    // CPU clocks of the frames completed since power-on.
+    int64_t clocks_before_frame = 0;
+
     // Side-effect-free view of the CPU address space, for tools and tests:
     // RAM, save RAM and the code map, and the open-bus rule elsewhere.
     int peek(uint32_t address) const;
@@ -81,6 +93,7 @@ private:
     cpu_time_t next_event_time(cpu_time_t present);
     cpu_time_t run_frame();
     void advance_clock_base(cpu_time_t n);
+    int run_cpu(cpu_time_t end);
     void set_stop_from_irq();
     int io_read(uint32_t address);
     void io_write(uint32_t address, int data);
@@ -96,5 +109,7 @@ private:
     bool prg_at_6000 = false;
     uint8_t read_routed[page_count] = {};
     uint8_t write_routed[page_count] = {};
+    tracer_t tracer_ = nullptr;
+    void* tracer_ctx = nullptr;
     Nes_Picture_Unit ppu_;
 };

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Set-up, build and run for a Debian machine.
+#   ./build.sh run    install what is missing, build, start on the built-in demo cartridge
+#   ./build.sh test   install what is missing, build, run every test
+#   ./build.sh build  install what is missing and build
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(cmake ninja-build g++ pkg-config zlib1g-dev libpng-dev libgtest-dev libgmock-dev
+          libbenchmark-dev cc65 qt6-base-dev libsdl2-dev)
+
+install_missing() {
+    local missing=()
+    for p in "${packages[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
+            missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    echo "Installing: ${missing[*]}"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+build() { # build DIR [cmake options...]
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+}
+
+case "${1:-}" in
+run)
+    install_missing
+    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    shift
+    cart=${1:-build/carts/spine.nes}
+    exec build/tools/vantarex-run --frames 120 --nametable-text --json "$cart"
+    ;;
+test)
+    install_missing
+    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    (cd build && ctest --output-on-failure -j "$jobs")
+    # Hostile-input and state tests again under AddressSanitizer and UBSan.
+    build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DVANTAREX_BENCH=OFF
+    (cd build-sanitize && ctest --output-on-failure -j "$jobs")
+    ;;
+build)
+    install_missing
+    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    ;;
+*)
+    echo "usage: ./build.sh run [CARTRIDGE] | test | build" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,205 @@
+// vantarex-run: the headless runner. Loads a cartridge (plain or gzip, with a
+// patch beside it), runs frames through the facade and reports what the
+// program left in memory, on screen and in its sound.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <zlib.h>
+
+#include "core/nes_cartridge.h"
+#include "core/nes_emu.h"
+#include "core/cpu_disasm.h"
+#include "core/mappers/nes_mapper.h"
+#include "record/file_io.h"
+#include "tools/runner/runner_options.h"
+
+namespace {
+
+const char usage_text[] =
+    "usage: vantarex-run [options] CARTRIDGE\n"
+    "  --frames N            frames to run (default 600)\n"
+    "  --until-status        stop once the program reports through $6000\n"
+    "  --peek ADDR[:LEN]     print bytes of the CPU address space after the run\n"
+    "  --text ADDR           print the zero-terminated text at ADDR\n"
+    "  --nametable-text      print the four nametables as text\n"
+    "  --input FILE          joypad script: lines 'FRAME PAD1 [PAD2]', pads from ABsSUDLR or -\n"
+    "  --soft-reset FRAME    press reset before that frame (repeatable)\n"
+    "  --trace               print each CPU instruction before it executes\n"
+    "  --pc ADDR             start at ADDR after power-on instead of the reset vector\n"
+    "  --no-picture          run without drawing the picture\n"
+    "  --bench               print frames per second\n"
+    "  --json                print a one-line summary\n";
+
+struct Pixel_Buffer {
+    std::vector<uint8_t> bytes;
+    uint8_t* base() { return bytes.data() + Nes_Emu::picture_row_bytes; }
+};
+
+// The frame's picture as colour codes, so that two runs compare exactly.
+uint32_t picture_crc(const frame_report_t& f) {
+    if (!f.picture_start) return 0;
+    uint32_t crc = crc32(0, nullptr, 0);
+    uint8_t row[256 * 2];
+    for (int y = 0; y < 240; y++) {
+        const uint8_t* p = f.picture_start + long(y) * f.row_stride;
+        for (int x = 0; x < 256; x++) set_le16(row + x * 2, f.color_codes[p[x]]);
+        crc = crc32(crc, row, sizeof row);
+    }
+    return crc;
+}
+
+void print_trace_line(void* ctx, const Nes_Machine& m, cpu_time_t clock) {
+    char line[128];
+    uint32_t pc = m.r.pc;
+    uint8_t bytes[3] = {uint8_t(m.peek(pc)), uint8_t(m.peek(pc + 1)), uint8_t(m.peek(pc + 2))};
+    // The console's reset sequence takes 7 clocks before the first instruction.
+    int64_t cycles = m.clocks_before_frame + m.clock_base + clock + 7;
+    format_trace_line(line, sizeof line, pc, bytes, m.r, cycles);
+    std::fputs(line, static_cast<FILE*>(ctx));
+    std::fputc('\n', static_cast<FILE*>(ctx));
+}
+
+void print_nametables(const Nes_Machine& m) {
+    const Nes_Picture_Unit& ppu = m.ppu();
+    for (int slot = 0; slot < 4; slot++) {
+        std::printf("nametable $%04X:\n", 0x2000 + slot * 0x400);
+        const uint8_t* page = ppu.nt_pages[slot];
+        for (int row = 0; row < 30; row++) {
+            char text[33];
+            for (int col = 0; col < 32; col++) {
+                int tile = page[row * 32 + col];
+                text[col] = (tile >= 32 && tile <= 126) ? char(tile) : '.';
+            }
+            text[32] = 0;
+            std::printf("%s\n", text);
+        }
+    }
+}
+
+std::string read_text(const Nes_Machine& m, uint32_t address) {
+    std::string text;
+    for (int i = 0; i < 4096; i++) {
+        int c = m.peek(address + i);
+        if (!c) break;
+        text += char(c);
+    }
+    return text;
+}
+
+bool status_reported(const Nes_Machine& m) {
+    return m.peek(0x6001) == 0xDE && m.peek(0x6002) == 0xB0 && m.peek(0x6003) == 0x61 &&
+           m.peek(0x6000) < 0x80;
+}
+
+std::string json_escape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (uint8_t(c) < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", c);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+int fail(const char* text) {
+    std::fprintf(stderr, "vantarex-run: %s\n", text);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Runner_Options opt;
+    if (const char* err = parse_runner_options(argc, argv, &opt)) {
+        std::fprintf(stderr, "vantarex-run: %s\n%s", err, usage_text);
+        return 2;
+    }
+
+    Joypad_Script script;
+    if (!opt.input_path.empty()) {
+        if (emu_error_t err = script.load(opt.input_path.c_str())) return fail(err);
+    }
+
+    Nes_Mapper::add_extra_mapper_types();
+    Nes_Cartridge cart;
+    if (emu_error_t err = load_cartridge_file(opt.cartridge_path.c_str(), &cart)) return fail(err);
+
+    Nes_Emu emu;
+    Nes_Buffer sound;
+    if (emu_error_t err = emu.set_output_rate(opt.sample_rate, &sound)) return fail(err);
+    Pixel_Buffer pixels;
+    pixels.bytes.assign(size_t(emu.picture_rows() + 1) * Nes_Emu::picture_row_bytes, 0);
+    if (opt.picture) emu.attach_picture_buffer(pixels.base(), Nes_Emu::picture_row_bytes);
+    if (emu_error_t err = emu.load_cartridge(&cart)) return fail(err);
+
+    Nes_Machine& machine = emu.machine();
+    if (opt.start_pc >= 0) machine.r.pc = uint32_t(opt.start_pc);
+    if (opt.trace) machine.set_tracer(print_trace_line, stdout);
+
+    std::vector<int16_t> samples(4096);
+    uint32_t sound_crc = crc32(0, nullptr, 0);
+    bool status_seen = false;
+    int frames = 0;
+    auto started = std::chrono::steady_clock::now();
+    for (; frames < opt.frames; frames++) {
+        for (int f : opt.soft_resets)
+            if (f == frames) emu.reset(false, false);
+        uint32_t pads = script.pads_at(frames);
+        if (emu_error_t err = emu.advance_frame(pads & 0xFF, pads >> 8)) return fail(err);
+        long n = emu.fetch_samples(samples.data(), long(samples.size()));
+        sound_crc = crc32(sound_crc, reinterpret_cast<const Bytef*>(samples.data()),
+                          uInt(n * sizeof(int16_t)));
+        if (opt.until_status && status_reported(machine)) {
+            status_seen = true;
+            frames++;
+            break;
+        }
+    }
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    std::string status_text;
+    int status = -1;
+    if (opt.until_status) {
+        if (status_seen) {
+            status = machine.peek(0x6000);
+            status_text = read_text(machine, 0x6004);
+            std::printf("status: %d\n%s\n", status, status_text.c_str());
+        } else {
+            std::printf("status: none\n");
+        }
+    }
+    for (const Peek_Request& p : opt.peeks) {
+        std::printf("$%04X:", p.address);
+        for (int i = 0; i < p.length; i++) std::printf(" %02X", machine.peek(p.address + i));
+        std::printf("\n");
+    }
+    for (uint32_t a : opt.texts) std::printf("%s\n", read_text(machine, a).c_str());
+    if (opt.nametable_text) print_nametables(machine);
+    if (opt.bench) std::printf("%.0f frames per second\n", seconds > 0 ? frames / seconds : 0.0);
+    if (opt.json) {
+        const frame_report_t* f = emu.frame();
+        std::printf("{\"frames\":%d,\"result\":\"%s\"", frames,
+                    opt.until_status ? (status_seen ? (status == 0 ? "passed" : "failed") : "none")
+                                     : "ran");
+        if (status >= 0) std::printf(",\"status\":%d,\"text\":\"%s\"", status,
+                                     json_escape(status_text).c_str());
+        std::printf(",\"picture_crc\":\"%08x\",\"sound_crc\":\"%08x\"", f ? picture_crc(*f) : 0,
+                    sound_crc);
+        if (opt.bench) std::printf(",\"fps\":%.1f", seconds > 0 ? frames / seconds : 0.0);
+        std::printf("}\n");
+    }
+    if (opt.until_status && (!status_seen || status != 0)) return 3;
+    return 0;
+}

@@ -1,0 +1,175 @@
+#include "tools/runner/runner_options.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <sys/stat.h>
+
+#include "core/nes_cartridge.h"
+#include "record/file_io.h"
+
+namespace {
+
+bool parse_number(const char* s, long min, long max, long* out) {
+    if (!s || !*s) return false;
+    const char* digits = s;
+    int base = 10;
+    if (*s == '$') {
+        digits = s + 1;
+        base = 16;
+    } else if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        digits = s + 2;
+        base = 16;
+    }
+    if (!*digits) return false;
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(digits, &end, base);
+    if (errno || *end || v < min || v > max) return false;
+    *out = v;
+    return true;
+}
+
+// Addresses are hexadecimal, with or without "$" or "0x".
+bool parse_address(const char* s, long* out) {
+    if (!s || !*s) return false;
+    if (*s == '$' || (s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))) return parse_number(s, 0, 0xFFFF, out);
+    std::string hex = std::string("0x") + s;
+    return parse_number(hex.c_str(), 0, 0xFFFF, out);
+}
+
+int pad_bits(const std::string& s) {
+    static const char letters[] = "ABsSUDLR";
+    if (s == "-") return 0;
+    int bits = 0;
+    for (char c : s) {
+        const char* p = std::strchr(letters, c);
+        if (!p || !c) return -1;
+        bits |= 1 << (p - letters);
+    }
+    return bits;
+}
+
+} // namespace
+
+const char* parse_runner_options(int argc, char** argv, Runner_Options* out) {
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
+        long v = 0;
+        if (a == "--frames") {
+            if (!parse_number(next, 0, 100000000, &v)) return "--frames needs a frame count";
+            out->frames = int(v);
+            i++;
+        } else if (a == "--until-status") {
+            out->until_status = true;
+        } else if (a == "--peek") {
+            if (!next) return "--peek needs ADDR[:LEN]";
+            std::string arg = next;
+            size_t colon = arg.find(':');
+            long len = 1;
+            if (!parse_address(arg.substr(0, colon).c_str(), &v)) return "--peek needs ADDR[:LEN]";
+            if (colon != std::string::npos &&
+                !parse_number(arg.substr(colon + 1).c_str(), 1, 0x10000, &len))
+                return "--peek needs ADDR[:LEN]";
+            out->peeks.push_back({uint32_t(v), int(len)});
+            i++;
+        } else if (a == "--text") {
+            if (!parse_address(next, &v)) return "--text needs an address";
+            out->texts.push_back(uint32_t(v));
+            i++;
+        } else if (a == "--nametable-text") {
+            out->nametable_text = true;
+        } else if (a == "--input") {
+            if (!next) return "--input needs a file";
+            out->input_path = next;
+            i++;
+        } else if (a == "--soft-reset") {
+            if (!parse_number(next, 0, 100000000, &v)) return "--soft-reset needs a frame number";
+            out->soft_resets.push_back(int(v));
+            i++;
+        } else if (a == "--trace") {
+            out->trace = true;
+        } else if (a == "--pc") {
+            if (!parse_address(next, &v)) return "--pc needs an address";
+            out->start_pc = v;
+            i++;
+        } else if (a == "--no-picture") {
+            out->picture = false;
+        } else if (a == "--bench") {
+            out->bench = true;
+        } else if (a == "--json") {
+            out->json = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return "unknown option";
+        } else if (out->cartridge_path.empty()) {
+            out->cartridge_path = a;
+        } else {
+            return "only one cartridge can be given";
+        }
+    }
+    if (out->cartridge_path.empty()) return "no cartridge given";
+    return nullptr;
+}
+
+emu_error_t Joypad_Script::load(const char* path) {
+    std::ifstream in(path);
+    if (!in) return err_open_error;
+    std::stringstream text;
+    text << in.rdbuf();
+    return parse(text.str());
+}
+
+emu_error_t Joypad_Script::parse(const std::string& text) {
+    static const char bad_line[] = "Bad line in joypad script";
+    changes.clear();
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t hash = line.find('#');
+        if (hash != std::string::npos) line.erase(hash);
+        std::istringstream fields(line);
+        std::string frame_text, pad1, pad2, extra;
+        if (!(fields >> frame_text)) continue;
+        long frame = 0;
+        if (!parse_number(frame_text.c_str(), 0, 0x3FFFFFFF, &frame)) return bad_line;
+        if (!(fields >> pad1)) return bad_line;
+        if (!(fields >> pad2)) pad2 = "-";
+        if (fields >> extra) return bad_line;
+        int p1 = pad_bits(pad1), p2 = pad_bits(pad2);
+        if (p1 < 0 || p2 < 0) return bad_line;
+        changes.push_back({int(frame), uint32_t(p1 | (p2 << 8))});
+    }
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const change_t& a, const change_t& b) { return a.frame < b.frame; });
+    return nullptr;
+}
+
+uint32_t Joypad_Script::pads_at(int frame) const {
+    auto it = std::upper_bound(changes.begin(), changes.end(), frame,
+                               [](int f, const change_t& c) { return f < c.frame; });
+    return it == changes.begin() ? 0 : (it - 1)->pads;
+}
+
+emu_error_t load_cartridge_file(const char* path, Nes_Cartridge* out) {
+    Gzip_File_Reader_u rom;
+    if (emu_error_t err = rom.open(path)) return err;
+
+    std::string patch_path = path;
+    size_t slash = patch_path.rfind('/');
+    size_t dot = patch_path.rfind('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        patch_path.erase(dot);
+    patch_path += ".ips";
+
+    struct stat st;
+    if (stat(patch_path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        Gzip_File_Reader_u patch;
+        if (patch.open(patch_path.c_str()) == nullptr) return out->read_patched_image(rom, patch);
+    }
+    return out->read_image(rom);
+}

@@ -1,0 +1,55 @@
+// Command line of the headless runner, its joypad scripts and cartridge files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/nes_types.h"
+
+class Nes_Cartridge;
+
+struct Peek_Request {
+    uint32_t address;
+    int length;
+};
+
+struct Runner_Options {
+    std::string cartridge_path;
+    int frames = 600;
+    bool until_status = false;
+    std::vector<Peek_Request> peeks;
+    std::vector<uint32_t> texts;
+    bool nametable_text = false;
+    std::string input_path;
+    std::vector<int> soft_resets;
+    bool trace = false;
+    long start_pc = -1;
+    bool picture = true;
+    bool bench = false;
+    bool json = false;
+    long sample_rate = 44100;
+};
+
+// Returns null, or what was wrong with the command line.
+const char* parse_runner_options(int argc, char** argv, Runner_Options* out);
+
+// Joypad input by frame: each line "FRAME PAD1 [PAD2]" holds until the next.
+class Joypad_Script {
+public:
+    emu_error_t load(const char* path);
+    emu_error_t parse(const std::string& text);
+    // Joypad 1 in the low byte, joypad 2 in the high byte.
+    uint32_t pads_at(int frame) const;
+
+private:
+    struct change_t {
+        int frame;
+        uint32_t pads;
+    };
+    std::vector<change_t> changes;
+};
+
+// Loads a cartridge the way the desktop program's Open does: plain or gzip,
+// patched by NAME.ips beside it (NAME being the path without its last
+// extension) when that is a regular file.
+emu_error_t load_cartridge_file(const char* path, Nes_Cartridge* out);
