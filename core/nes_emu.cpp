@@ -154,6 +154,13 @@ emu_error_t Nes_Emu::advance_frame(int joypad1, int joypad2) {
 
 long Nes_Emu::fetch_samples(int16_t* out, long max_count) {
     long n = sound_buf->fetch_samples(out, max_count);
+    apply_fades(out, n);
+    return n;
+}
+
+// The gains work on raw 16-bit samples, whatever the channel count, and never
+// quite reach 1 (fade-in) or 0 (fade-out): films' sound checksums depend on it.
+void Nes_Emu::apply_fades(int16_t* out, long n) {
     if (fade_in) {
         fade_in = false;
         if (n >= fade_length) {
@@ -169,7 +176,6 @@ long Nes_Emu::fetch_samples(int16_t* out, long max_count) {
                 p[j] = int16_t(((32768 - 85 * j) * p[j]) >> 15);
         }
     }
-    return n;
 }
 
 emu_error_t Nes_Emu::store_save_ram(Data_Writer& out) const {

@@ -68,6 +68,9 @@ public:
 
     void attach_picture_buffer(uint8_t* base, int32_t pitch);
 
+    // Applies and clears the pending fades to n samples just read.
+    void apply_fades(int16_t* out, long n);
+
     frame_report_t* frame() const { return frame_; }
     int32_t frame_count() const { return machine_.frames_run; }
     int32_t picture_rows() const { return picture_rows_; }

@@ -18,10 +18,12 @@ public:
     Nes_Machine(const Nes_Machine&) = delete;
     Nes_Machine& operator=(const Nes_Machine&) = delete;
 
-    enum { work_ram_size = 0x800, save_ram_size = 0x2000 };
+    static constexpr int work_ram_size = 0x800;
+    static constexpr int save_ram_size = 0x2000;
     // Bytes after the RAM arrays, so that a two-byte operand fetched through the
     // code map at the end of a page stays inside; they read as the unmapped page.
-    enum { fetch_slack = 2, open_bus_size = page_size + 1 };
+    static constexpr int fetch_slack = 2;
+    static constexpr int open_bus_size = page_size + 1;
     static constexpr uint8_t open_bus_byte = 0xF2;
 
     // Called by the facade.

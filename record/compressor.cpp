@@ -20,7 +20,7 @@ size_t compress(uint32_t* table, const uint32_t* words, uint32_t first, uint32_t
     // c - 1, c inside this range and inside the window.
     auto match_at = [&](uint32_t p, uint32_t c) -> bool {
         if (c == 0) return false;
-        if (c <= first) return false; // c - 1 lies before the range
+        if (c <= first) return false;  // c - 1 lies before the range
         const uint32_t rc = c - first; // relative position of the follower
         if (rc > p) return false;
         if (p - rc >= window_words) return false;
@@ -31,8 +31,8 @@ size_t compress(uint32_t* table, const uint32_t* words, uint32_t first, uint32_t
     *o++ = w[0];
     uint32_t run_start = 1; // index in out of the open run's first word
     uint32_t p = 1;
-    // The stream is built as a sequence of literal runs and matches; the
-    // flag says whether the item being built is a literal run.
+    // Alternate between scanning for a match (adding words to the open
+    // literal run) and emitting matches, until the last two words.
     for (;;) {
         // Literal mode.
         uint32_t c = 0;
@@ -58,7 +58,7 @@ size_t compress(uint32_t* table, const uint32_t* words, uint32_t first, uint32_t
             // Extend; a match never covers the last word, and the length
             // field is 16 bits.
             uint32_t limit = n - p - 3;
-            if (limit > 0xFFFF) limit = 0xFFFF;
+            if (limit > max_match - 2) limit = max_match - 2;
             const uint32_t* a = w + p + 2;
             const uint32_t* b = w + rc + 1;
             uint32_t len = 0;

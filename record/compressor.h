@@ -19,17 +19,21 @@
 namespace compressor {
 
 enum {
-    hash_size = 4096,     // entries in the hash table
-    window_words = 32768, // how far back a match may start (128 KB)
-    max_match = 0xFFFF + 2,
+    hash_size = 4096,       // entries in the hash table
+    window_words = 32768,   // how far back a match may start (128 KB)
+    max_match = 0xFFFF + 2, // words one match covers at most (16-bit length field)
 };
 
 // Hash of a word: the top 12 bits of w * 1025^2.
-constexpr uint32_t hash(uint32_t w) { return (w * 0x100801u) >> 20; }
+constexpr uint32_t hash(uint32_t w) {
+    return (w * 0x100801u) >> 20;
+}
 
 // Worst-case stream length, in words, for an input of `count` words: one
 // literal run over everything plus its header and the terminator.
-constexpr size_t max_compressed_words(size_t count) { return count + 2; }
+constexpr size_t max_compressed_words(size_t count) {
+    return count + 2;
+}
 
 // Compresses words[first] .. words[first + count - 1] (count >= 2) into out,
 // which must hold max_compressed_words(count). `table` holds hash_size

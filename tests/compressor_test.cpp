@@ -126,7 +126,8 @@ TEST(Compressor, RoundTrips) {
         {"another keyframe block", keyframe_block(2)},
         {"joypad stream", pattern(14400 / 4 * 2, {0, 0, 0, 0x08080808, 0x01000000})},
         {"noise", noise(5000, 3)},
-        {"noise with repeats", [] {
+        {"noise with repeats",
+         [] {
              Words w = noise(40000, 4);
              // Copies further back than the window must not be referenced.
              std::copy(w.begin(), w.begin() + 100, w.begin() + 39000);

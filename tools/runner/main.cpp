@@ -53,12 +53,14 @@ uint32_t picture_crc(const frame_report_t& f) {
 }
 
 void print_trace_line(void* ctx, const Nes_Machine& m, cpu_time_t clock) {
-    char line[128];
+    char line[cpu_trace_line_max + 1];
     uint32_t pc = m.r.pc;
     uint8_t bytes[3] = {uint8_t(m.peek(pc)), uint8_t(m.peek(pc + 1)), uint8_t(m.peek(pc + 2))};
-    // The console's reset sequence takes 7 clocks before the first instruction.
-    int64_t cycles = m.clocks_before_frame + m.clock_base + clock + 7;
-    format_trace_line(line, sizeof line, pc, bytes, m.r, cycles);
+    // Accesses are stamped one clock late (clock_base is the frame time minus
+    // one at a clock count of 0), and the console's reset sequence takes 7
+    // clocks before the first instruction.
+    int64_t cycles = m.clocks_before_frame + m.clock_base + 1 + clock + 7;
+    cpu_format_trace_line(line, pc, bytes, m.r, cycles);
     std::fputs(line, static_cast<FILE*>(ctx));
     std::fputc('\n', static_cast<FILE*>(ctx));
 }

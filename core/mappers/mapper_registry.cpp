@@ -1,0 +1,79 @@
+// The table from iNES mapper numbers to the boards that serve them.
+
+#include "core/mappers/nes_mapper.h"
+
+#include "core/nes_cartridge.h"
+
+// Creators, one per board, defined beside each board's class.
+Nes_Mapper* new_mapper_nrom();
+Nes_Mapper* new_mapper_mmc1();
+Nes_Mapper* new_mapper_unrom();
+Nes_Mapper* new_mapper_cnrom();
+Nes_Mapper* new_mapper_mmc3();
+Nes_Mapper* new_mapper_aorom();
+Nes_Mapper* new_mapper_color_dreams();
+Nes_Mapper* new_mapper_nina1();
+Nes_Mapper* new_mapper_gnrom();
+Nes_Mapper* new_mapper_camerica();
+Nes_Mapper* new_mapper_87();
+Nes_Mapper* new_mapper_quattro();
+
+namespace {
+
+struct mapper_type_t {
+    int number;
+    Nes_Mapper::creator_t creator;
+};
+
+// Searched in order; the boards every build knows come first.
+mapper_type_t mapper_types[Nes_Mapper::max_mapper_types] = {
+    {0, new_mapper_nrom},  {1, new_mapper_mmc1}, {2, new_mapper_unrom},
+    {3, new_mapper_cnrom}, {4, new_mapper_mmc3}, {7, new_mapper_aorom},
+};
+int mapper_type_count = 6;
+bool extras_added = false;
+
+const mapper_type_t* find_type(int number) {
+    for (int i = 0; i < mapper_type_count; i++)
+        if (mapper_types[i].number == number) return &mapper_types[i];
+    return nullptr;
+}
+
+} // namespace
+
+Nes_Mapper* Nes_Mapper::create(const Nes_Cartridge* cart, Nes_Machine* machine,
+                               emu_error_t* error) {
+    const mapper_type_t* type = find_type(cart->mapper_number());
+    if (!type) {
+        if (error) *error = err_unsupported_mapper;
+        return nullptr;
+    }
+    Nes_Mapper* mapper = type->creator();
+    if (!mapper) {
+        if (error) *error = err_out_of_memory;
+        return nullptr;
+    }
+    mapper->cartridge = cart;
+    mapper->machine = machine;
+    return mapper;
+}
+
+void Nes_Mapper::add_mapper_type(int number, creator_t creator) {
+    if (mapper_type_count >= max_mapper_types) return;
+    mapper_types[mapper_type_count++] = {number, creator};
+}
+
+void Nes_Mapper::add_extra_mapper_types() {
+    if (extras_added) return;
+    extras_added = true;
+    add_mapper_type(11, new_mapper_color_dreams);
+    add_mapper_type(34, new_mapper_nina1);
+    add_mapper_type(66, new_mapper_gnrom);
+    add_mapper_type(71, new_mapper_camerica);
+    add_mapper_type(87, new_mapper_87);
+    add_mapper_type(232, new_mapper_quattro);
+}
+
+bool Nes_Mapper::is_supported(int number) {
+    return find_type(number) != nullptr;
+}

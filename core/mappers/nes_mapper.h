@@ -1,0 +1,112 @@
+// The cartridge board: which PRG the CPU sees at $8000-$FFFF (and sometimes
+// $6000-$7FFF), which CHR the picture unit sees, how the four nametable slots
+// map onto nametable RAM, and, on some boards, IRQs and extra sound channels.
+//
+// Every board keeps its persistent registers in one plain record of at most
+// 256 bytes (reg_block) and can set every bank from that record alone
+// (rebuild_banks); reset and snapshot restore both end there.
+#pragma once
+
+#include <cstdint>
+
+#include "core/nes_state.h"
+#include "core/nes_types.h"
+
+class Nes_Cartridge;
+class Nes_Machine;
+class Bandlimited_Buffer;
+struct Bandlimited_Eq;
+
+class Nes_Mapper {
+public:
+    virtual ~Nes_Mapper();
+    Nes_Mapper(const Nes_Mapper&) = delete;
+    Nes_Mapper& operator=(const Nes_Mapper&) = delete;
+
+    // Power-on layout, the board's own power-on registers, then every bank from
+    // the registers. Called on every machine reset, full or not.
+    virtual void reset();
+
+    // The register record as the "MAPR" snapshot block holds it.
+    virtual void save_state(mapper_regs_t* out) const;
+    virtual void load_state(const mapper_regs_t& in);
+
+    // A read of a page the board asked for ($4000-$7FFF); -1 = not handled.
+    virtual int read(cpu_time_t time, uint32_t address);
+    // A CPU write to $8000-$FFFF that claim_write declined.
+    virtual void write(cpu_time_t time, uint32_t address, int data) = 0;
+    // A write to a page the board asked for, before any other handling; true
+    // when the board took it.
+    virtual bool claim_write(cpu_time_t time, uint32_t address, int data);
+
+    // When the IRQ line is asserted: a time at or before present when it is
+    // asserted now, no_irq when it will not be.
+    virtual cpu_time_t irq_due_time(cpu_time_t present);
+    // Brings counters and timers up to time.
+    virtual void advance_to(cpu_time_t time);
+    // End of frame at time: counters and timers are shifted back by it.
+    virtual void finish_frame(cpu_time_t time);
+
+    // Expansion sound.
+    virtual int sound_channel_count() const;
+    virtual void route_channel(int index, Bandlimited_Buffer* buffer);
+    virtual void set_treble_filter(const Bandlimited_Eq& eq);
+
+    // PPU address line A12 rose through a $2006/$2007 access.
+    virtual void on_a12_rise();
+
+    // Copies the record into reg_block (cut to reg_block_size, the rest zero)
+    // and rebuilds the banks.
+    virtual void restore_registers(const mapper_regs_t& in);
+    // Sets every bank, the mirroring and other effects from reg_block alone.
+    virtual void rebuild_banks() = 0;
+    // The board's own power-on register values (reg_block is already zero).
+    virtual void power_on_registers();
+
+    // Registry. A creator returns a new board, or null when it cannot allocate.
+    typedef Nes_Mapper* (*creator_t)();
+    enum { max_mapper_types = 32 };
+
+    // A new board for the cartridge's mapper number, or null. On null, *error
+    // (when given) says why: "Unsupported mapper" for a number without an
+    // entry, "Out of memory" when the board could not be allocated.
+    static Nes_Mapper* create(const Nes_Cartridge* cart, Nes_Machine* machine,
+                              emu_error_t* error = nullptr);
+    // Appends an entry; entries past max_mapper_types are ignored.
+    static void add_mapper_type(int number, creator_t creator);
+    // The boards that are not built in. Registering twice adds nothing.
+    static void add_extra_mapper_types();
+    // Whether create would find an entry for the number.
+    static bool is_supported(int number);
+
+protected:
+    Nes_Mapper();
+
+    // Maps 2^bits bytes of PRG, bank number bank of that size, at address.
+    // Negative banks count from the end, too large ones wrap; a bank larger
+    // than the whole PRG shows the PRG repeated.
+    void select_prg(uint32_t address, int bits, int bank);
+    // Maps 2^bits bytes of CHR, bank number bank of that size, at PPU address.
+    void select_chr(uint32_t address, int bits, int bank);
+    // Nametable RAM pages for the slots at $2000, $2400, $2800 and $2C00.
+    void set_nametable_layout(int p0, int p1, int p2, int p3);
+    // The board's IRQ state or timing changed.
+    void irq_timing_changed();
+
+    // Header mirroring, the first 8 KB of CHR, the first and last 16 KB of PRG,
+    // all $8000-$FFFF writes offered to claim_write, reg_block cleared.
+    void base_power_on();
+    // The first part of restore_registers: the record into reg_block, cut to
+    // reg_block_size, the rest zero.
+    void copy_registers(const mapper_regs_t& in);
+
+    // The cartridge's header mirroring, for boards that fall back on it.
+    bool header_vertical_mirroring() const;
+    bool header_four_screen() const;
+    bool has_chr_rom() const;
+
+    Nes_Machine* machine = nullptr;
+    uint8_t* reg_block;
+    int32_t reg_block_size = 0;
+    const Nes_Cartridge* cartridge = nullptr;
+};

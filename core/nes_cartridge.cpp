@@ -1,0 +1,167 @@
+#include "core/nes_cartridge.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "record/data_reader.h"
+
+namespace {
+
+constexpr int32_t prg_bank_size = 16384;
+constexpr int32_t chr_bank_size = 8192;
+constexpr int32_t trainer_size = 512;
+
+// Resizes one ROM buffer in place. Bytes past the old contents, up to the end
+// of the allocation, are zeroed so that reads of the slack are repeatable.
+emu_error_t resize_rom(uint8_t*& buf, int32_t& size, int32_t new_size, size_t slack) {
+    if (new_size < 0) return err_out_of_memory;
+    if (new_size == size) return nullptr;
+    if (new_size == 0) {
+        std::free(buf);
+        buf = nullptr;
+        size = 0;
+        return nullptr;
+    }
+    size_t alloc = (size_t(new_size) + 8191) / 8192 * 8192 + slack;
+    auto* p = static_cast<uint8_t*>(std::realloc(buf, alloc));
+    if (!p) return err_out_of_memory;
+    size_t kept = size_t(std::min(size, new_size));
+    std::memset(p + kept, 0, alloc - kept);
+    buf = p;
+    size = new_size;
+    return nullptr;
+}
+
+// Makes room for n more bytes after used, doubling, but never past the cap.
+emu_error_t grow_image(std::vector<uint8_t>& image, size_t needed) {
+    if (needed > size_t(Nes_Cartridge::max_image_size)) return err_out_of_memory;
+    try {
+        if (needed > image.capacity())
+            image.reserve(std::min(std::max(needed, image.capacity() * 2),
+                                   size_t(Nes_Cartridge::max_image_size)));
+        image.resize(needed);
+    } catch (const std::exception&) {
+        return err_out_of_memory;
+    }
+    return nullptr;
+}
+
+// Reads everything left in the reader. Its remain() is only a hint for the
+// first allocation: a gzip trailer can claim any size.
+emu_error_t read_whole(Data_Reader& in, std::vector<uint8_t>& image) {
+    image.clear();
+    size_t hint = size_t(std::clamp<int32_t>(in.remain(), 0, Nes_Cartridge::max_image_size));
+    size_t used = 0;
+    // One byte more than the hint, so that an honest size needs no second
+    // allocation to see the end.
+    size_t first = std::min(std::max<size_t>(hint + 1, 64 * 1024), size_t(Nes_Cartridge::max_image_size));
+    if (emu_error_t err = grow_image(image, first)) return err;
+    for (;;) {
+        if (used == image.size()) {
+            if (used == size_t(Nes_Cartridge::max_image_size)) {
+                uint8_t extra;
+                int32_t r = in.read_some(&extra, 1);
+                if (r < 0) return err_read_error;
+                if (r == 0) break;
+                return err_out_of_memory;
+            }
+            size_t more = std::min(used * 2, size_t(Nes_Cartridge::max_image_size));
+            if (emu_error_t err = grow_image(image, more)) return err;
+        }
+        int32_t want = int32_t(image.size() - used);
+        int32_t r = in.read_some(image.data() + used, want);
+        if (r < 0 || r > want) return err_read_error;
+        used += size_t(r);
+        if (r < want) break;
+    }
+    image.resize(used);
+    return nullptr;
+}
+
+} // namespace
+
+Nes_Cartridge::~Nes_Cartridge() { clear(); }
+
+void Nes_Cartridge::clear() {
+    std::free(prg_);
+    std::free(chr_);
+    prg_ = nullptr;
+    chr_ = nullptr;
+    prg_size_ = 0;
+    chr_size_ = 0;
+    flags_ = 0;
+}
+
+emu_error_t Nes_Cartridge::grow_prg(int32_t size) { return resize_rom(prg_, prg_size_, size, 2); }
+
+emu_error_t Nes_Cartridge::grow_chr(int32_t size) { return resize_rom(chr_, chr_size_, size, 0); }
+
+emu_error_t Nes_Cartridge::read_image(Data_Reader& in) {
+    uint8_t h[16];
+    if (emu_error_t err = in.read(h, sizeof h)) return err;
+    if (std::memcmp(h, "NES\x1A", 4) != 0) return err_not_ines;
+    // Old images carry text in bytes 7-15.
+    if (h[15] != 0) h[7] = 0;
+    flags_ = uint32_t(h[7]) * 256 + h[6];
+    if (h[6] & flag_trainer) {
+        if (emu_error_t err = in.skip(trainer_size)) return err;
+    }
+    if (emu_error_t err = grow_prg(h[4] * prg_bank_size)) return err;
+    if (emu_error_t err = grow_chr(h[5] * chr_bank_size)) return err;
+    if (emu_error_t err = in.read(prg_, prg_size_)) return err;
+    return in.read(chr_, chr_size_);
+}
+
+emu_error_t Nes_Cartridge::read_patched_image(Data_Reader& rom, Data_Reader& patch) {
+    std::vector<uint8_t> image;
+    if (emu_error_t err = read_whole(rom, image)) return err;
+    if (emu_error_t err = apply_patch(patch, image)) return err;
+    Mem_File_Reader in(image.data(), int32_t(image.size()));
+    return read_image(in);
+}
+
+emu_error_t apply_patch(Data_Reader& patch, std::vector<uint8_t>& image) {
+    uint8_t magic[5];
+    if (emu_error_t err = patch.read(magic, sizeof magic)) return err;
+    if (std::memcmp(magic, "PATCH", 5) != 0) return err_not_ips;
+
+    constexpr uint32_t end_marker = 0x454F46; // "EOF"
+    for (;;) {
+        // The patch ends at its end marker or at the end of its data, which
+        // read_some reports (a gzip patch's size may lie).
+        uint8_t rec[3];
+        int32_t got = patch.read_some(rec, 3);
+        if (got == 0) break;
+        if (got < 0 || got > 3) return err_read_error;
+        if (got < 3) return err_unexpected_eof;
+        uint32_t offset = uint32_t(rec[0]) << 16 | uint32_t(rec[1]) << 8 | rec[2];
+        if (offset == end_marker) break;
+
+        uint8_t c[2];
+        if (emu_error_t err = patch.read(c, 2)) return err;
+        uint32_t count = uint32_t(c[0]) << 8 | c[1];
+        bool run = count == 0;
+        uint8_t value = 0;
+        if (run) {
+            uint8_t r[3];
+            if (emu_error_t err = patch.read(r, 3)) return err;
+            count = uint32_t(r[0]) << 8 | r[1];
+            value = r[2];
+        }
+
+        // Only a record that starts exactly at the end extends the image.
+        if (offset == image.size()) {
+            if (emu_error_t err = grow_image(image, size_t(offset) + count)) return err;
+        }
+        if (size_t(offset) + count > image.size()) return err_ips_past_end;
+        if (count == 0) continue;
+        if (run) {
+            std::memset(image.data() + offset, value, count);
+        } else if (emu_error_t err = patch.read(image.data() + offset, int32_t(count))) {
+            return err;
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,75 @@
+// A loaded cartridge image in the iNES format: PRG ROM, CHR ROM (absent when
+// the board has CHR RAM) and the two flag bytes of the header. Images can be
+// patched with an IPS file first.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/nes_types.h"
+
+class Data_Reader;
+
+class Nes_Cartridge {
+public:
+    // Bits of flags(): header byte 6 in bits 0-7, byte 7 in bits 8-15.
+    enum : uint32_t {
+        flag_vertical_mirroring = 0x01, // $2000 and $2800 share a page
+        flag_battery = 0x02,            // battery-backed save RAM
+        flag_trainer = 0x04,            // 512 bytes before the PRG data
+        flag_four_screen = 0x08,        // four distinct nametable pages
+    };
+
+    // Largest file image read_patched_image takes: IPS offsets are 24 bits
+    // and the largest iNES image is about 6.3 MB.
+    static constexpr int32_t max_image_size = 16 * 1024 * 1024 + 64 * 1024;
+
+    Nes_Cartridge() = default;
+    ~Nes_Cartridge();
+    Nes_Cartridge(const Nes_Cartridge&) = delete;
+    Nes_Cartridge& operator=(const Nes_Cartridge&) = delete;
+
+    void clear();
+
+    // Reads an iNES image: "Not an iNES file" for a wrong signature, the
+    // reader's error for a short file. A failed load leaves the buffers as far
+    // as they got; clear before the next load.
+    emu_error_t read_image(Data_Reader& in);
+
+    // Reads the rest of rom, applies the IPS patch to that file image, then
+    // loads the result.
+    emu_error_t read_patched_image(Data_Reader& rom, Data_Reader& patch);
+
+    // Resize the ROM buffers, keeping their contents up to the smaller size.
+    // A size of 0 frees the buffer.
+    emu_error_t grow_prg(int32_t size);
+    emu_error_t grow_chr(int32_t size);
+
+    const uint8_t* prg() const { return prg_; }
+    uint8_t* prg() { return prg_; }
+    int32_t prg_size() const { return prg_size_; }
+    const uint8_t* chr() const { return chr_; }
+    uint8_t* chr() { return chr_; }
+    int32_t chr_size() const { return chr_size_; } // 0: the board has 8 KB CHR RAM
+
+    uint32_t flags() const { return flags_; }
+    void set_flags(uint32_t flags) { flags_ = flags; }
+
+    // (byte 7 & 0xF0) | (byte 6 >> 4)
+    int mapper_number() const { return int(((flags_ >> 8) & 0xF0) | ((flags_ >> 4) & 0x0F)); }
+    bool battery_backed() const { return (flags_ & flag_battery) != 0; }
+
+private:
+    // PRG has 2 bytes of slack past its 8 KB-rounded size so that a two-byte
+    // operand fetch at $FFFF stays inside the allocation.
+    uint8_t* prg_ = nullptr;
+    uint8_t* chr_ = nullptr;
+    int32_t prg_size_ = 0;
+    int32_t chr_size_ = 0;
+    uint32_t flags_ = 0;
+};
+
+// Applies an IPS patch to a file image in memory, growing it when a record
+// starts exactly at its end. Errors: "Not an IPS patch file", "IPS tried to
+// patch past end of file", "Out of memory", and the patch reader's own.
+emu_error_t apply_patch(Data_Reader& patch, std::vector<uint8_t>& image);

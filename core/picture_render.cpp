@@ -1,0 +1,377 @@
+// The renderer of Nes_Picture_Unit: background lines in tile-row batches from
+// pre-converted pattern caches, sprites composited four pixels per word over
+// lines already drawn, palette snapshots, and the search for the sprite-0 hit.
+//
+// A pixel byte is: bits 0-1 colour within the palette (0 transparent), bits
+// 2-4 palette number (4-7 sprites), bit 5 "covered" (a behind-background
+// sprite is opaque here), bits 6-7 the palette snapshot block of the frame.
+//
+// Tile cache format: the 16 bytes of tile T lie at offset 16 T, as in the CHR
+// data, so the CHR bank table serves both. They are four little-endian words,
+// word k for rows 2k and 2k+1; byte j of a word holds, from the top, the
+// colours of pixel j in row 2k+1 and 2k, then of pixel j+4 in row 2k+1 and 2k.
+// (W >> 4) & 0x03030303 are then row 2k's pixels 0-3, W & 0x03030303 its
+// pixels 4-7, and >> 6 / >> 2 the same for row 2k+1. The mirrored cache holds
+// every row reversed, for horizontally flipped sprites.
+#include "core/picture_unit.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace {
+
+constexpr int32_t hit_line_clocks = 341;
+
+// Per plane byte: byte j of the word carries pixel j in bit 4 and pixel j + 4
+// in bit 0 (pixel 0 is the byte's most significant bit).
+constexpr std::array<uint32_t, 256> make_spread(bool mirrored) {
+    std::array<uint32_t, 256> table{};
+    for (int b = 0; b < 256; b++) {
+        uint32_t w = 0;
+        for (int j = 0; j < 4; j++) {
+            int left = mirrored ? j : 7 - j;          // bit of pixel j
+            int right = mirrored ? 4 + j : 3 - j;     // bit of pixel j + 4
+            uint32_t byte = (((b >> left) & 1) << 4) | ((b >> right) & 1);
+            w |= byte << (8 * j);
+        }
+        table[b] = w;
+    }
+    return table;
+}
+constexpr std::array<uint32_t, 256> spread = make_spread(false);
+constexpr std::array<uint32_t, 256> spread_mirrored = make_spread(true);
+
+inline uint32_t load32(const uint8_t* p) {
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+}
+inline void store32(uint8_t* p, uint32_t w) { std::memcpy(p, &w, 4); }
+
+// 0xFF in every byte whose value (0-3 in bits 0-1) is not zero.
+inline uint32_t nonzero_bytes(uint32_t two_bit_values) {
+    return ((two_bit_values | (two_bit_values >> 1)) & 0x01010101) * 0xFF;
+}
+
+// Row `row` of a tile's cache words: its pixels 0-3 and 4-7 as colour bytes.
+inline void tile_row(const uint8_t* tile, int row, uint32_t* left, uint32_t* right) {
+    uint32_t w = load32(tile + (row >> 1) * 4);
+    int shift = (row & 1) * 2;
+    *left = (w >> (4 + shift)) & 0x03030303;
+    *right = (w >> shift) & 0x03030303;
+}
+
+// Four sprite pixels over four picture bytes. The first opaque sprite pixel at
+// a position wins among sprites; a winning behind-background sprite lets
+// opaque background show and hides later sprites there.
+inline void composite_front(uint8_t* p, uint32_t colours, uint32_t add) {
+    uint32_t pic = load32(p);
+    uint32_t free_bytes = ~nonzero_bytes(pic >> 4); // bits 4-5 clear: background or backdrop
+    uint32_t m = nonzero_bytes(colours) & free_bytes;
+    store32(p, (pic & ~m) | ((colours + add) & m));
+}
+
+inline void composite_behind(uint8_t* p, uint32_t colours, uint32_t add) {
+    uint32_t pic = load32(p);
+    uint32_t opaque = nonzero_bytes(colours);
+    uint32_t bg_opaque = nonzero_bytes(pic);
+    uint32_t m1 = opaque & ~bg_opaque;
+    pic = (pic & ~m1) | ((colours + add + 0x20202020) & m1);
+    pic |= 0x20202020 & opaque & bg_opaque;
+    pic &= ~(0x3C3C3C3C & ~opaque & ~bg_opaque);
+    store32(p, pic);
+}
+
+} // namespace
+
+void Nes_Picture_Unit::render_lines(int first, int count) {
+    // A new snapshot for the first line shown and after every palette change;
+    // a frame that shows nothing still gets one at its end.
+    if ((first + count >= visible_lines && palette_used == 0) || (r.mask & palette_dirty)) {
+        palette_dirty = 0;
+        record_palette();
+    }
+
+    if (output_pixels) {
+        draw_lines(first, count, output_pixels + first * output_pitch, output_pitch,
+                   pass_background);
+        return;
+    }
+
+    // No picture: draw only the lines where sprite 0 lies, until its hit is
+    // known. The sprite pass is left out; it cannot change the hit.
+    if (sprite0_hit_time != 0) return;
+    int y = sprite_memory[0];
+    if (first + count < y || (r.mask & 0x18) != 0x18) return;
+    int skip = std::min(std::max(0, y + 1 - first), count);
+    int lines = std::min(count - skip, (r.control & 0x20) ? 16 : 8);
+    if (lines > 0) {
+        step_scroll_lines(skip);
+        draw_lines(first + skip, lines, scratch(), scratch_pitch, pass_background);
+    }
+}
+
+void Nes_Picture_Unit::record_palette() {
+    if (!palette_out || palette_base < 0 || palette_used + 64 > palette_capacity ||
+        palette_base + palette_used + 64 > 256)
+        return; // the last block stays in use
+    pixel_base = uint32_t(palette_base + palette_used) * 0x01010101;
+    uint16_t* out = palette_out + palette_used;
+    int keep = (r.mask & 0x01) ? 0x30 : 0x3F; // greyscale
+    int emphasis = (r.mask & 0xE0) << 1;
+    for (int i = 0; i < 32; i++) out[i] = uint16_t((r.palette[i] & keep) | emphasis);
+    // Colour 0 of every palette shows the backdrop.
+    for (int i = 4; i < 32; i += 4) out[i] = out[0];
+    // Covered pixels (bit 5) keep their colour.
+    std::memcpy(out + 32, out, 32 * sizeof(uint16_t));
+    palette_used += 64;
+}
+
+void Nes_Picture_Unit::draw_lines(int first, int count, uint8_t* rows, int32_t pitch,
+                                  int passes) {
+    render_row = rows;
+    render_pitch = pitch;
+    render_first = first;
+
+    int shown = (r.mask >> 3) & 3;              // bit 0 background, bit 1 sprites
+    int hidden_left = (~r.mask >> 1) & shown;   // shown, but not in the left 8 pixels
+    if (!(shown & 1)) {
+        hidden_left |= 1;
+        if (passes & pass_background) fill_backdrop(count);
+    }
+    if (first == 0 && (passes & pass_background))
+        std::memset(line_sprite_count, 64 - sprite_limit, sizeof line_sprite_count);
+    if (!(shown & passes)) return;
+    if (tiles_dirty && chr_is_ram) {
+        tiles_dirty = 0;
+        convert_dirty_tiles();
+    }
+
+    if ((passes & pass_background) && (shown & 1)) {
+        draw_background(count);
+        // Also when the sprites' left column is hidden too: the sprite pass may
+        // come after a $2001 change and must not find last frame's pixels there.
+        if (!(r.mask & 0x02)) clip_left_column(count);
+        if (sprite0_hit_time == 0 && first + count >= sprite_memory[0] && (r.mask & 0x18) == 0x18)
+            find_sprite_zero(first, first + count);
+    }
+
+    if ((passes & pass_sprites) && (shown & 2)) {
+        uint8_t* saved = scratch();
+        if (hidden_left == 2) {
+            for (int i = 0; i < count; i++) std::memcpy(saved + 8 * i, rows + i * pitch + 8, 8);
+        }
+        draw_sprites(first, first + count);
+        if (hidden_left == 2) {
+            for (int i = 0; i < count; i++) std::memcpy(rows + i * pitch + 8, saved + 8 * i, 8);
+        }
+        if (hidden_left == 3) clip_left_column(count);
+    }
+}
+
+void Nes_Picture_Unit::fill_backdrop(int count) {
+    int value = pixel_base & 0xFF;
+    // With rendering off and v in palette RAM, the PPU shows that entry.
+    if ((r.vram_addr & 0x3F00) == 0x3F00) {
+        uint32_t a = r.vram_addr;
+        value += (a & 3) ? int(a & 0x1F) : int(a & 0x0F);
+    }
+    for (int i = 0; i < count; i++) std::memset(render_row + i * render_pitch + 8, value, 256);
+}
+
+void Nes_Picture_Unit::clip_left_column(int count) {
+    for (int i = 0; i < count; i++)
+        std::memset(render_row + i * render_pitch + 8, int(pixel_base & 0xFF), 8);
+}
+
+void Nes_Picture_Unit::draw_background(int count) {
+    const int clip = (r.mask & 0x02) ? 0 : 1;
+    const int fine_x = r.fine_x & 7;
+    const int tiles = 32 - clip + (fine_x != 0);
+    const uint32_t pattern_base = (r.control & 0x10) << 8;
+    const uint32_t t = r.vram_temp;
+    uint8_t* row = render_row + 8 + 8 * clip - fine_x;
+    uint32_t addr = r.vram_addr & 0x7FFF;
+
+    while (count > 0) {
+        int fine_y = int(addr >> 12);
+        int lines = std::min(8 - fine_y, count);
+        // Only the first line can use v's own horizontal position; every later
+        // line takes it from t, as the per-line step does.
+        if ((addr ^ t) & 0x041F) lines = 1;
+
+        uint32_t next = ((addr & ~0x041Fu) | (t & 0x041F)) + uint32_t(lines) * 0x1000;
+        if (next & 0x8000) {
+            next &= 0x0FFF;
+            uint32_t coarse_y = (next >> 5) & 31;
+            next &= ~0x03E0u;
+            if (coarse_y == 29)
+                next ^= 0x800;
+            else
+                next |= ((coarse_y + 1) & 31) << 5;
+        }
+
+        const uint32_t coarse_x = addr & 31;
+        const uint32_t coarse_y = (addr >> 5) & 31;
+        const uint32_t slot = (addr >> 10) & 3;
+        const uint32_t attr_shift = (coarse_y & 2) * 2;
+        uint8_t* out = row;
+        for (int i = 0; i < tiles; i++, out += 8) {
+            uint32_t col = coarse_x + clip + uint32_t(i);
+            const uint8_t* page = nt_pages[col < 32 ? slot : slot ^ 1];
+            uint32_t cx = col & 31;
+            uint32_t name = page[coarse_y * 32 + cx];
+            uint32_t attr = page[960 + (coarse_y >> 2) * 8 + (cx >> 2)];
+            uint32_t add = pixel_base + ((attr >> (attr_shift + (cx & 2))) & 3) * 0x04040404;
+            uint32_t a = pattern_base | (name << 4);
+            const uint8_t* tile = tile_bitmap_cache + chr_pages[a >> 10] + a;
+            uint8_t* p = out;
+            for (int y = fine_y; y < fine_y + lines; y++, p += render_pitch) {
+                uint32_t left, right;
+                tile_row(tile, y, &left, &right);
+                store32(p, left + add);
+                store32(p + 4, right + add);
+            }
+        }
+        row += lines * render_pitch;
+        count -= lines;
+        addr = next;
+    }
+}
+
+const uint8_t* Nes_Picture_Unit::sprite_pattern(const uint8_t* entry) const {
+    uint32_t tile = entry[1];
+    uint32_t a;
+    if (r.control & 0x20)
+        a = ((tile & 1) << 12) | ((tile & 0xFE) << 4); // 8x16: both tiles, 32 bytes in a row
+    else
+        a = ((r.control & 0x08u) << 9) | (tile << 4);
+    const uint8_t* cache = (entry[2] & 0x40) ? mirrored_tile_cache : tile_bitmap_cache;
+    return cache + chr_pages[a >> 10] + a;
+}
+
+int Nes_Picture_Unit::first_opaque_row() const {
+    uint32_t tile = sprite_memory[1];
+    int h = 8;
+    uint32_t a;
+    if (r.control & 0x20) {
+        h = 16;
+        a = ((tile & 1) << 12) | ((tile & 0xFE) << 4);
+    } else {
+        a = ((r.control & 0x08u) << 9) | (tile << 4);
+    }
+    for (int row = 0; row < h; row++) {
+        uint32_t p = a + (row >> 3) * 16 + (row & 7);
+        if (pattern_byte(p) | pattern_byte(p + 8)) return row;
+    }
+    return h;
+}
+
+void Nes_Picture_Unit::draw_sprites(int first, int end) {
+    const int h = (r.control & 0x20) ? 16 : 8;
+    for (int s = 0; s < 64; s++) {
+        const uint8_t* e = sprite_memory + 4 * s;
+        int top = e[0] + 1;
+        int lo = std::max(top, first);
+        int hi = std::min(top + h, end);
+        if (lo >= hi) continue;
+
+        const uint8_t* pattern = sprite_pattern(e);
+        const int attr = e[2];
+        const uint32_t add = pixel_base + uint32_t(4 + (attr & 3)) * 0x04040404;
+        const bool behind = attr & 0x20;
+        const bool vflip = attr & 0x80;
+        uint8_t* line = render_row + (lo - render_first) * render_pitch + 8 + e[3];
+        for (int y = lo; y < hi; y++, line += render_pitch) {
+            uint8_t& sprites_here = line_sprite_count[y];
+            bool drawn = sprites_here < 64;
+            sprites_here++;
+            if (!drawn) continue; // past the per-line limit
+            int k = y - top;
+            int row = vflip ? h - 1 - k : k;
+            uint32_t left, right;
+            tile_row(pattern + (row >> 3) * 16, row & 7, &left, &right);
+            if (behind) {
+                composite_behind(line, left, add);
+                composite_behind(line + 4, right, add);
+            } else if (left | right) {
+                composite_front(line, left, add);
+                composite_front(line + 4, right, add);
+            }
+        }
+    }
+}
+
+void Nes_Picture_Unit::find_sprite_zero(int first, int end) {
+    const int y = sprite_memory[0];
+    const int x = sprite_memory[3];
+    const int top = y + 1;
+    const int h = (r.control & 0x20) ? 16 : 8;
+    if (end - top <= 0) return;
+    const int skip = std::max(0, first - top);
+    const int last = std::min(end - top, h); // sprite rows [skip, last) are drawn now
+    if (end - top >= h) sprite0_hit_time = -1; // the whole sprite is examined in this call
+
+    int col_begin = 0;
+    if (x < 8 && (r.mask & 0x1E) != 0x1E) col_begin = 8 - x; // a left column is hidden
+    // Pixel 255 never hits.
+    const int col_end = std::min(8, 255 - x);
+    if (col_begin >= col_end) return;
+
+    const uint8_t* pattern = sprite_pattern(sprite_memory);
+    const bool vflip = sprite_memory[2] & 0x80;
+    for (int k = skip; k < last; k++) {
+        int row = vflip ? h - 1 - k : k;
+        uint32_t left, right;
+        tile_row(pattern + (row >> 3) * 16, row & 7, &left, &right);
+        if (!(left | right)) continue;
+        const uint8_t* pic = render_row + (top + k - render_first) * render_pitch + 8 + x;
+        uint32_t hits_left = nonzero_bytes(left) & nonzero_bytes(load32(pic));
+        uint32_t hits_right = nonzero_bytes(right) & nonzero_bytes(load32(pic + 4));
+        uint64_t hits = uint64_t(hits_left) | (uint64_t(hits_right) << 32);
+        hits &= (col_end >= 8 ? ~0ull : (1ull << (8 * col_end)) - 1) & (~0ull << (8 * col_begin));
+        if (hits) {
+            int column = __builtin_ctzll(hits) / 8;
+            sprite0_hit_time = (top + k) * hit_line_clocks + x + column;
+            return;
+        }
+    }
+}
+
+// Tile caches
+
+void Nes_Picture_Unit::convert_tile(int tile) {
+    const uint8_t* src = chr_data + 16 * tile;
+    uint8_t* plain = tile_bitmap_cache + 16 * tile;
+    uint8_t* mirrored = mirrored_tile_cache + 16 * tile;
+    for (int k = 0; k < 4; k++) {
+        uint32_t p0a = src[2 * k], p0b = src[2 * k + 1];
+        uint32_t p1a = src[8 + 2 * k], p1b = src[8 + 2 * k + 1];
+        store32(plain + 4 * k, spread[p0a] | (spread[p1a] << 1) | (spread[p0b] << 2) |
+                                   (spread[p1b] << 3));
+        store32(mirrored + 4 * k, spread_mirrored[p0a] | (spread_mirrored[p1a] << 1) |
+                                      (spread_mirrored[p0b] << 2) | (spread_mirrored[p1b] << 3));
+    }
+}
+
+void Nes_Picture_Unit::convert_tiles(int32_t begin, int32_t end) {
+    int first = std::max(0, begin) / 16;
+    int last = std::min((end + 15) / 16, chr_size / 16);
+    for (int tile = first; tile < last; tile++) convert_tile(tile);
+}
+
+void Nes_Picture_Unit::convert_dirty_tiles() {
+    for (int i = 0; i < int(sizeof dirty_tile_bits); i += 4) {
+        if (!load32(dirty_tile_bits + i)) continue;
+        for (int j = i; j < i + 4; j++) {
+            uint32_t bits = dirty_tile_bits[j];
+            dirty_tile_bits[j] = 0;
+            while (bits) {
+                int k = __builtin_ctz(bits);
+                bits &= bits - 1;
+                convert_tile(8 * j + k);
+            }
+        }
+    }
+}

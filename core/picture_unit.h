@@ -1,0 +1,162 @@
+// The picture processing unit as the CPU and the cartridge see it: registers
+// $2000-$2007, nametable RAM, palette RAM, sprite memory, pattern memory
+// through the mapper's CHR banks, the vertical-blank flag and NMI, sprite-0 hit
+// and overflow, sprite DMA, and the frame's timeline.
+//
+// The unit never runs clock by clock. It keeps a timeline of pending events in
+// PPU clocks (three per CPU clock) and catches up to the CPU time of an access
+// only when something could observe or change the picture: it performs the due
+// events and draws the lines whose drawing clock has passed. Background lines
+// are drawn when the timeline passes them; sprites are drawn later, in batches,
+// over lines whose background is already there (core/picture_render.cpp).
+//
+// PPU clocks within a frame: clock 0 is the setting of the vertical-blank flag;
+// the pre-render line starts at 6820, visible line L at 7161 + 341 L, the
+// post-render line at 89001. A frame is 89342 clocks, or 89341 when the
+// skipped clock of an odd frame with background display applies.
+#pragma once
+
+#include <cstdint>
+
+#include "core/nes_state.h"
+#include "core/nes_types.h"
+
+class Nes_Machine;
+class Nes_Snapshot;
+
+class Nes_Picture_Unit {
+public:
+    Nes_Picture_Unit();
+    ~Nes_Picture_Unit();
+    Nes_Picture_Unit(const Nes_Picture_Unit&) = delete;
+    Nes_Picture_Unit& operator=(const Nes_Picture_Unit&) = delete;
+
+    // Registers (snapshot block "PPUR"): the first member of the object.
+    ppu_regs_t r;
+
+    // The frame's colour codes, set by the facade before each frame. Pixel
+    // bytes index palette_out[-palette_base ...]; one 64-entry block is written
+    // per palette snapshot, at most palette_capacity entries in all.
+    uint16_t* palette_out = nullptr;
+    int32_t palette_base = 0; // multiple of 64
+    int32_t palette_capacity = 0;
+    int32_t palette_used = 0; // entries written this frame: 0, 64, 128, ...
+
+    // The picture for this frame: rows of output_pitch bytes, pixel x of line
+    // L at output_pixels + L * output_pitch + 8 + x. Null: no picture wanted.
+    uint8_t* output_pixels = nullptr;
+    int32_t output_pitch = 0;
+
+    int32_t chroma_phase = 0; // colour-burst phase 0-2 of the frame just run
+    Nes_Machine* machine = nullptr;
+
+    enum { sprite_memory_size = 256, nametable_ram_size = 0x1000, chr_ram_size = 0x2000 };
+    enum { visible_lines = 240, scratch_pitch = 272, scratch_rows = 16 };
+
+    // Called by the machine.
+    emu_error_t load_chr(const uint8_t* chr_rom, int32_t size); // size 0: CHR RAM
+    void close_chr();                                           // frees the tile caches
+    void reset(bool full);
+    cpu_time_t start_frame(uint32_t carried); // CPU time at which the frame's CPU run starts
+    int32_t finish_frame(cpu_time_t end);     // PPU clocks carried into the next frame
+    int reg_read(uint32_t address, cpu_time_t time);
+    int status_read(cpu_time_t time);
+    void reg_write(cpu_time_t time, uint32_t address, int data);
+    int write_vram_data(int data); // old v XOR new v
+    void copy_sprite_page(cpu_time_t time, const uint8_t* source);
+    void save_state(Nes_Snapshot* out) const;
+    void load_state(const Nes_Snapshot& in);
+
+    // Called by mappers, only when time > next_line_event / next_sprite_event.
+    void catch_up_lines(cpu_time_t time);
+    void catch_up_sprites(cpu_time_t time);
+    // Maps size bytes of pattern space at address (both multiples of 1 KB) to
+    // CHR data from offset on; offsets past the end wrap.
+    void select_chr(uint32_t address, uint32_t size, int32_t offset);
+    // Nametable RAM pages (0-3) for the slots at $2000, $2400, $2800, $2C00.
+    void set_nametable_pages(int p0, int p1, int p2, int p3);
+
+    // Timeline, in CPU clocks from the frame's start unless named a clock.
+    cpu_time_t vblank_due = never;       // the frame's length
+    cpu_time_t nmi_due = never;          // pending NMI, taken by the machine
+    cpu_time_t next_line_event = never;  // catch_up_lines has work after this
+    cpu_time_t next_sprite_event = never; // catch_up_sprites has work after this
+    // 0 = not yet known, -1 = no hit this frame, else the hit's PPU clock - 7159.
+    int32_t sprite0_hit_time = 0;
+    int32_t clock_phase = 0;             // PPU clock at CPU time 0 of the frame, 0-2
+    int32_t vbl_overshoot = 0;           // 3 * vblank_due + clock_phase - 89341
+    uint32_t status_clear_mask = ~0u;    // clears bits 7-5 once at the end of vblank
+    int32_t next_render_clock = 0;       // PPU clock at which the next line is drawn
+    int32_t next_increment_clock = 0;    // PPU clock of the pending per-line scroll step
+    int32_t lines_rendered = 0;          // 0-240
+    int32_t frame_stage = 0;             // 0 before v = t, 1 before the length decision, 2 after
+    int32_t sprite_lines_done = 0;       // lines whose sprites are drawn
+    cpu_time_t status_stable_until = 0;  // status reads before this need no update
+    cpu_time_t sprite0_check_time = 0;   // when the sprite-0 hit must next be examined
+    uint8_t vbl_done = 0;                // the flag was raised (or suppressed) this frame
+
+    // Video memory.
+    uint8_t sprite_memory[sprite_memory_size];
+    uint8_t* nt_pages[4] = {};    // 1 KB pages of nametable RAM seen at $2000-$2FFF
+    int32_t chr_pages[8] = {};    // per 1 KB slot: CHR offset minus the slot's address
+    const uint8_t* chr_data = nullptr; // CHR ROM, or chr_ram
+    uint8_t* chr_ram = nullptr;   // 8 KB inside the vram block
+    int32_t chr_size = 0;
+    uint8_t chr_is_ram = 0;
+    // Nametable pages 2-3 can hold state: a four-screen board or a slot that
+    // has pointed at them since power-on. Snapshots then carry all 4 KB.
+    bool upper_pages_used = false;
+
+    int32_t vram_increment = 1;   // 1 or 32, from $2000 bit 2
+    uint32_t pixel_base = 0;      // current palette block start, in all four bytes
+    int32_t palette_dirty = 0;    // 0x18 when a new palette snapshot is due
+    int32_t sprite_limit = 8;     // sprites drawn per line
+    uint8_t tiles_dirty = 0;
+    uint8_t dirty_tile_bits[64];  // one bit per 16-byte tile of CHR RAM
+    uint8_t line_sprite_count[visible_lines];
+
+    // The pattern byte at PPU address a ($0000-$1FFF).
+    int pattern_byte(uint32_t a) const { return chr_data[chr_pages[(a >> 10) & 7] + (a & 0x1FFF)]; }
+    const uint8_t* nametable_ram() const { return vram; }
+
+private:
+    void lines_due(cpu_time_t a) {
+        if (a > next_line_event) catch_up_lines(a);
+    }
+    void sprites_due(cpu_time_t a) {
+        if (a > next_sprite_event) catch_up_sprites(a);
+    }
+    void step_scroll_lines(int n);
+    void update_status(cpu_time_t a);
+    void check_sprite_zero(cpu_time_t a);
+    void raise_vblank(cpu_time_t a);
+    void a12_rise();
+    void map_straight();
+    void mark_all_tiles_dirty();
+
+    // Renderer (core/picture_render.cpp).
+    void render_lines(int first, int count);
+    void draw_lines(int first, int count, uint8_t* rows, int32_t pitch, int passes);
+    void record_palette();
+    void fill_backdrop(int count);
+    void clip_left_column(int count);
+    void draw_background(int count);
+    void draw_sprites(int first, int end);
+    void find_sprite_zero(int first, int end);
+    const uint8_t* sprite_pattern(const uint8_t* entry) const;
+    int first_opaque_row() const;
+    void convert_tile(int tile);
+    void convert_tiles(int32_t begin, int32_t end);
+    void convert_dirty_tiles();
+    uint8_t* scratch() const { return vram + nametable_ram_size + chr_ram_size; }
+
+    enum { pass_background = 1, pass_sprites = 2 };
+
+    uint8_t* vram = nullptr; // nametable RAM, CHR RAM, scratch rows
+    uint8_t* tile_bitmap_cache = nullptr;
+    uint8_t* mirrored_tile_cache = nullptr; // pixels of each row in reverse order
+    uint8_t* tile_cache_block = nullptr;
+    uint8_t* render_row = nullptr; // row of line render_first in the current drawing call
+    int32_t render_pitch = 0;
+    int32_t render_first = 0;
+};

@@ -1,0 +1,95 @@
+// The console's sound unit: two squares, triangle, noise and DMC with their
+// length counters, envelopes, sweeps and linear counter, the frame sequencer
+// and its interrupt, and the DMC's memory fetches and interrupt. The machine
+// forwards $4000-$4017 accesses with their CPU time; the voices catch up
+// lazily and put their level changes into the buffers they are routed to.
+#pragma once
+
+#include <cstdint>
+
+#include "core/nes_state.h"
+#include "core/nes_types.h"
+#include "core/sound_voices.h"
+
+class Nes_Sound_Unit {
+public:
+    enum { voice_count = 5 }; // square 1, square 2, triangle, noise, DMC
+    enum { frame_period = 7458 }; // clocks between frame-sequencer steps
+
+    Nes_Sound_Unit();
+    Nes_Sound_Unit(const Nes_Sound_Unit&) = delete;
+    Nes_Sound_Unit& operator=(const Nes_Sound_Unit&) = delete;
+
+    void reset(int initial_dac = 0);
+
+    // $4000-$4013, $4015 and $4017; other addresses are ignored.
+    void reg_write(cpu_time_t time, uint32_t address, int data);
+    // $4015; clears the frame interrupt flag.
+    int status_read(cpu_time_t time);
+
+    // Runs the tone voices and the frame sequencer (and the DMC) up to time.
+    void advance_to(cpu_time_t time);
+    // Runs the DMC up to time if its next fetch falls before it.
+    void run_dmc(cpu_time_t time);
+    // Time of the DMC's next memory fetch, or never.
+    cpu_time_t dmc_fetch_due() const;
+    // When the unit asserts its interrupt line next: 0 when a flag is already
+    // set, never when nothing is scheduled.
+    cpu_time_t first_irq_time() const { return first_irq; }
+    // Closes a frame of length clocks and shifts every time back by it. A
+    // negative length moves the times forward (snapshot restore).
+    void finish_frame(cpu_time_t length);
+
+    void route_all_voices(Bandlimited_Buffer* buf);
+    void route_voice(int index, Bandlimited_Buffer* buf);
+    void use_linear_mix(double volume);
+    void use_nonlinear_mix(double volume);
+    void set_treble_filter(const Bandlimited_Eq& eq);
+
+    void save_state(apu_regs_t* out) const;
+    void load_state(const apu_regs_t& in);
+
+    // The DMC's fetch from the CPU address space (the machine charges the CPU
+    // four clocks for it).
+    void set_reader(int (*reader)(void* ctx, int address), void* ctx);
+    // Called whenever first_irq_time changes.
+    void set_irq_callback(void (*callback)(void* ctx), void* ctx);
+
+    // Read-only views for tools and tests.
+    int length_counter(int voice) const { return voice_list[voice]->length_counter; }
+    int voice_enables() const { return voice_enables_; }
+    int frame_mode() const { return frame_mode_; }
+    bool frame_irq_flag() const { return frame_irq_flag_; }
+    bool dmc_irq_flag() const { return dmc.irq_flag; }
+    cpu_time_t next_frame_irq() const { return next_frame_irq_; }
+    const Square_Voice& square(int i) const { return squares[i]; }
+    const Triangle_Voice& triangle_voice() const { return triangle; }
+    const Noise_Voice& noise_voice() const { return noise; }
+    const Dmc_Voice& dmc_voice() const { return dmc; }
+
+private:
+    friend struct Dmc_Voice;
+
+    void run_tone_voices(cpu_time_t end);
+    void run_frame_step(cpu_time_t time);
+    void update_irq();
+
+    Square_Synth square_synth;
+    Square_Voice squares[2];
+    Triangle_Voice triangle;
+    Noise_Voice noise;
+    Dmc_Voice dmc;
+    Sound_Voice* voice_list[voice_count];
+
+    cpu_time_t last_time = 0;      // the tone voices have been run up to here
+    cpu_time_t dmc_run_time = 0;   // the DMC has been run up to here
+    cpu_time_t first_irq = never;
+    cpu_time_t next_frame_irq_ = never;
+    int frame_delay = 1;           // clocks until the next frame-sequencer step
+    int frame_step = 0;            // 0-3, the next step to run
+    int voice_enables_ = 0;        // last $4015 write; bit 4 cleared when a sample ends
+    int frame_mode_ = 0;           // last $4017 write
+    bool frame_irq_flag_ = false;
+    void (*irq_callback)(void* ctx) = nullptr;
+    void* notifier_data = nullptr;
+};

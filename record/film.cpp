@@ -1,0 +1,410 @@
+#include "record/film.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <new>
+
+#include "core/nes_state.h"
+#include "record/compressor.h"
+#include "record/snapshot.h"
+
+namespace {
+
+constexpr size_t round_up(size_t n, size_t a) {
+    return (n + a - 1) / a * a;
+}
+
+// Sizes of the per-slot areas in the working block. The nametable area
+// holds all four pages, so that cartridges using pages 2-3 keep them apart
+// from CHR RAM.
+constexpr size_t ram_size = Nes_Snapshot::ram_size;
+constexpr size_t sram_size = Nes_Snapshot::sram_max;
+constexpr size_t sprite_size = Nes_Snapshot::sprite_memory_size;
+constexpr size_t nametable_size = Nes_Snapshot::nametable_max;
+constexpr size_t chr_size = Nes_Snapshot::chr_max;
+static_assert(nametable_size == 4096);
+static_assert(Nes_Snapshot::empty_frame == Nes_Film::empty_slot);
+
+} // namespace
+
+Nes_Film::Nes_Film() {
+    compute_layout();
+}
+
+Nes_Film::~Nes_Film() {
+    clear(period_);
+    std::free(hash_table);
+}
+
+// Layout
+
+void Nes_Film::compute_layout() {
+    Layout& l = layout;
+    const size_t n = slots_per_block;
+    size_t at = 8; // the two joypad references
+    auto area = [&](size_t size, size_t align) {
+        at = round_up(at, align);
+        size_t start = at;
+        at += size;
+        return start;
+    };
+    l.headers = area(n * sizeof(Nes_Snapshot), alignof(Nes_Snapshot));
+    l.cpu = area(n * sizeof(cpu_state_t), alignof(cpu_state_t));
+    l.joypad = area(n * sizeof(pad_ports_t), alignof(pad_ports_t));
+    l.apu = area(n * sizeof(apu_regs_t), alignof(apu_regs_t));
+    l.ppu = area(n * sizeof(ppu_regs_t), alignof(ppu_regs_t));
+    l.mapper = area(n * sizeof(mapper_regs_t), alignof(mapper_regs_t));
+    l.sprite_memory = area(n * sprite_size, 4);
+    l.ram = area(n * ram_size, 4);
+    l.nametable = area(n * nametable_size, 4);
+    l.word1 = area(4, 4);
+    l.chr = area(n * chr_size, 4);
+    l.word2 = area(4, 4);
+    l.sram = area(n * sram_size, 4);
+    l.word3 = area(4, 4);
+    l.joypad1 = area(size_t(frames_per_block_), 1);
+    l.joypad2 = area(size_t(frames_per_block_), 1);
+    l.size = round_up(at, 4);
+}
+
+Nes_Snapshot* Nes_Film::slot(int i) {
+    return reinterpret_cast<Nes_Snapshot*>(work_block + layout.headers) + i;
+}
+
+const Nes_Snapshot* Nes_Film::slot(int i) const {
+    return reinterpret_cast<const Nes_Snapshot*>(work_block + layout.headers) + i;
+}
+
+// Every slot's pointers lead to its element of each array. Done on every
+// open, so a header never points anywhere else whatever the block held.
+void Nes_Film::point_slots() {
+    const Layout& l = layout;
+    for (int i = 0; i < slots_per_block; i++) {
+        Nes_Snapshot* s = slot(i);
+        s->cpu = reinterpret_cast<cpu_state_t*>(work_block + l.cpu) + i;
+        s->joypad = reinterpret_cast<pad_ports_t*>(work_block + l.joypad) + i;
+        s->apu = reinterpret_cast<apu_regs_t*>(work_block + l.apu) + i;
+        s->ppu = reinterpret_cast<ppu_regs_t*>(work_block + l.ppu) + i;
+        s->mapper = reinterpret_cast<mapper_regs_t*>(work_block + l.mapper) + i;
+        s->sprite_memory = work_block + l.sprite_memory + i * sprite_size;
+        s->ram = work_block + l.ram + i * ram_size;
+        s->nametable = work_block + l.nametable + i * nametable_size;
+        s->chr = work_block + l.chr + i * chr_size;
+        s->sram = work_block + l.sram + i * sram_size;
+    }
+}
+
+// Empty slots: cleared headers pointing into the arrays, whose bytes are
+// left as they are (a keyframe saved into a slot writes all it uses).
+void Nes_Film::set_up_empty_slots() {
+    const Layout& l = layout;
+    set_le32(work_block + 0, uint32_t(l.joypad1));
+    set_le32(work_block + 4, uint32_t(l.joypad2));
+    for (int i = 0; i < slots_per_block; i++) {
+        Nes_Snapshot* s = new (slot(i)) Nes_Snapshot();
+        s->clear();
+    }
+    point_slots();
+    set_le32(work_block + l.word1, 1);
+    set_le32(work_block + l.word2, 2);
+    set_le32(work_block + l.word3, 3);
+}
+
+uint8_t* Nes_Film::joypad_bytes(int stream) {
+    if (!work_block) return nullptr;
+    return work_block + (stream ? layout.joypad2 : layout.joypad1);
+}
+
+int32_t Nes_Film::block_of(int32_t f) const {
+    return floor_div(f - base_, frames_per_block_);
+}
+
+int32_t Nes_Film::index_in_block(int32_t f) const {
+    return floor_mod(f - base_, frames_per_block_);
+}
+
+// State
+
+void Nes_Film::clear(int32_t period) {
+    period = std::clamp<int32_t>(period, 1, max_period);
+    begin_ = empty_range;
+    end_ = empty_range;
+    period_ = period;
+    base_ = 0;
+    marks_unpolled = true;
+    has_joypad2 = false;
+    open_index_ = -1;
+    dirty = false;
+    for (int32_t i = 0; i < block_count_; i++) free_block(i);
+    std::free(blocks);
+    blocks = nullptr;
+    block_count_ = 0;
+    block_capacity = 0;
+    store_from = 0;
+    frames_per_block_ = slots_per_block * period;
+    compute_layout();
+    // Freed so that its size follows the new period.
+    std::free(work_block);
+    work_block = nullptr;
+    work_size = 0;
+}
+
+void Nes_Film::free_block(int32_t i) {
+    std::free(blocks[i].stored);
+    blocks[i].stored = nullptr;
+    blocks[i].capacity = 0;
+}
+
+emu_error_t Nes_Film::resize_blocks(int32_t n) {
+    n = std::max<int32_t>(n, 0);
+    if (n < block_count_) {
+        if (open_index_ >= n) discard_open_block();
+        for (int32_t i = n; i < block_count_; i++) free_block(i);
+        block_count_ = n;
+        return nullptr;
+    }
+    if (n == block_count_) return nullptr;
+    // No frame up to max_frame lies beyond this many blocks.
+    if (n > max_frame / frames_per_block_ + 3) return err_out_of_memory;
+
+    if (!hash_table) {
+        hash_table = static_cast<uint32_t*>(std::calloc(compressor::hash_size, sizeof(uint32_t)));
+        if (!hash_table) return err_out_of_memory;
+    }
+    if (!work_block) {
+        work_block = static_cast<uint8_t*>(std::calloc(layout.size, 1));
+        if (!work_block) return err_out_of_memory;
+        work_size = layout.size;
+        // Entries refer to positions in the old buffer.
+        std::fill(hash_table, hash_table + compressor::hash_size, 0u);
+    }
+    if (n > block_capacity) {
+        int32_t cap = std::max(n, block_capacity * 2);
+        void* p = std::realloc(blocks, size_t(cap) * sizeof(Block_Entry));
+        if (!p) return err_out_of_memory;
+        blocks = static_cast<Block_Entry*>(p);
+        block_capacity = cap;
+    }
+    for (int32_t i = block_count_; i < n; i++) {
+        blocks[i].stored = nullptr;
+        blocks[i].capacity = 0;
+        std::fill(std::begin(blocks[i].slot_frames), std::end(blocks[i].slot_frames), empty_slot);
+    }
+    block_count_ = n;
+    return nullptr;
+}
+
+// Compresses the open block back if it was changed, and closes it.
+void Nes_Film::flush() {
+    if (dirty) {
+        Block_Entry& b = blocks[open_index_];
+        const size_t offset = b.stored[1];
+        const size_t bytes = compressor::compress(
+            hash_table, reinterpret_cast<const uint32_t*>(work_block), uint32_t(offset / 4),
+            uint32_t((work_size - offset) / 4), b.stored + 2);
+        b.stored[0] = uint32_t(bytes);
+        // A failed shrink keeps the larger allocation.
+        if (void* p = std::realloc(b.stored, bytes + 8)) {
+            b.stored = static_cast<uint32_t*>(p);
+            b.capacity = bytes + 8;
+        }
+        for (int i = 0; i < slots_per_block; i++)
+            b.slot_frames[i] = offset == 0 ? slot(i)->frame : empty_slot;
+        dirty = false;
+    }
+    open_index_ = -1;
+}
+
+// Closes the open block without storing it (it is about to be freed).
+void Nes_Film::discard_open_block() {
+    if (dirty && blocks[open_index_].stored) blocks[open_index_].stored[0] = 0;
+    dirty = false;
+    open_index_ = -1;
+}
+
+uint8_t* Nes_Film::open_block(int32_t i) {
+    if (i < 0 || i >= block_count_ || !work_block) return nullptr;
+    if (i == open_index_) return work_block;
+    flush();
+    open_index_ = i;
+    const uint32_t* stored = blocks[i].stored;
+    bool fresh = true;
+    if (stored) {
+        const size_t offset = stored[1];
+        const long bytes = compressor::decompress(stored + 2, stored[0] / 4,
+                                                  reinterpret_cast<uint32_t*>(work_block + offset),
+                                                  (work_size - offset) / 4);
+        // Our own stream always decodes to the full range; anything else
+        // would mean the block is damaged, and it then opens as a new one.
+        fresh = bytes != long(work_size - offset);
+        if (!fresh && offset != 0) set_up_empty_slots();
+    }
+    if (fresh) {
+        set_up_empty_slots();
+        std::memset(work_block + layout.joypad1, 0, size_t(frames_per_block_) * 2);
+    }
+    point_slots();
+    return work_block;
+}
+
+uint8_t* Nes_Film::edit_block(int32_t i) {
+    if (!open_block(i)) return nullptr;
+    if (!dirty) {
+        // Room for the largest stored form, the coder's worst case.
+        const size_t need = 8 + compressor::max_compressed_words((work_size - store_from) / 4) * 4;
+        Block_Entry& b = blocks[i];
+        if (b.capacity < need) {
+            void* p = std::realloc(b.stored, need);
+            if (!p) return nullptr;
+            b.stored = static_cast<uint32_t*>(p);
+            b.capacity = need;
+        }
+        b.stored[0] = 0;
+        b.stored[1] = uint32_t(store_from);
+        dirty = true;
+    }
+    return work_block;
+}
+
+void Nes_Film::set_joypad_only(bool joypad_only) {
+    flush();
+    store_from = joypad_only ? layout.joypad1 : 0;
+}
+
+// Frames and keyframes
+
+int Nes_Film::joypad_at(int32_t f) {
+    const int32_t b = block_of(f);
+    if (!open_block(b)) return 0;
+    const int32_t i = index_in_block(f);
+    return work_block[layout.joypad1 + i] | (work_block[layout.joypad2 + i] << 8);
+}
+
+emu_error_t Nes_Film::set_joypad(int32_t f, int joypad) {
+    const int32_t b = block_of(f);
+    if (b < 0 || b >= block_count_) return nullptr; // no block holds f: nothing to store
+    if (!edit_block(b)) return err_out_of_memory;
+    const int32_t i = index_in_block(f);
+    work_block[layout.joypad1 + i] = uint8_t(joypad);
+    work_block[layout.joypad2 + i] = uint8_t(joypad >> 8);
+    has_joypad2 = true;
+    return nullptr;
+}
+
+const Nes_Snapshot* Nes_Film::snapshot_slot(int32_t f) {
+    if (!open_block(block_of(f))) return nullptr;
+    return slot(floor_div(f - base_, period_) % slots_per_block);
+}
+
+Nes_Snapshot* Nes_Film::edit_snapshot_slot(int32_t f) {
+    if (!edit_block(block_of(f))) return nullptr;
+    return slot(floor_div(f - base_, period_) % slots_per_block);
+}
+
+// Frame of keyframe slot d (counted from base), without opening its block.
+int32_t Nes_Film::stored_slot_frame(int32_t d) const {
+    const int32_t b = d / slots_per_block;
+    if (b == open_index_) return slot(d % slots_per_block)->frame;
+    return blocks[b].slot_frames[d % slots_per_block];
+}
+
+// The slot number (from base) of the keyframe with the latest frame not
+// after f, or -1. Only the block summaries are read, so a search across
+// blocks without keyframes decompresses nothing.
+int32_t Nes_Film::find_keyframe_slot(int32_t f) const {
+    if (empty() || block_count_ == 0) return -1;
+    f = std::min(f, end_);
+    if (f < base_) return -1;
+    int32_t d = std::min((f - base_) / period_, block_count_ * slots_per_block - 1);
+    for (; d >= 0; d--)
+        if (stored_slot_frame(d) <= f) return d;
+    return -1;
+}
+
+const Nes_Snapshot* Nes_Film::find_snapshot(int32_t f) {
+    const int32_t d = find_keyframe_slot(f);
+    if (d < 0 || !open_block(d / slots_per_block)) return nullptr;
+    return slot(d % slots_per_block);
+}
+
+emu_error_t Nes_Film::record_frame(int32_t f, int joypad, Nes_Snapshot** out) {
+    *out = nullptr;
+    if (f < 0 || f > max_frame) return err_corrupt_file;
+    if (f < begin_ || f > end_) {
+        // Does not continue the range: a new one starts here.
+        clear(period_);
+        begin_ = f;
+        end_ = f;
+        base_ = f - floor_mod(f, period_);
+    }
+    // Always one spare block after the one that holds end.
+    if (emu_error_t err = resize_blocks((f - base_ + 1) / frames_per_block_ + 2)) return err;
+    end_ = f + 1;
+    if (emu_error_t err = set_joypad(f, joypad)) return err;
+
+    Nes_Snapshot* s = edit_snapshot_slot(f);
+    if (!s) return err_out_of_memory;
+    // A keyframe at the first recorded frame of every period, at every
+    // multiple of the period (replacing one of an abandoned timeline), and
+    // where a recording starts.
+    if (s->frame <= f && f != begin_ && floor_mod(f, period_) != 0) return nullptr;
+    *out = s;
+    return nullptr;
+}
+
+int32_t Nes_Film::clamp(int32_t f) const {
+    if (f == empty_slot || empty()) return f;
+    return std::clamp(f, begin_, end_);
+}
+
+void Nes_Film::trim(int32_t new_begin, int32_t new_end) {
+    // An empty film has nothing to trim, and its end - base is negative.
+    if (empty()) return;
+    if (new_begin > begin_) begin_ = std::min(new_begin, end_);
+
+    // Keep the block that holds the keyframe needed to reach begin.
+    int32_t drop = (begin_ - base_) / frames_per_block_;
+    if (drop > 0) {
+        const int32_t d = find_keyframe_slot(begin_);
+        if (d >= 0) drop = d / slots_per_block;
+        drop = std::min(drop, block_count_);
+        base_ += drop * frames_per_block_;
+    }
+    if (begin_ <= new_end && new_end < end_) end_ = new_end;
+
+    const int32_t n = (end_ - base_) / frames_per_block_ + 2;
+    if (drop > 0) {
+        // The open block moves along with its entry.
+        if (open_index_ >= drop)
+            open_index_ -= drop;
+        else if (open_index_ >= 0)
+            discard_open_block();
+        for (int32_t i = 0; i < drop; i++) free_block(i);
+        std::memmove(blocks, blocks + drop, size_t(block_count_ - drop) * sizeof(Block_Entry));
+        block_count_ -= drop;
+    }
+    if (n < block_count_) resize_blocks(n);
+}
+
+emu_error_t Nes_Film::prepare_range(int32_t first, int32_t last) {
+    clear(period_);
+    if (first < 0 || first > last || last > max_frame) return err_corrupt_file;
+    const int32_t b = first - floor_mod(first, period_);
+    if (emu_error_t err = resize_blocks((last - b) / frames_per_block_ + 2)) {
+        clear(period_);
+        return err;
+    }
+    begin_ = first;
+    end_ = last;
+    base_ = b;
+    return nullptr;
+}
+
+size_t Nes_Film::memory_used() const {
+    size_t total = work_size + size_t(block_capacity) * sizeof(Block_Entry);
+    if (hash_table) total += compressor::hash_size * sizeof(uint32_t);
+    for (int32_t i = 0; i < block_count_; i++) total += blocks[i].capacity;
+    return total;
+}

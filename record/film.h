@@ -1,0 +1,153 @@
+// The in-memory history of a game: the joypad bytes of every frame in a
+// contiguous range, and at least one keyframe snapshot per keyframe period
+// from which any frame of the range is reached by emulating forward.
+//
+// The history is a list of blocks of eight keyframe periods each. Exactly one
+// block is open, uncompressed, in the working block; the others are kept
+// compressed with the word coder. A block's keyframe data lies array by array
+// (eight RAMs together, eight nametables together ...) so that the same piece
+// of consecutive keyframes lies within the coder's window.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/nes_types.h"
+
+class Nes_Snapshot;
+class Data_Reader;
+class Data_Writer;
+
+class Nes_Film {
+public:
+    // Frame number of both ends of an empty film (negative, so end < 0 tests
+    // for an empty film), and the frame of an empty keyframe slot.
+    static constexpr int32_t empty_range = int32_t(0xC0000000u);
+    static constexpr int32_t empty_slot = 0x40000000;
+    // Frames beyond this are refused: they would meet the empty-slot marker,
+    // and callers add a few thousand frames to positions.
+    static constexpr int32_t max_frame = 0x3FFF0000;
+    enum { slots_per_block = 8, default_period = 3600, max_period = 65536 };
+
+    Nes_Film();
+    ~Nes_Film();
+    Nes_Film(const Nes_Film&) = delete;
+    Nes_Film& operator=(const Nes_Film&) = delete;
+
+    // Empties the film and sets the keyframe period (frames, at least 1).
+    void clear(int32_t period);
+    void clear() { clear(period_); }
+
+    // Appends frame f with joypad word (joypad 2 * 256 + joypad 1). Recording
+    // at a frame inside the range cuts off everything after it; at a frame
+    // outside it starts a new range. When *slot comes back non-null, the
+    // caller saves the machine's state at the start of frame f into it
+    // before opening any other block. "Out of memory"; "Corrupt file" for a
+    // frame below 0 or beyond max_frame, which no machine reaches.
+    emu_error_t record_frame(int32_t f, int joypad, Nes_Snapshot** slot);
+
+    // Frames outside the blocks read as 0 and are not stored.
+    int joypad_at(int32_t f);
+    emu_error_t set_joypad(int32_t f, int joypad); // "Out of memory"
+
+    // The keyframe with the latest frame not after f (limited to end), or
+    // null. Points into the working block: valid until another block opens.
+    const Nes_Snapshot* find_snapshot(int32_t f);
+    // The keyframe slot of f's period, for reading or for changing; null if
+    // f lies outside the blocks (or, for editing, when out of memory).
+    const Nes_Snapshot* snapshot_slot(int32_t f);
+    Nes_Snapshot* edit_snapshot_slot(int32_t f);
+
+    // empty_slot stays as it is, and so does any frame of an empty film;
+    // otherwise f is limited to begin .. end (end included).
+    int32_t clamp(int32_t f) const;
+
+    // Shrinks the range to new_begin .. new_end (each only applied when it
+    // shrinks the range) and frees whole blocks that are no longer needed.
+    void trim(int32_t new_begin, int32_t new_end);
+
+    int32_t begin() const { return begin_; }
+    int32_t end() const { return end_; }
+    bool empty() const { return end_ < 0; }
+    int32_t period() const { return period_; }
+    int32_t frames_per_block() const { return frames_per_block_; }
+    int32_t base() const { return base_; }
+    int32_t block_count() const { return block_count_; }
+
+    bool marks_unpolled = true; // frames without a joypad read carry 0xFF
+    bool has_joypad2 = false;   // joypad-2 bytes stored since the last clear
+
+    // Block access for the film files. open_block and edit_block return the
+    // working block (null if i is not a block, or when out of memory), whose
+    // joypad bytes joypad_bytes() points at. A count below 0 counts as 0.
+    emu_error_t resize_blocks(int32_t n);
+    uint8_t* open_block(int32_t i);
+    uint8_t* edit_block(int32_t i);
+    uint8_t* joypad_bytes(int stream); // of the open block; stream 0 or 1
+    // While set, blocks made dirty keep only their joypad bytes when stored.
+    void set_joypad_only(bool joypad_only);
+    int32_t open_index() const { return open_index_; }
+
+    // For the film reader: clears the film (keeping its period) and makes
+    // it cover first .. end - 1 with empty blocks, base at the start of
+    // first's period. "Corrupt file" unless 0 <= first <= end <= max_frame.
+    emu_error_t prepare_range(int32_t first, int32_t end);
+
+    // Writing and reading film files, defined with the film file format.
+    emu_error_t save(Data_Writer& out, int32_t first, int32_t end, int32_t spacing);
+    emu_error_t load(Data_Reader& in);
+
+    // Bytes held: stored blocks, the working block, the coder's table and
+    // the block list.
+    size_t memory_used() const;
+    size_t work_block_size() const { return work_size; }
+
+private:
+    struct Block_Entry {
+        // Null: never written. Else word 0 is the compressed length in bytes,
+        // word 1 the offset in the working block where the stored form
+        // starts, then the compressed words.
+        uint32_t* stored;
+        size_t capacity; // bytes allocated for it
+        // Frames of its keyframe slots as last stored, so that searching for
+        // a keyframe does not have to decompress every block on the way.
+        int32_t slot_frames[slots_per_block];
+    };
+
+    int32_t begin_ = empty_range;
+    int32_t end_ = empty_range;
+    int32_t period_ = default_period;
+    int32_t frames_per_block_ = slots_per_block * default_period;
+    int32_t base_ = 0;
+
+    Block_Entry* blocks = nullptr;
+    int32_t block_count_ = 0;
+    int32_t block_capacity = 0;
+
+    uint8_t* work_block = nullptr;
+    size_t work_size = 0;
+    int32_t open_index_ = -1;
+    bool dirty = false;
+    size_t store_from = 0;
+    uint32_t* hash_table = nullptr;
+
+    // Byte offsets of the working block's regions (they follow the period).
+    struct Layout {
+        size_t headers, cpu, joypad, apu, ppu, mapper, sprite_memory, ram, nametable;
+        size_t word1, chr, word2, sram, word3, joypad1, joypad2, size;
+    };
+    Layout layout{};
+    void compute_layout();
+
+    void flush();
+    void discard_open_block();
+    void free_block(int32_t i);
+    void set_up_empty_slots();
+    void point_slots();
+    Nes_Snapshot* slot(int i);
+    const Nes_Snapshot* slot(int i) const;
+    int32_t stored_slot_frame(int32_t d) const;
+    int32_t find_keyframe_slot(int32_t f) const;
+    int32_t block_of(int32_t f) const;
+    int32_t index_in_block(int32_t f) const;
+};

@@ -1,0 +1,78 @@
+// Film files: a stretch of a Nes_Film as a gzip file of tagged blocks.
+//
+//   group "NMOV"
+//     "INFO"  16 bytes, film_info_t
+//     "JOYP"  joypad-1 bytes of the frames from the first keyframe to the end
+//     "JOYP"  joypad-2 bytes, only when joypad 2 was used in the stretch
+//     group "NESS" per keyframe (a snapshot), in increasing frame order, the
+//                  first at or before the stretch's first frame
+//
+// Snapshot files are the same: short films that end at the saved moment.
+// Nes_Film::save and Nes_Film::load (record/film.h) are defined with these.
+#pragma once
+
+#include <cstdint>
+
+#include "record/block_file.h"
+
+class Nes_Film;
+class Nes_Snapshot;
+
+constexpr nes_tag_t film_file_tag = nes_tag("NMOV");
+constexpr nes_tag_t film_info_tag = nes_tag("INFO");
+constexpr nes_tag_t film_joypad_tag = nes_tag("JOYP");
+constexpr nes_tag_t film_snapshot_tag = nes_tag("NESS");
+
+// The "INFO" record, little-endian on disk.
+struct film_info_t {
+    enum { size = 16 };
+    int32_t first_frame;     // first frame of the stretch
+    int32_t frame_span;      // frames in the stretch
+    uint16_t keyframe_period; // spacing the writer chose keyframes at; not used when reading
+    uint16_t lead_in;        // first_frame minus the first keyframe's frame
+    uint8_t joypad_count;    // "JOYP" blocks, 1 or 2
+    uint8_t unpolled_marked; // joypad-1 byte 0xFF marks frames without a joypad read
+    uint8_t reserved[2];
+
+    void encode(uint8_t out[size]) const;
+    void decode(const uint8_t in[size]);
+};
+static_assert(sizeof(film_info_t) == film_info_t::size);
+
+// Keyframes further apart than this are refused when a film is read: seeking
+// would emulate up to twice the gap at once. No film this program writes
+// comes near it (keyframes follow the period, and the lead-in is 16 bits).
+constexpr int32_t film_max_keyframe_gap = 0xFFFF;
+
+// Writes a stretch of a film.
+class Nes_Film_Writer : public Nes_File_Writer {
+public:
+    explicit Nes_Film_Writer(Nes_Film& film) : film_(film) {}
+    // Frames first .. end - 1 with keyframes chosen at `spacing` frames.
+    emu_error_t write_film(Data_Writer& out, int32_t first, int32_t end, int32_t spacing);
+
+private:
+    emu_error_t write_keyframe(const Nes_Snapshot& s);
+    Nes_Film& film_;
+};
+
+// Reads a film file into a film, which it clears first. On success the film
+// covers the first keyframe's frame .. the stretch's end; the caller moves
+// its begin to info().first_frame.
+class Nes_Film_Reader : public Nes_File_Reader {
+public:
+    explicit Nes_Film_Reader(Nes_Film& film) : film_(film) {}
+    emu_error_t read_film(Data_Reader& in);
+    const film_info_t& info() const { return info_; }
+
+private:
+    emu_error_t prepare();
+    emu_error_t read_joypads(int stream);
+    emu_error_t read_keyframe();
+
+    Nes_Film& film_;
+    bool prepared = false;
+    film_info_t info_ = {};
+    bool info_read = false;
+    int joypad_blocks = 0;
+};

@@ -1,0 +1,333 @@
+#include "record/recorder.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+#include "record/film.h"
+#include "record/snapshot.h"
+
+// One entry of the recent-keyframe ring.
+struct recent_keyframe_t {
+    Nes_Free_Snapshot snapshot;
+};
+
+Nes_Recorder::Nes_Recorder() {
+    // The caller's pixel buffer holds all 60 cached pictures.
+    picture_rows_ = recorder_picture_rows;
+}
+
+Nes_Recorder::~Nes_Recorder() {
+    std::free(reverse_frames);
+    delete[] recent;
+}
+
+emu_error_t Nes_Recorder::init() {
+    if (emu_error_t err = Nes_Emu::init()) return err;
+    if (!recent) {
+        recent = new (std::nothrow) recent_keyframe_t[recent_count];
+        if (!recent) return err_out_of_memory;
+    }
+    if (!reverse_frames) {
+        reverse_frames =
+            static_cast<reverse_frame_t*>(std::calloc(reverse_count, sizeof(reverse_frame_t)));
+        if (!reverse_frames) return err_out_of_memory;
+        for (int i = 0; i < reverse_count; i++)
+            reverse_frames[i].report.first_row = 1 + picture_height * i;
+    }
+    clear_recent();
+    return nullptr;
+}
+
+size_t Nes_Recorder::memory_used() const {
+    size_t total = 0;
+    if (recent) total += recent_count * sizeof(recent_keyframe_t);
+    if (reverse_frames) total += reverse_count * sizeof(reverse_frame_t);
+    return total;
+}
+
+// Frames 120k .. 120k + 59 use records 0 .. 59 and the next 60 frames use them
+// in the opposite order, so two consecutive batches never share a record:
+// while one batch is shown backwards, the one before it is rendered into the
+// records it frees.
+int Nes_Recorder::reverse_slot(int32_t frame) {
+    int32_t a = floor_mod(frame, 2 * reverse_count);
+    return a < reverse_count ? a : 2 * reverse_count - 1 - a;
+}
+
+int Nes_Recorder::recent_index(int32_t frame) {
+    return floor_mod(floor_div(frame, recent_period), recent_count);
+}
+
+Nes_Snapshot& Nes_Recorder::recent_entry(int32_t frame) const {
+    return recent[recent_index(frame)].snapshot;
+}
+
+const Nes_Snapshot* Nes_Recorder::recent_keyframe(int32_t frame) const {
+    if (!recent || floor_mod(frame, recent_period) != 0) return nullptr;
+    const Nes_Snapshot& s = recent_entry(frame);
+    return s.frame == frame ? &s : nullptr;
+}
+
+const Nes_Recorder::reverse_frame_t* Nes_Recorder::reverse_frame_of(int32_t frame) const {
+    return reverse_frames ? &reverse_frames[reverse_slot(frame)] : nullptr;
+}
+
+void Nes_Recorder::show(int index) {
+    shown = index;
+    set_frame(&reverse_frames[index].report);
+}
+
+bool Nes_Recorder::film_empty() const { return !film_ || film_->empty(); }
+
+void Nes_Recorder::clear_recent() {
+    if (recent) {
+        for (int i = 0; i < recent_count; i++) recent[i].snapshot.frame = Nes_Snapshot::empty_frame;
+    }
+    reversing_ = false;
+}
+
+// Virtual operations
+
+void Nes_Recorder::reset(bool full_reset, bool erase_battery_ram) {
+    Nes_Emu::reset(full_reset, erase_battery_ram);
+    tell_ = 0;
+    if (film_) film_->clear(film_->period());
+    clear_recent();
+}
+
+void Nes_Recorder::snapshot_loaded(const Nes_Snapshot& snapshot) {
+    reset(true, false);
+    tell_ = snapshot.frame;
+}
+
+emu_error_t Nes_Recorder::advance_frame(int joypad1, int joypad2) {
+    if (!reverse_frames) {
+        // Not initialised, so there is no cartridge and nothing to record.
+        return Nes_Emu::advance_frame(joypad1, joypad2);
+    }
+    if (reversing_) {
+        // The machine has been emulating ahead of the shown frame.
+        reversing_ = false;
+        if (!film_empty()) seek_machine(tell_);
+    }
+    Nes_Machine& m = machine();
+    const int32_t f = m.frames_run;
+    show(0);
+    tell_ = f + 1;
+    const int joypads = (joypad1 & 0xFF) | (joypad2 & 0xFF) << 8;
+    if (!film_) {
+        emulate_recent(joypads);
+        return nullptr;
+    }
+
+    Nes_Snapshot* slot = nullptr;
+    if (emu_error_t err = film_->record_frame(f, joypads, &slot)) return err;
+    // The keyframe holds the state at the start of frame f.
+    if (slot) save_state(slot);
+    emulate_recent(joypads);
+    if (film_->marks_unpolled && m.joypad_polls == 0) {
+        // Joypad-1 byte 0xFF marks a frame in which the game did not look at
+        // its input; replay uses it to keep the input in step with the reads.
+        if (emu_error_t err = film_->set_joypad(f, 0xFF)) return err;
+    }
+    // A ring entry at the new position belongs to the timeline just cut off;
+    // it is refilled when its frame is emulated.
+    const int32_t g = m.frames_run;
+    if (floor_mod(g, recent_period) == 0) recent_entry(g).frame = Nes_Snapshot::empty_frame;
+    return nullptr;
+}
+
+long Nes_Recorder::fetch_samples(int16_t* out, long max_count) {
+    if (!reversing_ || !reverse_frames || !frame()) return Nes_Emu::fetch_samples(out, max_count);
+    const reverse_frame_t& r = reverse_frames[shown];
+    const int c = std::clamp<int32_t>(r.report.sample_channels, 1, 2);
+    long n = std::clamp<long>(r.report.samples_out, 0, reverse_samples);
+    n -= n % c;
+    // The record keeps the samples of the rate it was rendered at, so a
+    // lowered rate would overflow the caller: copy what fits, in whole
+    // sample frames.
+    long limit = std::max<long>(max_count, 0);
+    limit -= limit % c;
+    const long count = std::min(n, limit);
+    // Sample frames in reverse order, each stereo pair kept left, right.
+    const long flip = c - 1;
+    for (long d = 0; d < count; d++) out[d] = r.samples[(n - 1 - d) ^ flip];
+    return count;
+}
+
+// Recording and replay
+
+void Nes_Recorder::emulate_recent(int joypads) {
+    Nes_Machine& m = machine();
+    if (floor_mod(m.frames_run, recent_period) == 0) save_state(&recent_entry(m.frames_run));
+    Nes_Emu::advance_frame(joypads & 0xFF, (joypads >> 8) & 0xFF);
+}
+
+void Nes_Recorder::emulate_played(int joypads) {
+    const int32_t f = machine().frames_run;
+    if (floor_mod(f, film_->period()) == 0) {
+        // Replaying a film fills in the keyframes it lacks.
+        const Nes_Snapshot* s = film_->snapshot_slot(f);
+        if (s && s->frame == Nes_Snapshot::empty_frame) {
+            if (Nes_Snapshot* slot = film_->edit_snapshot_slot(f)) save_state(slot);
+        }
+    }
+    emulate_recent(joypads);
+}
+
+// Plays the recorded frame at the machine's position and returns how far the
+// position moved: the film follows the game's joypad reads, so a frame
+// recorded without a read is skipped when the game reads in it now, and a
+// recorded input is offered again when the game did not read it.
+int32_t Nes_Recorder::play_frame() {
+    Nes_Machine& m = machine();
+    const int32_t f = m.frames_run;
+    const int j = film_->joypad_at(f);
+    if (!film_->marks_unpolled) {
+        emulate_played(j);
+    } else if ((j & 0xFF) == 0xFF) {
+        int next = 0;
+        if (f + 1 < film_->end()) {
+            next = film_->joypad_at(f + 1);
+            if ((next & 0xFF) == 0xFF) next = 0;
+        }
+        emulate_played(next);
+        // The frame record is not filled without output: ask the machine.
+        if (m.joypad_polls != 0) m.frames_run = film_->clamp(m.frames_run + 1);
+    } else {
+        emulate_played(j);
+        if (m.joypad_polls == 0) {
+            m.frames_run = f;
+            return 0;
+        }
+    }
+    return m.frames_run - f;
+}
+
+// The latest keyframe at or before `frame`: the ring's when it is closer than
+// the film's.
+const Nes_Snapshot* Nes_Recorder::find_keyframe(int32_t frame) {
+    const Nes_Snapshot* s = film_->find_snapshot(frame);
+    if (!s) return nullptr;
+    int32_t b = frame - floor_mod(frame, recent_period);
+    if (s->frame >= b) return s;
+    // Each ring entry can hold only one of these frames: after a full turn
+    // there is nothing left to find.
+    for (int i = 0; i < recent_count && b > s->frame; i++, b -= recent_period) {
+        const Nes_Snapshot& r = recent_entry(b);
+        if (r.frame == b) return &r;
+    }
+    return s;
+}
+
+void Nes_Recorder::seek_machine(int32_t a) {
+    if (a < film_->begin() || a > film_->end()) return;
+    const Nes_Snapshot* k = find_keyframe(a);
+    if (!k) return;
+    load_state(*k);
+    set_frame(nullptr);
+    Nes_Machine& m = machine();
+    const int32_t n = m.frames_run;
+    if (n >= a) return;
+    // Bounded: a game that stops reading its joypads while a recorded input
+    // waits would otherwise hold the position forever.
+    const int64_t limit = 2 * (int64_t(a) - n);
+    for (int64_t i = 0; i < limit && m.frames_run < a; i++) play_frame();
+}
+
+int32_t Nes_Recorder::leave_reverse() {
+    if (reversing_) {
+        reversing_ = false;
+        if (!film_empty()) seek_machine(tell_);
+    }
+    show(0);
+    tell_ = machine().frames_run + 1;
+    return machine().frames_run;
+}
+
+void Nes_Recorder::play_forward() {
+    if (film_empty() || !reverse_frames) return;
+    if (film_->clamp(tell_) >= film_->end()) return;
+    leave_reverse();
+    play_frame();
+    tell_ = machine().frames_run;
+}
+
+void Nes_Recorder::seek(int32_t a) {
+    if (film_empty() || !reverse_frames) return;
+    a = film_->clamp(a);
+    if (a == film_->clamp(tell_)) return;
+    reversing_ = false;
+    seek_machine(a);
+    tell_ = machine().frames_run;
+}
+
+void Nes_Recorder::attach_film(Nes_Film* film, int32_t a) {
+    film_ = film;
+    clear_recent();
+    if (film_empty() || !reverse_frames) return;
+    a = film_->clamp(a);
+    tell_ = a;
+    seek_machine(a);
+}
+
+int32_t Nes_Recorder::nearest_keyframe(int32_t a) {
+    if (film_empty()) return a;
+    if (a <= film_->begin() || a >= film_->end()) return a;
+    enum { snap_distance = 2700 }; // 45 seconds
+    int32_t b = a + snap_distance;
+    int32_t c;
+    for (;;) {
+        const Nes_Snapshot* k = find_keyframe(film_->clamp(b - 1));
+        if (!k) return a;
+        c = k->frame;
+        if (a >= c) break;
+        b = c; // keyframes only come earlier, so this ends
+    }
+    // c is the latest keyframe at or before a, b the earliest after it
+    // within the distance; a tie goes to the later one.
+    if (a - c < b - a) b = c;
+    if (std::abs(int64_t(a) - b) < snap_distance) a = b;
+    return std::max(a, film_->begin());
+}
+
+// Rewinding
+
+void Nes_Recorder::step_back() {
+    if (film_empty() || !reverse_frames) return;
+    // The start of the film is reached.
+    if (film_->begin() >= film_->clamp(tell_)) return;
+    const int32_t b = tell_;
+    const int32_t c = floor_mod(b, recent_period);
+    if (reversing_) {
+        // One frame of the batch before the shown one, into the record the
+        // previous step has just freed.
+        generate_reverse(b - 2 * c - 1);
+    } else {
+        // The c frames before b in the current batch, then the first 60 - c
+        // frames of the batch before it.
+        reversing_ = true;
+        for (int32_t i = 0; i < reverse_count; i++) {
+            if (i < c)
+                generate_reverse(b + i - c);
+            else
+                generate_reverse(b + i - 2 * c - reverse_count);
+        }
+    }
+    tell_ = b - 1;
+    show(reverse_slot(b - 1));
+}
+
+void Nes_Recorder::generate_reverse(int32_t a) {
+    if (a < film_->begin()) return;
+    if (a != machine().frames_run) seek_machine(a);
+    const int index = reverse_slot(a);
+    reverse_frame_t& r = reverse_frames[index];
+    show(index);
+    // The last frame of a batch is the first one heard backwards: it fades
+    // out here so that the reversed batch starts from silence.
+    if (floor_mod(a, recent_period) == recent_period - 1) request_fade_out();
+    play_frame();
+    r.report.samples_out = int32_t(Nes_Emu::fetch_samples(r.samples, reverse_samples));
+}

@@ -1,0 +1,99 @@
+// The facade with a memory of the past. Every live frame is appended to a
+// Nes_Film with its joypads and, once per film period, a keyframe; a ring of
+// recent keyframes every 60 frames keeps any frame of the last two minutes
+// within 59 emulated frames. Rewinding renders 60-frame batches forwards into
+// a cache of frame records and shows them backwards, with reversed sound.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/nes_emu.h"
+
+class Nes_Film;
+class Nes_Snapshot;
+struct recent_keyframe_t;
+
+class Nes_Recorder : public Nes_Emu {
+public:
+    enum {
+        recent_count = 127,  // keyframes in the ring
+        recent_period = 60,  // frames between ring keyframes
+        reverse_count = 60,  // frame records in the rewind cache (one batch)
+        reverse_samples = 2048, // 16-bit samples each record keeps
+        picture_height = 240,
+        // Each cached frame has its own 240 rows in the caller's pixel buffer,
+        // from row 1 on.
+        recorder_picture_rows = reverse_count * picture_height + 2,
+    };
+
+    // A cached frame: its record, then its samples in playing order.
+    struct reverse_frame_t {
+        frame_report_t report;
+        int16_t samples[reverse_samples];
+    };
+
+    Nes_Recorder();
+    ~Nes_Recorder() override;
+
+    // Plays one live frame and records it: the film's range ends after it.
+    emu_error_t advance_frame(int joypad1, int joypad2) override;
+    // While rewinding, the shown frame's samples in reverse order (stereo
+    // pairs kept left-right); otherwise the facade's samples.
+    long fetch_samples(int16_t* out, long max_count) override;
+    // Also clears the film and the recent keyframes: history does not survive
+    // a reset.
+    void reset(bool full_reset = true, bool erase_battery_ram = false) override;
+    emu_error_t init() override;
+    void snapshot_loaded(const Nes_Snapshot& snapshot) override;
+
+    // Attaches a film (not owned) and goes to frame `frame` of it.
+    void attach_film(Nes_Film* film, int32_t frame);
+    Nes_Film* film() const { return film_; }
+
+    // The position in the film: the next frame to emulate (after a rewind
+    // step, the frame shown). Callers show the film's clamp of it.
+    int32_t tell() const { return tell_; }
+    bool reversing() const { return reversing_; }
+
+    // Goes to a recorded frame without showing anything: the frame record is
+    // null until the next forward step.
+    void seek(int32_t frame);
+    // Replays the next recorded frame; nothing at the end of the film.
+    void play_forward();
+    // Shows the previous frame; nothing at the start of the film.
+    void step_back();
+    // The frame a position slider snaps to: the nearest keyframe within 45
+    // seconds, the later one on a tie.
+    int32_t nearest_keyframe(int32_t frame);
+
+    // The ring keyframe that holds the state at the start of `frame`, or null.
+    const Nes_Snapshot* recent_keyframe(int32_t frame) const;
+    // The cached record of frame `frame` (valid while it is shown or cached).
+    const reverse_frame_t* reverse_frame_of(int32_t frame) const;
+    // Bytes the ring and the rewind cache hold.
+    size_t memory_used() const;
+
+private:
+    Nes_Film* film_ = nullptr;
+    recent_keyframe_t* recent = nullptr;
+    reverse_frame_t* reverse_frames = nullptr;
+    int32_t tell_ = 0;
+    bool reversing_ = false;
+    int shown = 0; // index of the reverse record the frame pointer shows
+
+    static int reverse_slot(int32_t frame);
+    static int recent_index(int32_t frame);
+    Nes_Snapshot& recent_entry(int32_t frame) const;
+    void show(int index);
+    bool film_empty() const;
+
+    void clear_recent();
+    void emulate_recent(int joypads);
+    void emulate_played(int joypads);
+    int32_t play_frame();
+    const Nes_Snapshot* find_keyframe(int32_t frame);
+    void seek_machine(int32_t frame);
+    int32_t leave_reverse();
+    void generate_reverse(int32_t frame);
+};

@@ -1,0 +1,115 @@
+// The complete state of the machine at the start of one frame, and its form
+// on disk: the blocks of a "NESS" group inside a film.
+//
+// Nes_Snapshot is only a header: pointers to where each piece lies, flags for
+// which pieces are present, and sizes. The film store points the headers of a
+// block's eight keyframes into arrays the block shares between them;
+// Nes_Free_Snapshot is a snapshot with storage of its own. Copying a
+// Nes_Snapshot copies the pointers, not the state: use copy_from for that.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "core/nes_state.h"
+#include "core/nes_types.h"
+
+class Nes_File_Reader;
+class Nes_File_Writer;
+
+// Storage for every piece of one snapshot.
+struct Nes_Snapshot_Storage {
+    cpu_state_t cpu;
+    pad_ports_t joypad;
+    apu_regs_t apu;
+    ppu_regs_t ppu;
+    mapper_regs_t mapper;
+    uint8_t ram[2048];
+    uint8_t sram[8192];
+    uint8_t sprite_memory[256];
+    uint8_t nametable[4096]; // pages 0-3; pages 2-3 only for four-screen boards and MMC5
+    uint8_t chr[8192];
+};
+
+class Nes_Snapshot {
+public:
+    enum {
+        ram_size = 2048,
+        sram_max = 8192,
+        sprite_memory_size = 256,
+        nametable_max = 4096, // nametable_size is 0, 2048 or 4096
+        chr_max = 8192,
+    };
+    // The frame of an empty slot that holds no snapshot.
+    static constexpr int32_t empty_frame = 0x40000000;
+
+    // All pointers null: point them at storage before use.
+    Nes_Snapshot() = default;
+    explicit Nes_Snapshot(Nes_Snapshot_Storage& storage) { point_to(storage); }
+
+    void point_to(Nes_Snapshot_Storage& storage);
+
+    // No time, no pieces; the storage is left as it is.
+    void clear();
+    // From the two words of a "TIME" block: the stored timestamp carries
+    // five times its value in the low 16 bits.
+    void set_time(uint32_t timestamp_word, int32_t frame_word);
+    // Copies the header values and everything the pointers lead to.
+    void copy_from(const Nes_Snapshot& other);
+
+    uint8_t* ram = nullptr;           // CPU internal RAM, 2048 bytes ("LRAM")
+    uint8_t* sram = nullptr;          // cartridge RAM, 8192 bytes ("SRAM")
+    uint8_t* sprite_memory = nullptr; // 256 bytes ("SPRT")
+    uint8_t* nametable = nullptr;     // 4096 bytes ("NTAB")
+    uint8_t* chr = nullptr;           // CHR RAM, 8192 bytes ("CHRR")
+
+    uint32_t timestamp = 0;       // PPU clocks carried into the next frame (0-0xFFFF)
+    int32_t frame = empty_frame;  // number of the frame that starts at this state
+
+    cpu_state_t* cpu = nullptr;      // "CPUR"
+    pad_ports_t* joypad = nullptr;   // "CTRL"
+    apu_regs_t* apu = nullptr;       // "APUR"
+    ppu_regs_t* ppu = nullptr;       // "PPUR"
+    mapper_regs_t* mapper = nullptr; // "MAPR"
+
+    bool has_timestamp = false;
+    bool has_cpu = false;
+    bool has_joypad = false;
+    bool has_apu = false;
+    bool has_ppu = false;
+    bool has_mapper = false;
+    bool has_ram = false;
+    bool has_sprite_memory = false;
+
+    // Bytes present, 0 for absent. Limited when read: sram_size and chr_size
+    // to 8192, nametable_size to 2048 or 4096.
+    int32_t sram_size = 0;
+    int32_t nametable_size = 0;
+    int32_t chr_size = 0;
+};
+static_assert(std::is_trivially_copyable_v<Nes_Snapshot>);
+
+// A snapshot that points into storage of its own. Copies get their own copy
+// of the state.
+class Nes_Free_Snapshot : public Nes_Snapshot {
+public:
+    Nes_Free_Snapshot() : storage{} { point_to(storage); }
+    Nes_Free_Snapshot(const Nes_Free_Snapshot& other) : Nes_Free_Snapshot() { copy_from(other); }
+    Nes_Free_Snapshot& operator=(const Nes_Free_Snapshot& other) {
+        if (this != &other) copy_from(other);
+        return *this;
+    }
+
+    Nes_Snapshot_Storage storage;
+};
+
+// Writes the snapshot's blocks into the group the caller has opened (a "NESS"
+// group inside a film).
+emu_error_t write_snapshot(const Nes_Snapshot& snapshot, Nes_File_Writer& out);
+
+// Reads blocks of the current group into the snapshot until an unknown block
+// or the group end. The caller repeats it until in.block_kind() is the group
+// end; each call first moves past the block the previous one stopped at.
+// "Unexpected end-of-file" for a "NTAB" block that holds neither 2048 nor at
+// least 4096 bytes.
+emu_error_t read_snapshot(Nes_Snapshot& snapshot, Nes_File_Reader& in);

@@ -1,0 +1,50 @@
+// The public CPU test cartridges, run through the headless runner.
+#include <gtest/gtest.h>
+
+#include "tests/support/runner.h"
+
+namespace {
+
+struct Rom_Case {
+    const char* path;
+    int frames;
+    const char* expected; // text that must appear on screen
+};
+
+// The single-opcode-group cartridges that test official instructions only;
+// the others exercise unofficial opcodes, which this CPU skips by design.
+const Rom_Case screen_cases[] = {
+    {"instr_test-v5/rom_singles/01-basics.nes", 600, "Passed"},
+    {"instr_test-v5/rom_singles/02-implied.nes", 600, "Passed"},
+    {"instr_test-v5/rom_singles/10-branches.nes", 900, "Passed"},
+    {"instr_test-v5/rom_singles/11-stack.nes", 600, "Passed"},
+    {"instr_test-v5/rom_singles/12-jmp_jsr.nes", 600, "Passed"},
+    {"instr_test-v5/rom_singles/13-rts.nes", 600, "Passed"},
+    {"instr_test-v5/rom_singles/14-rti.nes", 600, "Passed"},
+    {"instr_test-v5/rom_singles/15-brk.nes", 600, "Passed"},
+    {"instr_test-v5/rom_singles/16-special.nes", 600, "Passed"},
+};
+
+TEST(CpuTestroms, SingleGroupsShowPassed) {
+    for (const Rom_Case& c : screen_cases) {
+        SCOPED_TRACE(c.path);
+        std::string path = testrom_path(c.path);
+        if (path.empty()) GTEST_SKIP() << "test cartridges not present";
+        Runner_Result r =
+            run_runner({"--frames", std::to_string(c.frames), "--nametable-text", path});
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        EXPECT_TRUE(screen_contains(r.out, c.expected)) << r.out;
+        EXPECT_FALSE(screen_contains(r.out, "Failed")) << r.out;
+    }
+}
+
+TEST(CpuTestroms, OfficialOnlyReportsThroughStatus) {
+    std::string path = testrom_path("instr_test-v5/official_only.nes");
+    if (path.empty()) GTEST_SKIP() << "test cartridges not present";
+    Runner_Result r = run_runner({"--frames", "3600", "--until-status", path});
+    EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("status: 0\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("tests passed"), std::string::npos) << r.out;
+}
+
+} // namespace

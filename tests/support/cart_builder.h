@@ -1,0 +1,88 @@
+// Builds iNES cartridge images in memory for tests of the cartridge loader,
+// the mappers and the machine.
+//
+//   cart_spec spec;
+//   spec.mapper = 4;
+//   spec.prg_banks = 8;
+//   std::vector<uint8_t> image = build_ines(spec);
+//   put_prg(image, spec, 0x7FFC, {0x00, 0x80}); // reset vector of the last 16 KB
+//   Nes_Cartridge cart;
+//   ASSERT_EQ(load_cart(cart, image), nullptr);
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "core/nes_cartridge.h"
+#include "record/data_reader.h"
+
+// What fills the ROMs when no contents are given.
+enum class cart_fill {
+    zero,       // all bytes 0
+    bank_index, // PRG: every byte holds the number of its 8 KB bank; CHR: of its 1 KB bank
+    counter,    // every byte holds the low byte of its offset in the ROM
+};
+
+struct cart_spec {
+    int mapper = 0;       // 0-255, stored in the high nibbles of bytes 6 and 7
+    int prg_banks = 2;    // byte 4: 16 KB banks
+    int chr_banks = 1;    // byte 5: 8 KB banks; 0 = CHR RAM
+    uint8_t flags6 = 0;   // low nibble of byte 6: 1 vertical, 2 battery, 4 trainer, 8 four-screen
+    uint8_t flags7 = 0;   // low nibble of byte 7
+    uint8_t byte15 = 0;   // non-zero makes loaders ignore byte 7 (old images kept text there)
+    bool trainer = false; // sets the trainer bit and puts 512 bytes of 0x54 before the PRG
+    cart_fill fill = cart_fill::bank_index;
+    // When not empty, the start of each ROM (the rest is filled as above).
+    std::vector<uint8_t> prg;
+    std::vector<uint8_t> chr;
+};
+
+inline int cart_prg_offset(const cart_spec& spec) { return 16 + (spec.trainer ? 512 : 0); }
+inline int cart_chr_offset(const cart_spec& spec) {
+    return cart_prg_offset(spec) + spec.prg_banks * 16384;
+}
+
+inline std::vector<uint8_t> build_ines(const cart_spec& spec) {
+    std::vector<uint8_t> image(16, 0);
+    image[0] = 'N';
+    image[1] = 'E';
+    image[2] = 'S';
+    image[3] = 0x1A;
+    image[4] = uint8_t(spec.prg_banks);
+    image[5] = uint8_t(spec.chr_banks);
+    image[6] = uint8_t((spec.mapper & 0x0F) << 4 | (spec.flags6 & 0x0F) | (spec.trainer ? 4 : 0));
+    image[7] = uint8_t((spec.mapper & 0xF0) | (spec.flags7 & 0x0F));
+    image[15] = spec.byte15;
+    if (spec.trainer) image.insert(image.end(), 512, 0x54);
+
+    auto add_rom = [&](int32_t size, int bank_shift, const std::vector<uint8_t>& given) {
+        for (int32_t i = 0; i < size; i++) {
+            uint8_t b = 0;
+            if (size_t(i) < given.size())
+                b = given[size_t(i)];
+            else if (spec.fill == cart_fill::bank_index)
+                b = uint8_t(i >> bank_shift);
+            else if (spec.fill == cart_fill::counter)
+                b = uint8_t(i);
+            image.push_back(b);
+        }
+    };
+    add_rom(spec.prg_banks * 16384, 13, spec.prg);
+    add_rom(spec.chr_banks * 8192, 10, spec.chr);
+    return image;
+}
+
+// Writes bytes into the PRG ROM of an image built from spec, at an offset
+// from the start of the PRG data.
+inline void put_prg(std::vector<uint8_t>& image, const cart_spec& spec, int32_t offset,
+                    std::initializer_list<uint8_t> bytes) {
+    size_t at = size_t(cart_prg_offset(spec) + offset);
+    for (uint8_t b : bytes) image.at(at++) = b;
+}
+
+inline emu_error_t load_cart(Nes_Cartridge& cart, const std::vector<uint8_t>& image) {
+    cart.clear();
+    Mem_File_Reader in(image.data(), int32_t(image.size()));
+    return cart.read_image(in);
+}

@@ -1,0 +1,75 @@
+#include "tests/support/runner.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+std::string slurp(int fd) {
+    std::string text;
+    char buf[65536];
+    ssize_t n;
+    while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, size_t(n));
+    return text;
+}
+
+std::string temp_name(const char* tag) {
+    char name[] = "/tmp/vantarex-runner-XXXXXX";
+    int fd = mkstemp(name);
+    if (fd >= 0) close(fd);
+    return std::string(name) + tag;
+}
+
+} // namespace
+
+Runner_Result run_runner(const std::vector<std::string>& args) {
+    Runner_Result result;
+    std::string out_path = temp_name(".out"), err_path = temp_name(".err");
+    std::vector<std::string> all = {VANTAREX_RUNNER};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : all) argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    for (auto [path, text] : {std::pair{&out_path, &result.out}, std::pair{&err_path, &result.err}}) {
+        int fd = open(path->c_str(), O_RDONLY);
+        if (fd >= 0) {
+            *text = slurp(fd);
+            close(fd);
+        }
+        unlink(path->c_str());
+        std::string stem = path->substr(0, path->size() - 4);
+        unlink(stem.c_str());
+    }
+    return result;
+}
+
+std::string testrom_path(const std::string& relative) {
+    std::string path = std::string(VANTAREX_TESTROMS_DIR) + "/" + relative;
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? path : std::string();
+}
+
+std::string cart_path(const std::string& name) { return std::string(VANTAREX_CARTS_DIR) + "/" + name; }
+
+bool screen_contains(const std::string& runner_output, const std::string& needle) {
+    return runner_output.find(needle) != std::string::npos;
+}

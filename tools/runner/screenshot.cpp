@@ -1,0 +1,80 @@
+#include "tools/runner/screenshot.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Far above any picture the runner writes; keeps the widened copy small.
+constexpr int max_side = 16384;
+
+bool valid_size(int width, int height) {
+    return width > 0 && height > 0 && width <= max_side && height <= max_side;
+}
+
+// Writes into a temporary file beside the target and renames it over the
+// target, so that a failure never leaves a truncated picture where an older
+// one was.
+emu_error_t write_rgb_file(const char* path, const uint8_t* rgb, int width, int height) {
+    std::string temp = std::string(path) + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) return err_open_write_error;
+    fchmod(fd, 0644); // mkstemp's 0600 would surprise whoever views the picture
+    FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        close(fd);
+        unlink(temp.c_str());
+        return err_open_write_error;
+    }
+
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = PNG_FORMAT_RGB;
+    bool ok = png_image_write_to_stdio(&image, file, 0, rgb, width * 3, nullptr) != 0;
+    png_image_free(&image);
+    if (std::fflush(file) != 0) ok = false;
+    if (std::fclose(file) != 0) ok = false;
+    if (ok && std::rename(temp.c_str(), path) == 0) return nullptr;
+    unlink(temp.c_str());
+    return err_write_error;
+}
+
+} // namespace
+
+emu_error_t write_png_rgb565(const char* path, const uint16_t* pixels, int width, int height,
+                             long pitch_bytes) {
+    if (!path || !pixels || !valid_size(width, height) || pitch_bytes < 2L * width)
+        return err_write_error;
+    std::unique_ptr<uint8_t[]> rgb(new (std::nothrow) uint8_t[size_t(width) * height * 3]);
+    if (!rgb) return err_out_of_memory;
+
+    const uint8_t* row = reinterpret_cast<const uint8_t*>(pixels);
+    uint8_t* out = rgb.get();
+    for (int y = 0; y < height; y++, row += pitch_bytes) {
+        for (int x = 0; x < width; x++) {
+            uint16_t v;
+            std::memcpy(&v, row + 2 * x, 2);
+            unsigned r = v >> 11, g = (v >> 5) & 0x3F, b = v & 0x1F;
+            // Repeat the top bits in the new low bits, so that full scale stays full.
+            *out++ = uint8_t(r << 3 | r >> 2);
+            *out++ = uint8_t(g << 2 | g >> 4);
+            *out++ = uint8_t(b << 3 | b >> 2);
+        }
+    }
+    return write_rgb_file(path, rgb.get(), width, height);
+}
+
+emu_error_t write_png_rgb888(const char* path, const uint8_t* rgb, int width, int height) {
+    if (!path || !rgb || !valid_size(width, height)) return err_write_error;
+    return write_rgb_file(path, rgb, width, height);
+}
