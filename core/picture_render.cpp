@@ -261,9 +261,12 @@ int Nes_Picture_Unit::first_opaque_row() const {
     } else {
         a = ((r.control & 0x08u) << 9) | (tile << 4);
     }
-    for (int row = 0; row < h; row++) {
+    // Counted in drawn order: a vertically flipped sprite shows its last row first.
+    const bool vflip = sprite_memory[2] & 0x80;
+    for (int k = 0; k < h; k++) {
+        int row = vflip ? h - 1 - k : k;
         uint32_t p = a + (row >> 3) * 16 + (row & 7);
-        if (pattern_byte(p) | pattern_byte(p + 8)) return row;
+        if (pattern_byte(p) | pattern_byte(p + 8)) return k;
     }
     return h;
 }

@@ -261,30 +261,33 @@ TEST(Mmc3, SnapshotKeepsCounterState) {
 
 namespace {
 
-// A program in the fixed last bank that arms the counter with a latch and
-// counts its IRQs in $10, acknowledging and re-arming each one.
+// A program in the fixed last bank that sets the display mask, arms the
+// counter with a latch and counts its IRQs in $10, acknowledging and
+// re-arming each one.
 void put_irq_counter_program(Mapper_Board& board, uint8_t latch, uint8_t mask) {
+    // clang-format off
     board.put_last_bank(0xE000, {
-                                    0x78,              // SEI
-                                    0xA9, 0x40,        // LDA #$40
-                                    0x8D, 0x17,  0x40, // STA $4017: no frame-counter IRQ
-                                    0xA9, 0x00,        // LDA #0
-                                    0x85, 0x10,        // STA $10
-                                    0x8D, 0x00,  0xE0, // STA $E000
-                                    0xA9, latch,       // LDA #latch
-                                    0x8D, 0x00,  0xC0, // STA $C000
-                                    0x8D, 0x01,  0xC0, // STA $C001
-                                    0x8D, 0x01,  0xE0, // STA $E001
-                                    0xA9, mask,        // LDA #mask
-                                    0x8D, 0x01,  0x20, // STA $2001
-                                    0x58,              // CLI
-                                    0x4C, 0x1E,  0xE0, // $E01E: JMP $E01E
-                                    0xE6, 0x10,        // $E021: INC $10
-                                    0x8D, 0x00,  0xE0, // STA $E000
-                                    0x8D, 0x01,  0xE0, // STA $E001
-                                    0x40,              // RTI
-                                    0x40,              // $E02A: RTI (NMI)
-                                });
+        0x78,             // SEI
+        0xA9, 0x40,       // LDA #$40
+        0x8D, 0x17, 0x40, // STA $4017: no frame-counter IRQ
+        0xA9, mask,       // LDA #mask
+        0x8D, 0x01, 0x20, // STA $2001
+        0xA9, 0x00,       // LDA #0
+        0x85, 0x10,       // STA $10
+        0x8D, 0x00, 0xE0, // STA $E000
+        0xA9, latch,      // LDA #latch
+        0x8D, 0x00, 0xC0, // STA $C000
+        0x8D, 0x01, 0xC0, // STA $C001
+        0x8D, 0x01, 0xE0, // STA $E001: nothing after it tells the machine
+        0x58,             // CLI
+        0x4C, 0x1E, 0xE0, // $E01E: JMP $E01E
+        0xE6, 0x10,       // $E021: INC $10
+        0x8D, 0x00, 0xE0, // STA $E000
+        0x8D, 0x01, 0xE0, // STA $E001
+        0x40,             // RTI
+        0x40,             // $E02A: RTI (NMI)
+    });
+    // clang-format on
     board.put_last_bank(0xFFFA, {0x2A, 0xE0, 0x00, 0xE0, 0x21, 0xE0});
 }
 

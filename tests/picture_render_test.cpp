@@ -108,6 +108,8 @@ protected:
     void end() { ppu.finish_frame(ppu.vblank_due); }
     // Just after line `line` is drawn (clock phase 0).
     static cpu_time_t after_line(int line) { return (7221 + 341 * line) / 3 + 1; }
+    // After line `line`'s scroll step, before the next line is drawn.
+    static cpu_time_t between_lines(int line) { return (7413 + 341 * line) / 3 + 2; }
 
     uint8_t* row(int line) { return pixels.data() + pitch + line * pitch; }
     int pixel(int x, int line) { return row(line)[8 + x]; }
@@ -316,7 +318,7 @@ TEST_F(PictureRender, AddressWrittenBetweenLines) {
     fill_slot(0, tile_colour1);
     fill_slot(1, tile_colour2);
     begin(true, 0x0A);
-    cpu_time_t t = after_line(50);
+    cpu_time_t t = between_lines(50);
     write(t, 0, 0);     // nametable 0
     ppu.status_read(t); // clear the toggle
     write(t, 6, 0x24);  // v = $2410: slot 1, coarse X 16, coarse Y 0

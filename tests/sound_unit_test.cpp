@@ -48,7 +48,7 @@ struct Apu_Fixture : ::testing::Test {
     std::vector<cpu_time_t> length_clocks(cpu_time_t write_time, int mode, int count) {
         apu.reg_write(0, 0x4015, 0x01);
         apu.reg_write(0, 0x4000, 0x10);
-        apu.reg_write(0, 0x4003, 0x18); // length 192
+        apu.reg_write(0, 0x4003, 0xC0); // length 192
         apu.advance_to(write_time);
         apu.reg_write(write_time, 0x4017, mode);
         std::vector<cpu_time_t> times;
@@ -143,7 +143,9 @@ TEST_F(Apu_Fixture, SoundFrameFlagRules) {
         apu.reg_write(10, 0x4017, c.mode);
         apu.advance_to(100000);
         EXPECT_EQ(apu.frame_irq_flag(), c.flag_set);
-        if (!c.flag_set) EXPECT_EQ(apu.first_irq_time(), never);
+        if (!c.flag_set) {
+            EXPECT_EQ(apu.first_irq_time(), never);
+        }
     }
 
     // Writing bit 6 clears a pending flag and releases the line.

@@ -10,12 +10,14 @@
 
 #include <zlib.h>
 
+#include "core/composite_filter.h"
 #include "core/nes_cartridge.h"
 #include "core/nes_emu.h"
 #include "core/cpu_disasm.h"
 #include "core/mappers/nes_mapper.h"
 #include "record/file_io.h"
 #include "tools/runner/runner_options.h"
+#include "tools/runner/screenshot.h"
 
 namespace {
 
@@ -31,6 +33,8 @@ const char usage_text[] =
     "  --trace               print each CPU instruction before it executes\n"
     "  --pc ADDR             start at ADDR after power-on instead of the reset vector\n"
     "  --no-picture          run without drawing the picture\n"
+    "  --screenshot FILE     write the last frame as the composite filter shows it (PNG)\n"
+    "  --screenshot-raw FILE write the last frame with one colour per pixel (PNG)\n"
     "  --bench               print frames per second\n"
     "  --json                print a one-line summary\n";
 
@@ -114,6 +118,39 @@ std::string json_escape(const std::string& s) {
     return out;
 }
 
+// The last frame through the composite filter, and with each pixel's colour
+// code turned into RGB through the filter's 512-colour output.
+emu_error_t write_screenshots(const Runner_Options& opt, const frame_report_t& f) {
+    if (!f.picture_start) return "No picture to write";
+    Composite_Filter filter;
+    if (emu_error_t err = filter.prepare()) return err;
+    std::vector<uint8_t> colors(Composite_Filter::color_count * 3);
+    composite_setup_t setup;
+    setup.rgb_out = colors.data();
+    if (emu_error_t err = filter.configure(setup)) return err;
+    if (!opt.screenshot_path.empty()) {
+        int w = filter.output_width(), h = filter.output_height();
+        std::vector<uint16_t> out(size_t(w) * h);
+        filter.convert_frame(f, out.data(), long(w) * 2);
+        if (emu_error_t err = write_png_rgb565(opt.screenshot_path.c_str(), out.data(), w, h,
+                                               long(w) * 2))
+            return err;
+    }
+    if (!opt.screenshot_raw_path.empty()) {
+        std::vector<uint8_t> rgb(256 * 240 * 3);
+        for (int y = 0; y < 240; y++) {
+            const uint8_t* row = f.picture_start + long(y) * f.row_stride;
+            for (int x = 0; x < 256; x++) {
+                const uint8_t* c = &colors[size_t(f.color_codes[row[x]] & 0x1FF) * 3];
+                std::memcpy(&rgb[(size_t(y) * 256 + x) * 3], c, 3);
+            }
+        }
+        if (emu_error_t err = write_png_rgb888(opt.screenshot_raw_path.c_str(), rgb.data(), 256, 240))
+            return err;
+    }
+    return nullptr;
+}
+
 int fail(const char* text) {
     std::fprintf(stderr, "vantarex-run: %s\n", text);
     return 1;
@@ -189,6 +226,9 @@ int main(int argc, char** argv) {
     }
     for (uint32_t a : opt.texts) std::printf("%s\n", read_text(machine, a).c_str());
     if (opt.nametable_text) print_nametables(machine);
+    if (!opt.screenshot_path.empty() || !opt.screenshot_raw_path.empty()) {
+        if (emu_error_t err = write_screenshots(opt, *emu.frame())) return fail(err);
+    }
     if (opt.bench) std::printf("%.0f frames per second\n", seconds > 0 ? frames / seconds : 0.0);
     if (opt.json) {
         const frame_report_t* f = emu.frame();

@@ -98,6 +98,10 @@ const char* parse_runner_options(int argc, char** argv, Runner_Options* out) {
             if (!parse_address(next, &v)) return "--pc needs an address";
             out->start_pc = v;
             i++;
+        } else if (a == "--screenshot" || a == "--screenshot-raw") {
+            if (!next) return "--screenshot needs a file";
+            (a == "--screenshot" ? out->screenshot_path : out->screenshot_raw_path) = next;
+            i++;
         } else if (a == "--no-picture") {
             out->picture = false;
         } else if (a == "--bench") {
@@ -113,6 +117,8 @@ const char* parse_runner_options(int argc, char** argv, Runner_Options* out) {
         }
     }
     if (out->cartridge_path.empty()) return "no cartridge given";
+    if (!out->picture && (!out->screenshot_path.empty() || !out->screenshot_raw_path.empty()))
+        return "a screenshot needs the picture";
     return nullptr;
 }
 

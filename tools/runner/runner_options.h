@@ -28,6 +28,8 @@ struct Runner_Options {
     bool bench = false;
     bool json = false;
     long sample_rate = 44100;
+    std::string screenshot_path;     // the last frame through the composite filter
+    std::string screenshot_raw_path; // the last frame, one RGB colour per pixel
 };
 
 // Returns null, or what was wrong with the command line.
