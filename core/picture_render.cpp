@@ -185,15 +185,80 @@ void Nes_Picture_Unit::clip_left_column(int count) {
         std::memset(render_row + i * render_pitch + 8, int(pixel_base & 0xFF), 8);
 }
 
+namespace {
+
+// What one background pass needs for every tile.
+struct Tile_Row_Source {
+    const uint8_t* pattern_slots[4]; // cache of the 1 KB slots of the pattern table
+    uint32_t palette_add[4];          // pixel_base + palette x 4, in all four bytes
+};
+
+// n tiles of one nametable row from column cx on, rows fine_y .. fine_y +
+// lines - 1 of each tile, 8 pixels per tile from out on.
+inline void draw_tile_run(const Tile_Row_Source& src, const uint8_t* page, uint32_t coarse_y,
+                          uint32_t cx, int n, uint8_t* out, int fine_y, int lines, int32_t pitch) {
+    const uint8_t* names = page + coarse_y * 32;
+    const uint8_t* attrs = page + 960 + (coarse_y >> 2) * 8;
+    const uint32_t attr_shift = (coarse_y & 2) * 2;
+    if (lines == 1) {
+        // The common case of games that change the scroll every line.
+        const int word = (fine_y >> 1) * 4;
+        const int shift = (fine_y & 1) * 2;
+        for (int i = 0; i < n; i++, cx++, out += 8) {
+            uint32_t name = names[cx];
+            uint32_t add = src.palette_add[(attrs[cx >> 2] >> (attr_shift + (cx & 2))) & 3];
+            uint32_t w = load32(src.pattern_slots[name >> 6] + (name & 63) * 16 + word);
+            store32(out, ((w >> (4 + shift)) & 0x03030303) + add);
+            store32(out + 4, ((w >> shift) & 0x03030303) + add);
+        }
+        return;
+    }
+    for (int i = 0; i < n; i++, cx++, out += 8) {
+        uint32_t name = names[cx];
+        uint32_t add = src.palette_add[(attrs[cx >> 2] >> (attr_shift + (cx & 2))) & 3];
+        const uint8_t* tile = src.pattern_slots[name >> 6] + (name & 63) * 16;
+        uint8_t* p = out;
+        int y = fine_y;
+        const int end = fine_y + lines;
+        if (y & 1) {
+            uint32_t w = load32(tile + (y >> 1) * 4);
+            store32(p, ((w >> 6) & 0x03030303) + add);
+            store32(p + 4, ((w >> 2) & 0x03030303) + add);
+            y++;
+            p += pitch;
+        }
+        // Two rows from each cache word.
+        for (; y + 1 < end; y += 2, p += 2 * pitch) {
+            uint32_t w = load32(tile + (y >> 1) * 4);
+            store32(p, ((w >> 4) & 0x03030303) + add);
+            store32(p + 4, (w & 0x03030303) + add);
+            store32(p + pitch, ((w >> 6) & 0x03030303) + add);
+            store32(p + pitch + 4, ((w >> 2) & 0x03030303) + add);
+        }
+        if (y < end) {
+            uint32_t w = load32(tile + (y >> 1) * 4);
+            store32(p, ((w >> 4) & 0x03030303) + add);
+            store32(p + 4, (w & 0x03030303) + add);
+        }
+    }
+}
+
+} // namespace
+
 void Nes_Picture_Unit::draw_background(int count) {
     const int clip = (r.mask & 0x02) ? 0 : 1;
     const int fine_x = r.fine_x & 7;
     const int tiles = 32 - clip + (fine_x != 0);
-    const uint32_t pattern_base = (r.control & 0x10) << 8;
     const uint32_t t = r.vram_temp;
+    Tile_Row_Source src;
+    const int first_slot = (r.control & 0x10) ? 4 : 0;
+    for (int s = 0; s < 4; s++)
+        src.pattern_slots[s] =
+            tile_bitmap_cache + (chr_pages[first_slot + s] + (first_slot + s) * 1024);
+    for (uint32_t p = 0; p < 4; p++) src.palette_add[p] = pixel_base + p * 0x04040404;
+
     uint8_t* row = render_row + 8 + 8 * clip - fine_x;
     uint32_t addr = r.vram_addr & 0x7FFF;
-
     while (count > 0) {
         int fine_y = int(addr >> 12);
         int lines = std::min(8 - fine_y, count);
@@ -212,28 +277,17 @@ void Nes_Picture_Unit::draw_background(int count) {
                 next |= ((coarse_y + 1) & 31) << 5;
         }
 
-        const uint32_t coarse_x = addr & 31;
+        // Tiles from the first column on to the slot's right edge, then on
+        // from the left edge of the horizontally adjacent slot.
         const uint32_t coarse_y = (addr >> 5) & 31;
         const uint32_t slot = (addr >> 10) & 3;
-        const uint32_t attr_shift = (coarse_y & 2) * 2;
-        uint8_t* out = row;
-        for (int i = 0; i < tiles; i++, out += 8) {
-            uint32_t col = coarse_x + clip + uint32_t(i);
-            const uint8_t* page = nt_pages[col < 32 ? slot : slot ^ 1];
-            uint32_t cx = col & 31;
-            uint32_t name = page[coarse_y * 32 + cx];
-            uint32_t attr = page[960 + (coarse_y >> 2) * 8 + (cx >> 2)];
-            uint32_t add = pixel_base + ((attr >> (attr_shift + (cx & 2))) & 3) * 0x04040404;
-            uint32_t a = pattern_base | (name << 4);
-            const uint8_t* tile = tile_bitmap_cache + chr_pages[a >> 10] + a;
-            uint8_t* p = out;
-            for (int y = fine_y; y < fine_y + lines; y++, p += render_pitch) {
-                uint32_t left, right;
-                tile_row(tile, y, &left, &right);
-                store32(p, left + add);
-                store32(p + 4, right + add);
-            }
-        }
+        const uint32_t first_column = (addr & 31) + uint32_t(clip);
+        const int in_first = std::min(tiles, std::max(0, 32 - int(first_column)));
+        draw_tile_run(src, nt_pages[slot], coarse_y, first_column, in_first, row, fine_y, lines,
+                      render_pitch);
+        draw_tile_run(src, nt_pages[slot ^ 1], coarse_y, first_column < 32 ? 0 : first_column - 32,
+                      tiles - in_first, row + 8 * in_first, fine_y, lines, render_pitch);
+
         row += lines * render_pitch;
         count -= lines;
         addr = next;
@@ -248,7 +302,7 @@ const uint8_t* Nes_Picture_Unit::sprite_pattern(const uint8_t* entry) const {
     else
         a = ((r.control & 0x08u) << 9) | (tile << 4);
     const uint8_t* cache = (entry[2] & 0x40) ? mirrored_tile_cache : tile_bitmap_cache;
-    return cache + chr_pages[a >> 10] + a;
+    return cache + (chr_pages[a >> 10] + int32_t(a));
 }
 
 int Nes_Picture_Unit::first_opaque_row() const {

@@ -353,11 +353,13 @@ void Nes_Picture_Unit::check_sprite_zero(cpu_time_t a) {
     int x = sprite_memory[3];
     int h = first_opaque_row();
 
+    // Checks happen at times after sprite0_check_time, so each is set one
+    // before the first CPU time whose PPU clock reaches the clock in question.
     sprite0_check_time = never;
     int32_t b = 3 * a + clock_phase;
     int32_t earliest = (h + y) * line_clocks + x + hit_search_origin;
     if (b < earliest) {
-        sprite0_check_time = (earliest - clock_phase) / 3;
+        sprite0_check_time = (earliest - clock_phase - 1) / 3;
         return;
     }
 
@@ -369,9 +371,9 @@ void Nes_Picture_Unit::check_sprite_zero(cpu_time_t a) {
 
     if (sprite0_hit_time < 0) return;
     if (sprite0_hit_time == 0) {
-        sprite0_check_time = (lines_rendered * line_clocks + x + hit_clock_origin - clock_phase) / 3;
+        sprite0_check_time = (lines_rendered * line_clocks + x + hit_clock_origin - clock_phase - 1) / 3;
     } else if (b < sprite0_hit_time + hit_clock_origin) {
-        sprite0_check_time = (sprite0_hit_time + hit_clock_origin - clock_phase) / 3;
+        sprite0_check_time = (sprite0_hit_time + hit_clock_origin - clock_phase - 1) / 3;
     } else {
         r.status |= 0x40;
     }

@@ -252,12 +252,12 @@ TEST(Snapshot, SizesAreLimitedWhenRead) {
         bytes block(size_t(c.block));
         fill(block.data(), block.size(), 11);
         bytes file = group_of([&](Nes_File_Writer& out) {
-            EXPECT_EQ(out.put_block(nes_tag("SPRT"), block.data(), 4), nullptr);
+            put(out, "SPRT", bytes(4, 2));
             EXPECT_EQ(out.begin_block(nes_tag("LRAM"), 0), nullptr);
             EXPECT_EQ(out.put_block(tag_of(c.tag),
                                     block.data(), c.block),
                       nullptr);
-            EXPECT_EQ(out.put_block(nes_tag("CTRL"), block.data(), 12), nullptr);
+            put(out, "CTRL", bytes(12, 3));
         });
         Nes_Free_Snapshot s;
         s.clear();

@@ -36,14 +36,12 @@ TEST(SoundMixer, TableEntries) {
     Nonlinear_Mixer mixer;
     struct Case {
         int index, value;
-    } cases[] = {{0, 0}, {328, 10505}, {1535, 31626}, {1536, -26703}, {2047, -6}};
+    } cases[] = {{0, 0}, {328, 10505}, {1535, 31626}, {1536, -26703}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
-        if (c.index == 2047)
-            EXPECT_LT(mixer.table_entry(c.index), 0); // a = -1
-        else
-            EXPECT_EQ(mixer.table_entry(c.index), c.value);
+        EXPECT_EQ(mixer.table_entry(c.index), c.value);
     }
+    EXPECT_LT(mixer.table_entry(2047), 0); // level -1
     // Rising over the positive levels.
     for (int i = 1; i < 1536; i++) EXPECT_GE(mixer.table_entry(i), mixer.table_entry(i - 1)) << i;
 }
@@ -122,16 +120,19 @@ TEST(SoundBuffer, MainAndTriangleBuffersAdd) {
     setup(buf, 44100, 0);
     Bandlimited_Synth<12> synth;
     synth.set_volume(0.01);
+    Bandlimited_Synth<8> tnd;
+    tnd.set_volume(index_unit);
     synth.add_step(10, 20, buf.channel(0).center);
     synth.add_step(10, 15, buf.channel(6).center);
+    // The triangle resting at level 15 reads as 0 through the mixer.
+    tnd.add_step(10, Nonlinear_Mixer::triangle_rest_index, buf.channel(4).center);
     buf.finish_frame(frame_length, false);
     std::vector<int16_t> out = fetch_all(buf);
     int one = synth.scale() * synth.sum() / 16384;
-    // The resting triangle reads as 0 through the mixer.
     EXPECT_NEAR(out.back(), 35 * one, 2);
 
     // Big sums clamp instead of wrapping.
-    synth.add_step(10, 200, buf.channel(1).center);
+    synth.add_step(10, 40, buf.channel(1).center);
     buf.finish_frame(frame_length, false);
     out = fetch_all(buf);
     EXPECT_EQ(out.back(), 32767);
@@ -173,7 +174,12 @@ TEST(SoundBuffer, ResetSettlesAtZero) {
     int dipped = int(std::count_if(out.begin(), out.end(), [](int16_t s) { return s < -1000; }));
     EXPECT_GE(dipped, 3);
     EXPECT_LE(dipped, 16);
-    for (size_t i = 40; i < out.size(); i++) EXPECT_LE(std::abs(out[i]), 400) << i;
+    // Then only the high-pass's recovery from the dip, decaying.
+    for (size_t i = 12; i < out.size(); i++) {
+        EXPECT_LE(out[i], out[i - 1]) << i;
+        EXPECT_GE(out[i], 0) << i;
+        EXPECT_LT(out[i], 1000) << i;
+    }
     EXPECT_LE(std::abs(out.back()), 20);
 
     // The next frames stay silent: the frame-end return to zero cancels.
@@ -201,8 +207,10 @@ TEST(SoundBuffer, SetOutputRateRoutesTheSoundUnit) {
     apu.finish_frame(frame_length);
     buf.finish_frame(frame_length, false);
     std::vector<int16_t> out = fetch_all(buf);
-    int peak = 0;
-    for (int16_t s : out) peak = std::max(peak, int(s));
-    // 15 units of the nonlinear square volume, 0.0075147 of full scale each.
-    EXPECT_NEAR(peak, 15 * 0.007514724138480537 * 65536, 150);
+    // The high half of the wave sits at 15 units of the nonlinear square
+    // volume, 0.0075147 of full scale each.
+    const double high = 15 * 0.007514724138480537 * 65536;
+    int on_level = int(std::count_if(out.begin(), out.end(),
+                                     [&](int16_t s) { return std::abs(s - high) < 30; }));
+    EXPECT_GT(on_level, 200);
 }

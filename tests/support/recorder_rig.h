@@ -122,7 +122,7 @@ struct Recorder_Rig {
 
     // One live frame with the rig's input, its samples read as the tick does.
     emu_error_t record(std::vector<int16_t>* samples = nullptr) {
-        const int j = rig_joypads(rec.machine().frames_run);
+        const int j = rig_joypads(rec.tell()); // the frame advance_frame emulates
         if (emu_error_t err = rec.advance_frame(j & 0xFF, j >> 8)) return err;
         fetch(samples);
         return nullptr;

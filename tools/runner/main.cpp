@@ -18,6 +18,8 @@
 #include "record/file_io.h"
 #include "tools/runner/runner_options.h"
 #include "tools/runner/screenshot.h"
+#include "tools/runner/wav_writer.h"
+#include "frontend/sound_settings.h"
 
 namespace {
 
@@ -35,6 +37,10 @@ const char usage_text[] =
     "  --no-picture          run without drawing the picture\n"
     "  --screenshot FILE     write the last frame as the composite filter shows it (PNG)\n"
     "  --screenshot-raw FILE write the last frame with one colour per pixel (PNG)\n"
+    "  --wav FILE            write the sound of the run as a WAV file\n"
+    "  --rate HZ             sample rate, 6000 to 48000 (default 44100)\n"
+    "  --stereo              sound through the stereo effects buffer\n"
+    "  --echo-depth N        echo depth 0-255 for --stereo (default 31)\n"
     "  --bench               print frames per second\n"
     "  --json                print a one-line summary\n";
 
@@ -175,8 +181,17 @@ int main(int argc, char** argv) {
     if (emu_error_t err = load_cartridge_file(opt.cartridge_path.c_str(), &cart)) return fail(err);
 
     Nes_Emu emu;
-    Nes_Buffer sound;
-    if (emu_error_t err = emu.set_output_rate(opt.sample_rate, &sound)) return fail(err);
+    Nes_Buffer mono;
+    Nes_Effects_Buffer stereo;
+    if (emu_error_t err = opt.stereo ? emu.set_output_rate(opt.sample_rate, &stereo)
+                                     : emu.set_output_rate(opt.sample_rate, &mono))
+        return fail(err);
+    if (opt.stereo) {
+        sound_settings_t settings;
+        settings.effects = 1;
+        settings.echo_depth = uint8_t(opt.echo_depth);
+        apply_sound_settings(settings, emu, &stereo);
+    }
     Pixel_Buffer pixels;
     pixels.bytes.assign(size_t(emu.picture_rows() + 1) * Nes_Emu::picture_row_bytes, 0);
     if (opt.picture) emu.attach_picture_buffer(pixels.base(), Nes_Emu::picture_row_bytes);
@@ -187,6 +202,7 @@ int main(int argc, char** argv) {
     if (opt.trace) machine.set_tracer(print_trace_line, stdout);
 
     std::vector<int16_t> samples(4096);
+    std::vector<int16_t> recording;
     uint32_t sound_crc = crc32(0, nullptr, 0);
     bool status_seen = false;
     int frames = 0;
@@ -199,6 +215,7 @@ int main(int argc, char** argv) {
         long n = emu.fetch_samples(samples.data(), long(samples.size()));
         sound_crc = crc32(sound_crc, reinterpret_cast<const Bytef*>(samples.data()),
                           uInt(n * sizeof(int16_t)));
+        if (!opt.wav_path.empty()) recording.insert(recording.end(), samples.data(), samples.data() + n);
         if (opt.until_status && status_reported(machine)) {
             status_seen = true;
             frames++;
@@ -226,6 +243,11 @@ int main(int argc, char** argv) {
     }
     for (uint32_t a : opt.texts) std::printf("%s\n", read_text(machine, a).c_str());
     if (opt.nametable_text) print_nametables(machine);
+    if (!opt.wav_path.empty()) {
+        if (emu_error_t err = write_wav(opt.wav_path.c_str(), recording, opt.stereo ? 2 : 1,
+                                        opt.sample_rate))
+            return fail(err);
+    }
     if (!opt.screenshot_path.empty() || !opt.screenshot_raw_path.empty()) {
         if (emu_error_t err = write_screenshots(opt, *emu.frame())) return fail(err);
     }

@@ -102,6 +102,21 @@ const char* parse_runner_options(int argc, char** argv, Runner_Options* out) {
             if (!next) return "--screenshot needs a file";
             (a == "--screenshot" ? out->screenshot_path : out->screenshot_raw_path) = next;
             i++;
+        } else if (a == "--wav") {
+            if (!next) return "--wav needs a file";
+            out->wav_path = next;
+            i++;
+        } else if (a == "--rate") {
+            if (!parse_number(next, 6000, 48000, &v))
+                return "--rate needs a sample rate from 6000 to 48000 Hz";
+            out->sample_rate = v;
+            i++;
+        } else if (a == "--stereo") {
+            out->stereo = true;
+        } else if (a == "--echo-depth") {
+            if (!parse_number(next, 0, 255, &v)) return "--echo-depth needs a value from 0 to 255";
+            out->echo_depth = int(v);
+            i++;
         } else if (a == "--no-picture") {
             out->picture = false;
         } else if (a == "--bench") {

@@ -27,7 +27,10 @@ struct Runner_Options {
     bool picture = true;
     bool bench = false;
     bool json = false;
-    long sample_rate = 44100;
+    long sample_rate = 44100;       // 6000..48000
+    std::string wav_path;
+    bool stereo = false;            // the effects buffer instead of the mono one
+    int echo_depth = 31;            // 0..255, the desktop program's slider
     std::string screenshot_path;     // the last frame through the composite filter
     std::string screenshot_raw_path; // the last frame, one RGB colour per pixel
 };

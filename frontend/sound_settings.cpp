@@ -1,0 +1,32 @@
+#include "frontend/sound_settings.h"
+
+#include <cmath>
+
+tone_settings_t tone_for_settings(const sound_settings_t& s) {
+    tone_settings_t tone;
+    if (s.effects) {
+        int c = int(s.treble) - 128;
+        tone.treble_level_db = (c / 128.0) * (c > 0 ? 16 : 80) - 8;
+        tone.bass_cutoff_hz = int32_t(std::pow(2.0, (255 - s.bass) * 13 / 255.0) + 2);
+    }
+    return tone;
+}
+
+effects_config_t effects_for_settings(const sound_settings_t& s) {
+    double x = s.echo_depth / 255.0;
+    effects_config_t cfg;
+    cfg.pan_a = -0.6 * x;
+    cfg.pan_b = 0.6 * x;
+    cfg.reverb_delay_ms = 88;
+    cfg.reverb_level = 0.5 * x;
+    cfg.echo_delay_ms = 61;
+    cfg.echo_level = 0.3 * x;
+    cfg.delay_spread_ms = 18;
+    cfg.effects_on = s.effects != 0 && s.echo_depth != 0;
+    return cfg;
+}
+
+void apply_sound_settings(const sound_settings_t& s, Nes_Emu& emu, Effects_Buffer* effects) {
+    emu.set_tone(tone_for_settings(s));
+    if (effects) effects->set_config(effects_for_settings(s));
+}

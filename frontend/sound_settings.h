@@ -1,0 +1,27 @@
+// The user's sound settings (sound.cfg) and the rules that turn them into the
+// facade's equaliser and the effects buffer's configuration.
+#pragma once
+
+#include <cstdint>
+
+#include "core/effects_buffer.h"
+#include "core/nes_emu.h"
+
+struct sound_settings_t {
+    uint16_t sample_rate = 44100; // Hz, kept within 6000..48000
+    uint8_t effects = 0;          // the "Effects" check box; any value but 0 is on
+    uint8_t treble = 128;         // slider positions 0..255
+    uint8_t bass = 128;
+    uint8_t echo_depth = 31;
+};
+static_assert(sizeof(sound_settings_t) == 6);
+
+// The equaliser the facade gets for these settings.
+tone_settings_t tone_for_settings(const sound_settings_t& s);
+
+// The effects buffer's configuration for these settings.
+effects_config_t effects_for_settings(const sound_settings_t& s);
+
+// Applies both: the facade's tone and, when given, the effects buffer's
+// configuration (whichever buffer is in use).
+void apply_sound_settings(const sound_settings_t& s, Nes_Emu& emu, Effects_Buffer* effects);
