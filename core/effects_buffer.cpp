@@ -18,7 +18,7 @@ int32_t to_int(double x) {
     return int32_t(x);
 }
 
-int32_t limit(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : v; }
+int32_t limit(int64_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : int32_t(v); }
 
 // The depth-0 preset: 610, 880 and 180 times the single-precision 0.1.
 constexpr effects_config_t initial_config = {0.0,  0.0, 61.00000090897083, 0.0, 88.00000131130219,
@@ -56,9 +56,9 @@ void Effects_Buffer::set_config(const effects_config_t& cfg) {
         params.echo_gain = to_int(config_.echo_level * 32768 + 0.5);
 
         double rate = double(sample_rate());
-        int32_t r = to_int(rate * config_.reverb_delay_ms * 0.001);
-        int32_t s = to_int(rate * config_.delay_spread_ms * 0.0005);
-        int32_t e = to_int(rate * config_.echo_delay_ms * 0.001);
+        int64_t r = to_int(rate * config_.reverb_delay_ms * 0.001);
+        int64_t s = to_int(rate * config_.delay_spread_ms * 0.0005);
+        int64_t e = to_int(rate * config_.echo_delay_ms * 0.001);
         // Delays longer than the lines are limited to them.
         params.reverb_tap_left = limit(2 * (s - r) + reverb_size, 0, reverb_size - 2);
         params.reverb_tap_right = limit(reverb_size + 1 - 2 * (r + s), 1, reverb_size - 1);

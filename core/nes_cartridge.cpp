@@ -56,7 +56,8 @@ emu_error_t read_whole(Data_Reader& in, std::vector<uint8_t>& image) {
     size_t used = 0;
     // One byte more than the hint, so that an honest size needs no second
     // allocation to see the end.
-    size_t first = std::min(std::max<size_t>(hint + 1, 64 * 1024), size_t(Nes_Cartridge::max_image_size));
+    size_t first =
+        std::min(std::max<size_t>(hint + 1, 64 * 1024), size_t(Nes_Cartridge::max_image_size));
     if (emu_error_t err = grow_image(image, first)) return err;
     for (;;) {
         if (used == image.size()) {
@@ -82,7 +83,9 @@ emu_error_t read_whole(Data_Reader& in, std::vector<uint8_t>& image) {
 
 } // namespace
 
-Nes_Cartridge::~Nes_Cartridge() { clear(); }
+Nes_Cartridge::~Nes_Cartridge() {
+    clear();
+}
 
 void Nes_Cartridge::clear() {
     std::free(prg_);
@@ -94,9 +97,13 @@ void Nes_Cartridge::clear() {
     flags_ = 0;
 }
 
-emu_error_t Nes_Cartridge::grow_prg(int32_t size) { return resize_rom(prg_, prg_size_, size, 2); }
+emu_error_t Nes_Cartridge::grow_prg(int32_t size) {
+    return resize_rom(prg_, prg_size_, size, 2);
+}
 
-emu_error_t Nes_Cartridge::grow_chr(int32_t size) { return resize_rom(chr_, chr_size_, size, 0); }
+emu_error_t Nes_Cartridge::grow_chr(int32_t size) {
+    return resize_rom(chr_, chr_size_, size, 0);
+}
 
 emu_error_t Nes_Cartridge::read_image(Data_Reader& in) {
     uint8_t h[16];

@@ -66,7 +66,9 @@ emu_error_t Mem_File_Reader::seek(int32_t offset) {
 
 // Std_File_Reader
 
-Std_File_Reader::~Std_File_Reader() { close(); }
+Std_File_Reader::~Std_File_Reader() {
+    close();
+}
 
 void Std_File_Reader::close() {
     if (file_) std::fclose(file_);
@@ -85,7 +87,9 @@ static int32_t clamp_offset(off_t pos) {
     return int32_t(std::min<off_t>(pos, std::numeric_limits<int32_t>::max()));
 }
 
-int32_t Std_File_Reader::tell() const { return file_ ? clamp_offset(ftello(file_)) : 0; }
+int32_t Std_File_Reader::tell() const {
+    return file_ ? clamp_offset(ftello(file_)) : 0;
+}
 
 int32_t Std_File_Reader::size() const {
     if (!file_) return 0;

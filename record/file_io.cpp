@@ -108,7 +108,9 @@ emu_error_t Std_File_Reader_u::open(const char* path) {
 
 // Std_File_Writer_u
 
-Std_File_Writer_u::~Std_File_Writer_u() { abandon(); }
+Std_File_Writer_u::~Std_File_Writer_u() {
+    abandon();
+}
 
 emu_error_t Std_File_Writer_u::open(const char* path) {
     abandon();
@@ -157,7 +159,9 @@ void Std_File_Writer_u::abandon() {
 
 // Gzip_File_Reader_u
 
-Gzip_File_Reader_u::~Gzip_File_Reader_u() { close(); }
+Gzip_File_Reader_u::~Gzip_File_Reader_u() {
+    close();
+}
 
 void Gzip_File_Reader_u::close() {
     if (file_) gzclose(file_);
@@ -223,7 +227,9 @@ emu_error_t Gzip_File_Reader_u::seek(int32_t offset) {
 
 // Gzip_File_Writer_u
 
-Gzip_File_Writer_u::~Gzip_File_Writer_u() { abandon(); }
+Gzip_File_Writer_u::~Gzip_File_Writer_u() {
+    abandon();
+}
 
 void Gzip_File_Writer_u::make_mode(int level, char mode[4]) {
     mode[0] = 'w';

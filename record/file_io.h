@@ -86,9 +86,7 @@ public:
     // level 0-9, or negative for zlib's default. "Couldn't open file for
     // writing" when no temporary file can be made.
     emu_error_t open(const char* path, int level = -1);
-    emu_error_t open(const std::string& path, int level = -1) {
-        return open(path.c_str(), level);
-    }
+    emu_error_t open(const std::string& path, int level = -1) { return open(path.c_str(), level); }
     bool is_open() const { return file_ != nullptr; }
 
     emu_error_t write(const void* in, int32_t n) override;

@@ -22,7 +22,9 @@ constexpr nes_tag_t sram_tag = nes_tag("SRAM");
 constexpr int32_t nametable_page_pair = 2048; // pages 0-1, the console's own 2 KB
 
 // The "TIME" block carries the timestamp's low 16 bits multiplied by five.
-uint32_t stored_timestamp(uint32_t t) { return (t & 0xFFFF0000) | ((t & 0xFFFF) * 5 & 0xFFFF); }
+uint32_t stored_timestamp(uint32_t t) {
+    return (t & 0xFFFF0000) | ((t & 0xFFFF) * 5 & 0xFFFF);
+}
 
 bool all_ff(const uint8_t* p, int32_t n) {
     return std::all_of(p, p + n, [](uint8_t b) { return b == 0xFF; });
@@ -224,8 +226,9 @@ emu_error_t read_snapshot(Nes_Snapshot& s, Nes_File_Reader& in) {
             // Pages 0-1, or all four pages. Anything between, or less than
             // two pages, ends in the exact reads' end-of-file error; bytes
             // past four pages are skipped by the next advance_block.
-            s.nametable_size = in.remain() > nametable_page_pair ? int32_t(Nes_Snapshot::nametable_max)
-                                                                 : nametable_page_pair;
+            s.nametable_size = in.remain() > nametable_page_pair
+                                   ? int32_t(Nes_Snapshot::nametable_max)
+                                   : nametable_page_pair;
             err = in.read(s.nametable, nametable_page_pair);
             if (!err && s.nametable_size > nametable_page_pair)
                 err = in.read(s.nametable + nametable_page_pair, nametable_page_pair);

@@ -63,8 +63,8 @@ public:
     uint8_t* nametable = nullptr;     // 4096 bytes ("NTAB")
     uint8_t* chr = nullptr;           // CHR RAM, 8192 bytes ("CHRR")
 
-    uint32_t timestamp = 0;       // PPU clocks carried into the next frame (0-0xFFFF)
-    int32_t frame = empty_frame;  // number of the frame that starts at this state
+    uint32_t timestamp = 0;      // PPU clocks carried into the next frame (0-0xFFFF)
+    int32_t frame = empty_frame; // number of the frame that starts at this state
 
     cpu_state_t* cpu = nullptr;      // "CPUR"
     pad_ports_t* joypad = nullptr;   // "CTRL"

@@ -20,16 +20,14 @@ void setup(Bandlimited_Buffer& buf, long rate, long length_ms, int bass) {
 }
 
 // Every phase's taps, as add_step_at reads them.
-template <int width>
-int32_t phase_sum(const Bandlimited_Synth<width>& synth, int phase) {
+template <int width> int32_t phase_sum(const Bandlimited_Synth<width>& synth, int phase) {
     const int16_t* k = synth.kernel_table();
     int32_t sum = 0;
     for (int i = 0; i < width / 2; i++) sum += k[64 * i + 64 - phase] + k[64 * i + phase];
     return sum;
 }
 
-template <int width>
-void expect_exact_phase_sums(const Bandlimited_Synth<width>& synth) {
+template <int width> void expect_exact_phase_sums(const Bandlimited_Synth<width>& synth) {
     for (int phase = 0; phase < 64; phase++) {
         SCOPED_TRACE(phase);
         int32_t sum = phase_sum(synth, phase);
@@ -123,9 +121,9 @@ TEST(BandlimitedBuffer, ClampsSumsToSixteenBits) {
     struct Case {
         int32_t in;
         int16_t out;
-    } cases[] = {{40000, 32767},  {-40000, -32768}, {32767, 32767},        {-32768, -32768},
-                 {32768, 32767},  {-32769, -32768}, {(1 << 24) + 5, 32767}, {-(1 << 24) - 5, -32768},
-                 {0, 0},          {-1, -1}};
+    } cases[] = {{40000, 32767}, {-40000, -32768}, {32767, 32767},         {-32768, -32768},
+                 {32768, 32767}, {-32769, -32768}, {(1 << 24) + 5, 32767}, {-(1 << 24) - 5, -32768},
+                 {0, 0},         {-1, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(clamp_sample(c.in), c.out);

@@ -33,7 +33,8 @@ bytes data(int n, uint8_t first = 1) {
 
 // Owns the bytes and a reader over them, begun.
 struct Reading {
-    explicit Reading(bytes file) : file(std::move(file)), mem(this->file.data(), int32_t(this->file.size())) {}
+    explicit Reading(bytes file)
+        : file(std::move(file)), mem(this->file.data(), int32_t(this->file.size())) {}
     emu_error_t begin() { return in.begin(mem); }
     bytes file;
     Mem_File_Reader mem;
@@ -56,9 +57,9 @@ TEST(BlockFile, WriterBytes) {
     ASSERT_EQ(out.put_block(nes_tag("INFO"), info, 4), nullptr);
     ASSERT_EQ(out.close_group(), nullptr);
     EXPECT_EQ(out.depth(), 0);
-    bytes expected = {0x4E, 0x4D, 0x4F, 0x56, 0xFF, 0xFF, 0xFF, 0xFF, 0x49, 0x4E, 0x46, 0x4F,
-                      0x04, 0x00, 0x00, 0x00, 0x01, 0x02, 0x03, 0x04, 0x67, 0x65, 0x6E, 0x64,
-                      0x00, 0x00, 0x00, 0x00};
+    bytes expected = {0x4E, 0x4D, 0x4F, 0x56, 0xFF, 0xFF, 0xFF, 0xFF, 0x49, 0x4E,
+                      0x46, 0x4F, 0x04, 0x00, 0x00, 0x00, 0x01, 0x02, 0x03, 0x04,
+                      0x67, 0x65, 0x6E, 0x64, 0x00, 0x00, 0x00, 0x00};
     EXPECT_EQ(mem.bytes(), expected);
     EXPECT_EQ(nes_tag("NESS"), 0x4E455353u);
     EXPECT_EQ(group_end_tag, 0x67656E64u);
@@ -120,8 +121,8 @@ TEST(BlockFile, NegativeSizesAreCorrupt) {
         EXPECT_STREQ(r.in.advance_block(), err_corrupt_file);
 
         // Inside a group that is skipped without being entered.
-        Reading g(cat({hdr("NMOV", -1), hdr("NESS", -1), hdr("LRAM", size), hdr("gend", 0),
-                       hdr("gend", 0)}));
+        Reading g(cat(
+            {hdr("NMOV", -1), hdr("NESS", -1), hdr("LRAM", size), hdr("gend", 0), hdr("gend", 0)}));
         ASSERT_EQ(g.begin(), nullptr);
         ASSERT_EQ(g.in.advance_block(), nullptr);
         EXPECT_STREQ(g.in.advance_block(), err_corrupt_file);
@@ -183,8 +184,8 @@ TEST(BlockFile, SkipsNestedGroupsNotEntered) {
 
 TEST(BlockFile, AscendSkipsTheRestOfTheGroup) {
     Reading r(cat({hdr("NMOV", -1), hdr("NESS", -1), hdr("LRAM", 3), data(3), hdr("DEEP", -1),
-                   hdr("SPRT", 2), data(2), hdr("gend", 0), hdr("XXXX", 1), data(1),
-                   hdr("gend", 0), hdr("JOYP", 1), data(1), hdr("gend", 0)}));
+                   hdr("SPRT", 2), data(2), hdr("gend", 0), hdr("XXXX", 1), data(1), hdr("gend", 0),
+                   hdr("JOYP", 1), data(1), hdr("gend", 0)}));
     ASSERT_EQ(r.begin(), nullptr);
     ASSERT_EQ(r.in.advance_block(), nullptr);
     r.in.descend_group();
@@ -199,8 +200,8 @@ TEST(BlockFile, AscendSkipsTheRestOfTheGroup) {
 }
 
 TEST(BlockFile, KindsAreChecked) {
-    Reading r(cat({hdr("NMOV", -1), hdr("INFO", -1), hdr("gend", 0), hdr("NESS", 0),
-                   hdr("gend", 0)}));
+    Reading r(
+        cat({hdr("NMOV", -1), hdr("INFO", -1), hdr("gend", 0), hdr("NESS", 0), hdr("gend", 0)}));
     ASSERT_EQ(r.begin(), nullptr);
     ASSERT_EQ(r.in.advance_block(), nullptr);
     EXPECT_EQ(r.in.current_tag(), nes_tag("INFO"));

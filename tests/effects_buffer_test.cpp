@@ -2,10 +2,13 @@
 // configuration, routing, and what the effect mix does to the three buffers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "core/bandlimited_synth.h"
 #include "core/effects_buffer.h"
+#include "core/sound_unit.h"
 
 namespace {
 
@@ -50,17 +53,20 @@ TEST(EffectsBuffer, TapsAndGainsFromTheConfiguration) {
         int left, right;
     } cases[] = {{"left 0.6", -0.6, 52428, 13108},
                  {"centre", 0.0, 32768, 32768},
-                 {"right 0.6", 0.6, 13108, 52428},
-                 {"full left", -1.0, 65535, 1}};
+                 {"right 0.6 (rounded up)", 0.6, 13107, 52429},
+                 {"full left", -1.0, 65535, 1},
+                 {"full right", 1.0, 0, 65536}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        buf.set_config(config(c.pan, -c.pan, 0.3, 0.5));
+        buf.set_config(config(c.pan, c.pan / 2, 0.3, 0.5));
         EXPECT_EQ(buf.mix_params().pan_a_gains[0], c.left);
         EXPECT_EQ(buf.mix_params().pan_a_gains[1], c.right);
-        EXPECT_EQ(buf.mix_params().pan_b_gains[0], c.right);
         EXPECT_EQ(buf.mix_params().echo_gain, 9830);
         EXPECT_EQ(buf.mix_params().reverb_gain, 16384);
     }
+    buf.set_config(config(0, -0.6, 0, 0));
+    EXPECT_EQ(buf.mix_params().pan_b_gains[0], 52428);
+    EXPECT_EQ(buf.mix_params().pan_b_gains[1], 13108);
 }
 
 TEST(EffectsBuffer, LongDelaysAreLimitedToTheLines) {
@@ -152,8 +158,8 @@ TEST(EffectsBuffer, DryMixIsTheSum) {
     ASSERT_EQ(out.size(), 2u * 733);
     for (size_t i = 0; i < out.size(); i += 2) EXPECT_EQ(out[i], out[i + 1]) << i;
     EXPECT_EQ(out.back(), 16 * (100 - 40 + 25));
-    EXPECT_EQ(out[2 * 60], 1600);  // only buffer 0's step has passed
-    EXPECT_EQ(out[2 * 140], 960);  // and buffer 1's
+    EXPECT_EQ(out[2 * 60], 1600); // only buffer 0's step has passed
+    EXPECT_EQ(out[2 * 140], 960); // and buffer 1's
 }
 
 // Gains of up to 52428 on a buffer carrying several cartridge voices do not
@@ -167,7 +173,7 @@ TEST(EffectsBuffer, PanningLoudBuffersDoesNotOverflow) {
     synth.add_step(0, 3750, buf.channel(0).center); // contribution 60000
     buf.finish_frame(frame_length, false);
     std::vector<int16_t> out = fetch_all(buf);
-    EXPECT_EQ(out[out.size() - 2], 32767);                // 60000 x 52428 / 32768
+    EXPECT_EQ(out[out.size() - 2], 32767);               // 60000 x 52428 / 32768
     EXPECT_EQ(out[out.size() - 1], 60000 * 13108 >> 15); // 24001
 }
 
@@ -199,8 +205,12 @@ TEST(EffectsBuffer, EchoIsOneDelayedCopyOfTheCentre) {
     Bandlimited_Synth<8> synth;
     synth.set_volume(unit_16);
     synth.add_step(0, 100, buf.channel(2).center); // centre at 1600
-    for (int f = 0; f < 5; f++) buf.finish_frame(frame_length, false);
-    std::vector<int16_t> out = fetch_all(buf);
+    std::vector<int16_t> out;
+    for (int f = 0; f < 5; f++) {
+        buf.finish_frame(frame_length, false);
+        std::vector<int16_t> part = fetch_all(buf);
+        out.insert(out.end(), part.begin(), part.end());
+    }
     ASSERT_GT(int(out.size()), 2 * (delay + 100));
     EXPECT_EQ(out[2 * (delay - 5)], 1600);
     EXPECT_EQ(out[2 * (delay + 50)], 1600 + 800);
@@ -234,4 +244,39 @@ TEST(EffectsBuffer, MonoMixWhenEffectsOff) {
     ASSERT_EQ(out.size(), 2u * 733);
     EXPECT_EQ(out.back(), 800);
     EXPECT_EQ(out[out.size() - 2], 800);
+}
+
+// Bound to the sound unit as the facade does it, the console's buffer is
+// silent and centred after a reset.
+TEST(EffectsBuffer, NesEffectsBufferAfterReset) {
+    Nes_Sound_Unit apu;
+    Nes_Effects_Buffer buf;
+    buf.set_apu(&apu);
+    apu.use_linear_mix(1.0);
+    ASSERT_EQ(buf.set_output_rate(44100, 20), nullptr);
+    buf.set_clock_rate(1789773);
+    buf.set_bass_cutoff(80);
+    apu.reset(0);
+    buf.clear();
+    // Square 1 left of centre.
+    buf.set_config(config(-0.6, 0.6, 0, 0));
+    apu.reg_write(0, 0x4015, 0x01);
+    apu.reg_write(0, 0x4000, 0xBF);
+    apu.reg_write(0, 0x4001, 0x08);
+    apu.reg_write(0, 0x4002, 0xFF);
+    apu.reg_write(0, 0x4003, 0x07);
+    for (int f = 0; f < 3; f++) {
+        apu.finish_frame(frame_length);
+        buf.finish_frame(frame_length, false);
+        std::vector<int16_t> out = fetch_all(buf);
+        ASSERT_GE(out.size(), 2u * 733);
+        int left = 0, right = 0;
+        for (size_t i = 2 * 40; i < out.size(); i += 2) {
+            left = std::max(left, std::abs(int(out[i])));
+            right = std::max(right, std::abs(int(out[i + 1])));
+        }
+        SCOPED_TRACE(f);
+        EXPECT_GT(left, 3 * right);
+        EXPECT_GT(left, 5000);
+    }
 }

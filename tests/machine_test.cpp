@@ -20,8 +20,8 @@ protected:
                      int mapper = 0, int32_t prg_size = 0x8000) {
         if (emu_error_t err = cart.grow_prg(prg_size)) return err;
         cart.grow_chr(0x2000);
-        std::memset(cart.prg(), 0xEA, size_t(prg_size)); // NOP
         if (prg_size) {
+            std::memset(cart.prg(), 0xEA, size_t(prg_size)); // NOP
             std::memcpy(cart.prg(), program.data(), program.size());
             cart.prg()[0x1000] = 0x40; // $9000: RTI
             uint8_t* vectors = cart.prg() + prg_size - 6;
@@ -43,7 +43,11 @@ protected:
 TEST_F(Program_Machine, PowerOnRamAndOpenBus) {
     ASSERT_EQ(load({0x4C, 0x00, 0x80}), nullptr);
     for (uint32_t a = 0; a < 0x800; a++) {
-        int expected = a == 0x08 ? 0xF7 : a == 0x09 ? 0xEF : a == 0x0A ? 0xDF : a == 0x0F ? 0xBF : 0xFF;
+        int expected = a == 0x08   ? 0xF7
+                       : a == 0x09 ? 0xEF
+                       : a == 0x0A ? 0xDF
+                       : a == 0x0F ? 0xBF
+                                   : 0xFF;
         ASSERT_EQ(read(a), expected) << a;
         ASSERT_EQ(read(a + 0x1800), expected) << "mirror of " << a;
     }

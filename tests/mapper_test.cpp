@@ -45,7 +45,7 @@ Probe_Mapper& probe(Mapper_Board& board) {
 }
 
 constexpr int built_in_numbers[] = {0, 1, 2, 3, 4, 7};
-constexpr int extra_numbers[] = {11, 34, 66, 71, 87, 232};
+constexpr int extra_numbers[] = {11, 34, 66, 71, 87, 232, 5, 156};
 
 } // namespace
 
@@ -175,8 +175,8 @@ TEST(MapperFramework, RecordSizes) {
     struct Case {
         int mapper;
         uint32_t size;
-    } cases[] = {{0, 0},  {1, 6},  {2, 1},  {3, 1},  {7, 1},  {11, 1},
-                 {34, 1}, {66, 1}, {71, 3}, {87, 1}, {232, 2}};
+    } cases[] = {{0, 0},  {1, 6},  {2, 1},  {3, 1},  {4, 15},  {7, 1},  {11, 1},
+                 {34, 1}, {66, 1}, {71, 3}, {87, 1}, {232, 2}, {5, 49}, {156, 9}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mapper);
         Mapper_Board board;

@@ -3,6 +3,7 @@
 // scanline-compare IRQ.
 
 #include <array>
+#include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -40,7 +41,7 @@ layout_t layout(const Mapper_Board& board) {
     return l;
 }
 
-void print_to(const layout_t& l, std::ostream* os) {
+void PrintTo(const layout_t& l, std::ostream* os) {
     *os << "prg " << l.prg_8000 << "/" << l.prg_c000 << "/" << l.prg_e000 << " chr";
     for (int b : l.chr) *os << " " << b;
     *os << " nt";
@@ -63,8 +64,6 @@ protected:
 
 } // namespace
 
-void PrintTo(const layout_t& l, std::ostream* os) { print_to(l, os); }
-
 TEST_F(Mmc5, Banking) {
     const std::array<int, 8> chr_zero = {0, 0, 0, 0, 0, 0, 0, 0};
     struct Case {
@@ -77,16 +76,29 @@ TEST_F(Mmc5, Banking) {
          {{0x5115, 0x0A}, {0x5116, 0x83}, {0x5117, 0x05}},
          {5, 3, 5, chr_zero, nt_single_0}},
         {"CHR registers",
-         {{0x5120, 1}, {0x5121, 2}, {0x5122, 3}, {0x5123, 4}, {0x5128, 5}, {0x5129, 6},
-          {0x512A, 7}, {0x512B, 0xFF}},
+         {{0x5120, 1},
+          {0x5121, 2},
+          {0x5122, 3},
+          {0x5123, 4},
+          {0x5128, 5},
+          {0x5129, 6},
+          {0x512A, 7},
+          {0x512B, 0xFF}},
          {15, 31, 31, {1, 2, 3, 4, 5, 6, 7, 255}, nt_single_0}},
         {"$5105 = 0xE4: four screens", {{0x5105, 0xE4}}, {15, 31, 31, chr_zero, nt_four}},
         {"$5105 = 0x0A", {{0x5105, 0x0A}}, {15, 31, 31, chr_zero, {2, 2, 0, 0}}},
         {"$5105 = 0x5A", {{0x5105, 0x5A}}, {15, 31, 31, chr_zero, {2, 2, 1, 1}}},
         {"$5105 = 0xAA", {{0x5105, 0xAA}}, {15, 31, 31, chr_zero, {2, 2, 2, 2}}},
         {"modes and other registers change nothing",
-         {{0x5100, 0}, {0x5101, 0}, {0x5113, 5}, {0x5114, 3}, {0x5124, 9}, {0x512F, 9},
-          {0x5130, 9}, {0x5000, 9}, {0x8000, 9}},
+         {{0x5100, 0},
+          {0x5101, 0},
+          {0x5113, 5},
+          {0x5114, 3},
+          {0x5124, 9},
+          {0x512F, 9},
+          {0x5130, 9},
+          {0x5000, 9},
+          {0x8000, 9}},
          {15, 31, 31, chr_zero, nt_single_0}},
     };
     for (const auto& c : cases) {

@@ -103,7 +103,9 @@ nes_tag_t tag_of(const char* s) {
            nes_tag_t(uint8_t(s[2])) << 8 | uint8_t(s[3]);
 }
 
-bytes range(const uint8_t* p, size_t n) { return bytes(p, p + n); }
+bytes range(const uint8_t* p, size_t n) {
+    return bytes(p, p + n);
+}
 
 } // namespace
 
@@ -129,17 +131,17 @@ TEST(Snapshot, RoundTripGivesIdenticalBytes) {
     EXPECT_EQ(range(b.chr, 8192), range(a.chr, 8192));
     EXPECT_EQ(range(b.sram, 8192), range(a.sram, 8192));
     EXPECT_EQ(b.nametable_size, 4096);
-    EXPECT_TRUE(b.has_cpu && b.has_joypad && b.has_apu && b.has_ppu && b.has_mapper &&
-                b.has_ram && b.has_sprite_memory && b.has_timestamp);
+    EXPECT_TRUE(b.has_cpu && b.has_joypad && b.has_apu && b.has_ppu && b.has_mapper && b.has_ram &&
+                b.has_sprite_memory && b.has_timestamp);
 }
 
 TEST(Snapshot, EmptySnapshotWritesAnEmptyGroup) {
     Nes_Free_Snapshot s;
     s.clear();
     bytes file = write_group(s);
-    bytes expected = {'N', 'M', 'O', 'V', 0xFF, 0xFF, 0xFF, 0xFF, 'N', 'E', 'S', 'S', 0xFF, 0xFF,
-                      0xFF, 0xFF, 'g',  'e',  'n',  'd',  0,    0,    0,    0,    'g', 'e', 'n',
-                      'd',  0,    0,    0,    0};
+    bytes expected = {'N', 'M',  'O',  'V',  0xFF, 0xFF, 0xFF, 0xFF, 'N', 'E', 'S',
+                      'S', 0xFF, 0xFF, 0xFF, 0xFF, 'g',  'e',  'n',  'd', 0,   0,
+                      0,   0,    'g',  'e',  'n',  'd',  0,    0,    0,   0};
     EXPECT_EQ(file, expected);
 }
 
@@ -207,8 +209,9 @@ TEST(Snapshot, ShortAndLongFixedBlocks) {
     Nes_Free_Snapshot s;
     s.clear();
     std::memset(s.ppu, 0x55, sizeof *s.ppu);
-    ASSERT_EQ(read_group(group_of([](Nes_File_Writer& out) { put(out, "PPUR", bytes(40, 0x11)); }), s),
-              nullptr);
+    ASSERT_EQ(
+        read_group(group_of([](Nes_File_Writer& out) { put(out, "PPUR", bytes(40, 0x11)); }), s),
+        nullptr);
     EXPECT_TRUE(s.has_ppu);
     EXPECT_EQ(s.ppu->palette[27], 0x11);
     EXPECT_EQ(s.ppu->palette[28], 0) << "the rest of the record is cleared";
@@ -254,9 +257,7 @@ TEST(Snapshot, SizesAreLimitedWhenRead) {
         bytes file = group_of([&](Nes_File_Writer& out) {
             put(out, "SPRT", bytes(4, 2));
             EXPECT_EQ(out.begin_block(nes_tag("LRAM"), 0), nullptr);
-            EXPECT_EQ(out.put_block(tag_of(c.tag),
-                                    block.data(), c.block),
-                      nullptr);
+            EXPECT_EQ(out.put_block(tag_of(c.tag), block.data(), c.block), nullptr);
             put(out, "CTRL", bytes(12, 3));
         });
         Nes_Free_Snapshot s;
@@ -327,9 +328,7 @@ TEST(Snapshot, ShortBlocksClearTheRest) {
         std::memset(&s.storage, 0x5A, sizeof s.storage);
         s.clear();
         bytes file = group_of([&](Nes_File_Writer& out) {
-            EXPECT_EQ(out.put_block(tag_of(c.tag), "\x01\x02",
-                                    2),
-                      nullptr);
+            EXPECT_EQ(out.put_block(tag_of(c.tag), "\x01\x02", 2), nullptr);
         });
         ASSERT_EQ(read_group(file, s), nullptr);
         EXPECT_EQ(c.last(s), 0);

@@ -38,7 +38,9 @@ struct cart_spec {
     std::vector<uint8_t> chr;
 };
 
-inline int cart_prg_offset(const cart_spec& spec) { return 16 + (spec.trainer ? 512 : 0); }
+inline int cart_prg_offset(const cart_spec& spec) {
+    return 16 + (spec.trainer ? 512 : 0);
+}
 inline int cart_chr_offset(const cart_spec& spec) {
     return cart_prg_offset(spec) + spec.prg_banks * 16384;
 }

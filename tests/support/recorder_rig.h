@@ -22,9 +22,11 @@
 // in every eighth frame (frame count $11 & 7 == 3), then sets palette entry 1,
 // the scroll and the square, triangle and noise periods from $10 and $11. So
 // every frame's picture and sound depend on the input so far, and some frames
-// carry the no-joypad-read mark. The triangle is off unless asked for: its
-// phase is not part of a snapshot, so its sound differs after a keyframe load.
-inline std::vector<uint8_t> rig_cartridge_image(bool triangle = false) {
+// carry the no-joypad-read mark. `voices` is what the program writes to $4015:
+// squares and noise by default. The triangle's phase is not part of a
+// snapshot, so its sound differs after a keyframe load.
+enum { rig_squares = 0x03, rig_squares_noise = 0x0B, rig_all_voices = 0x0F };
+inline std::vector<uint8_t> rig_cartridge_image(uint8_t voices = rig_squares_noise) {
     static const uint8_t program[] = {
         0x78, 0xD8, 0xA2, 0xFF, 0x9A, 0xE8, 0x8E, 0x00, 0x20, 0x8E, 0x01, 0x20, //
         0x2C, 0x02, 0x20, 0x10, 0xFB, 0x2C, 0x02, 0x20, 0x10, 0xFB, 0xA9, 0x3F, //
@@ -52,7 +54,7 @@ inline std::vector<uint8_t> rig_cartridge_image(bool triangle = false) {
     spec.fill = cart_fill::counter; // tiles with varied patterns
     spec.prg.assign(program, program + sizeof program);
     spec.prg.resize(0x8000, 0xEA);
-    spec.prg[0x41] = triangle ? 0x0F : 0x0B; // $4015: the voices enabled
+    spec.prg[0x41] = voices; // the operand of LDA # before STA $4015
     std::vector<uint8_t> image = build_ines(spec);
     put_prg(image, spec, 0x7FFA, {0x81, 0x80, 0x00, 0x80, 0xE3, 0x80}); // NMI, reset, IRQ
     return image;

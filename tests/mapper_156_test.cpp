@@ -1,0 +1,91 @@
+// Mapper 156: exact register addresses, single-screen nametables, save RAM.
+
+#include <array>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/mapper_board.h"
+
+namespace {
+
+constexpr int m156 = 156;
+constexpr int32_t prg_size = 128 * 1024; // 8 banks of 16 KB
+constexpr int32_t chr_size = 128 * 1024; // 128 banks of 1 KB
+
+struct write_t {
+    uint32_t address;
+    uint8_t data;
+};
+
+std::array<int, 8> chr_banks(const Mapper_Board& board) {
+    std::array<int, 8> banks;
+    for (int i = 0; i < 8; i++) banks[i] = board.chr_bank(uint32_t(i) * 0x400, 10);
+    return banks;
+}
+
+} // namespace
+
+TEST(Mapper156, Registers) {
+    Nes_Mapper::add_extra_mapper_types();
+    struct Case {
+        const char* name;
+        std::vector<write_t> writes;
+        int prg_8000;
+        std::array<int, 8> chr;
+    } cases[] = {
+        {"power-on: identity CHR", {}, 0, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"$C010 PRG", {{0xC010, 5}}, 5, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"PRG wraps", {{0xC010, 0x0D}}, 5, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"$C000-$C003 slots 0-3",
+         {{0xC000, 10}, {0xC001, 11}, {0xC002, 12}, {0xC003, 0x7F}},
+         0,
+         {10, 11, 12, 127, 4, 5, 6, 7}},
+        {"$C008-$C00B slots 4-7",
+         {{0xC008, 20}, {0xC009, 21}, {0xC00A, 22}, {0xC00B, 0x83}},
+         0,
+         {0, 1, 2, 3, 20, 21, 22, 3}},
+        {"gaps and mirrors change nothing",
+         {{0xC004, 9},
+          {0xC007, 9},
+          {0xC00C, 9},
+          {0xC00F, 9},
+          {0xC011, 9},
+          {0xC018, 9},
+          {0xC100, 9},
+          {0xD000, 9},
+          {0x8000, 9}},
+         0,
+         {0, 1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mapper_Board board;
+        ASSERT_EQ(board.load(m156, prg_size, chr_size, Mapper_Board::vertical), nullptr);
+        for (const write_t& w : c.writes) board.write(w.address, w.data);
+        EXPECT_EQ(board.prg_bank(0x8000, 14), c.prg_8000);
+        EXPECT_EQ(board.prg_bank(0xC000, 14), 7);
+        EXPECT_EQ(chr_banks(board), c.chr);
+        EXPECT_EQ(board.nametable_pages(), nt_single_0); // whatever the header says
+
+        mapper_regs_t saved = board.save_regs();
+        ASSERT_EQ(saved.count, 9u);
+        Mapper_Board other;
+        ASSERT_EQ(other.load(m156, prg_size, chr_size, Mapper_Board::vertical), nullptr);
+        other.load_regs(saved);
+        EXPECT_EQ(other.prg_bank(0x8000, 14), c.prg_8000);
+        EXPECT_EQ(chr_banks(other), c.chr);
+        EXPECT_EQ(other.nametable_pages(), nt_single_0);
+    }
+}
+
+TEST(Mapper156, SaveRamIsReadWrite) {
+    Nes_Mapper::add_extra_mapper_types();
+    Mapper_Board board;
+    ASSERT_EQ(board.load(m156, prg_size, chr_size), nullptr);
+    EXPECT_EQ(board.read(0x6000), 0xFF);
+    board.write(0x6000, 0x42);
+    board.write(0x7FFF, 0x24);
+    EXPECT_EQ(board.read(0x6000), 0x42);
+    EXPECT_EQ(board.read(0x7FFF), 0x24);
+}
