@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <zlib.h>
+
 #include "core/bandlimited_buffer.h"
 #include "core/effects_buffer.h"
 #include "core/mappers/nes_mapper.h"
@@ -190,4 +192,21 @@ emu_error_t Nes_Emu::restore_save_ram(Data_Reader& in) {
 void Nes_Emu::attach_picture_buffer(uint8_t* base, int32_t pitch) {
     pixels_base = base;
     machine_.ppu().output_pitch = pitch;
+}
+
+uint32_t picture_crc(const frame_report_t& f) {
+    if (!f.picture_start) return 0;
+    uLong crc = crc32(0, nullptr, 0);
+    uint8_t row[256 * 2];
+    for (int y = 0; y < 240; y++) {
+        const uint8_t* p = f.picture_start + long(y) * f.row_stride;
+        for (int x = 0; x < 256; x++) set_le16(row + x * 2, f.color_codes[p[x]]);
+        crc = crc32(crc, row, sizeof row);
+    }
+    return uint32_t(crc);
+}
+
+uint32_t sound_crc(uint32_t crc, const int16_t* samples, long n) {
+    static_assert(std::endian::native == std::endian::little, "samples are hashed as stored");
+    return uint32_t(crc32(crc, reinterpret_cast<const Bytef*>(samples), uInt(n * sizeof(int16_t))));
 }

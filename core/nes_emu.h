@@ -36,6 +36,13 @@ enum {
     joypad_up = 0x10, joypad_down = 0x20, joypad_left = 0x40, joypad_right = 0x80
 };
 
+// CRC-32 of the frame's 256 x 240 colour codes (16-bit little-endian each),
+// so that two runs compare exactly; 0 for a frame without a picture.
+uint32_t picture_crc(const frame_report_t& frame);
+// Continues a CRC-32 over n 16-bit samples.
+uint32_t sound_crc(uint32_t crc, const int16_t* samples, long n);
+constexpr uint32_t crc_start = 0;
+
 class Nes_Emu {
 public:
     enum { picture_row_bytes = 272, fade_length = 384 };

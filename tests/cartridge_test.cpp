@@ -32,10 +32,10 @@ bytes ips(std::initializer_list<bytes> records, bool end_marker = true) {
     return p;
 }
 
-bytes record(uint32_t offset, bytes data) {
+bytes record(uint32_t offset, const bytes& data) {
     bytes r = {uint8_t(offset >> 16), uint8_t(offset >> 8), uint8_t(offset),
                uint8_t(data.size() >> 8), uint8_t(data.size())};
-    r.insert(r.end(), data.begin(), data.end());
+    for (uint8_t b : data) r.push_back(b);
     return r;
 }
 

@@ -3,6 +3,7 @@
 // slider's keyframe snapping.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -186,11 +187,8 @@ TEST(Recorder_Rewind, ShowsTheRecordedFramesWithReversedSound) {
         std::vector<int16_t>& h = heard[size_t(expect)];
         rig.fetch(&h);
         ASSERT_EQ(long(h.size()), long(r->report.samples_out));
-        ASSERT_EQ(h, std::vector<int16_t>(r->samples + h.size() - h.size(), r->samples) .empty()
-                         ? h
-                         : std::vector<int16_t>(std::make_reverse_iterator(r->samples + h.size()),
-                                                std::make_reverse_iterator(r->samples)))
-            << expect;
+        std::vector<int16_t> rendered(r->samples, r->samples + h.size());
+        ASSERT_EQ(h, std::vector<int16_t>(rendered.rbegin(), rendered.rend())) << expect;
         std::reverse(h.begin(), h.end()); // back in playing order
 
         const std::vector<int16_t>& first = live[size_t(expect)].samples;

@@ -70,6 +70,7 @@ public:
 
     void restore_registers(const mapper_regs_t& in) override {
         Nes_Mapper::restore_registers(in);
+        irq_time = no_irq;
     }
 
     void rebuild_banks() override {

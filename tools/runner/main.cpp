@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <zlib.h>
-
 #include "core/composite_filter.h"
 #include "core/nes_cartridge.h"
 #include "core/nes_emu.h"
@@ -48,19 +46,6 @@ struct Pixel_Buffer {
     std::vector<uint8_t> bytes;
     uint8_t* base() { return bytes.data() + Nes_Emu::picture_row_bytes; }
 };
-
-// The frame's picture as colour codes, so that two runs compare exactly.
-uint32_t picture_crc(const frame_report_t& f) {
-    if (!f.picture_start) return 0;
-    uint32_t crc = crc32(0, nullptr, 0);
-    uint8_t row[256 * 2];
-    for (int y = 0; y < 240; y++) {
-        const uint8_t* p = f.picture_start + long(y) * f.row_stride;
-        for (int x = 0; x < 256; x++) set_le16(row + x * 2, f.color_codes[p[x]]);
-        crc = crc32(crc, row, sizeof row);
-    }
-    return crc;
-}
 
 void print_trace_line(void* ctx, const Nes_Machine& m, cpu_time_t clock) {
     char line[cpu_trace_line_max + 1];
@@ -203,7 +188,7 @@ int main(int argc, char** argv) {
 
     std::vector<int16_t> samples(4096);
     std::vector<int16_t> recording;
-    uint32_t sound_crc = crc32(0, nullptr, 0);
+    uint32_t samples_crc = crc_start;
     bool status_seen = false;
     int frames = 0;
     auto started = std::chrono::steady_clock::now();
@@ -213,8 +198,7 @@ int main(int argc, char** argv) {
         uint32_t pads = script.pads_at(frames);
         if (emu_error_t err = emu.advance_frame(pads & 0xFF, pads >> 8)) return fail(err);
         long n = emu.fetch_samples(samples.data(), long(samples.size()));
-        sound_crc = crc32(sound_crc, reinterpret_cast<const Bytef*>(samples.data()),
-                          uInt(n * sizeof(int16_t)));
+        samples_crc = sound_crc(samples_crc, samples.data(), n);
         if (!opt.wav_path.empty()) recording.insert(recording.end(), samples.data(), samples.data() + n);
         if (opt.until_status && status_reported(machine)) {
             status_seen = true;
@@ -260,7 +244,7 @@ int main(int argc, char** argv) {
         if (status >= 0) std::printf(",\"status\":%d,\"text\":\"%s\"", status,
                                      json_escape(status_text).c_str());
         std::printf(",\"picture_crc\":\"%08x\",\"sound_crc\":\"%08x\"", f ? picture_crc(*f) : 0,
-                    sound_crc);
+                    samples_crc);
         if (opt.bench) std::printf(",\"fps\":%.1f", seconds > 0 ? frames / seconds : 0.0);
         std::printf("}\n");
     }
