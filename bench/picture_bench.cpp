@@ -84,13 +84,22 @@ void run(benchmark::State& state, bool chr_ram, bool picture, bool per_line, boo
         return;
     }
     for (auto _ : state) benchmark::DoNotOptimize(scene.frame(picture, per_line, rewrite_chr));
-    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-void BM_Picture_TileRows(benchmark::State& state) { run(state, false, true, false, false); }
-void BM_Picture_LineByLine(benchmark::State& state) { run(state, false, true, true, false); }
-void BM_Picture_ChrRamRewritten(benchmark::State& state) { run(state, true, true, false, true); }
-void BM_Picture_NoPicture(benchmark::State& state) { run(state, false, false, true, false); }
+void BM_Picture_TileRows(benchmark::State& state) {
+    run(state, false, true, false, false);
+}
+void BM_Picture_LineByLine(benchmark::State& state) {
+    run(state, false, true, true, false);
+}
+void BM_Picture_ChrRamRewritten(benchmark::State& state) {
+    run(state, true, true, false, true);
+}
+void BM_Picture_NoPicture(benchmark::State& state) {
+    run(state, false, false, true, false);
+}
 
 BENCHMARK(BM_Picture_TileRows);
 BENCHMARK(BM_Picture_LineByLine);

@@ -30,8 +30,8 @@ constexpr std::array<uint32_t, 256> make_spread(bool mirrored) {
     for (int b = 0; b < 256; b++) {
         uint32_t w = 0;
         for (int j = 0; j < 4; j++) {
-            int left = mirrored ? j : 7 - j;          // bit of pixel j
-            int right = mirrored ? 4 + j : 3 - j;     // bit of pixel j + 4
+            int left = mirrored ? j : 7 - j;      // bit of pixel j
+            int right = mirrored ? 4 + j : 3 - j; // bit of pixel j + 4
             uint32_t byte = (((b >> left) & 1) << 4) | ((b >> right) & 1);
             w |= byte << (8 * j);
         }
@@ -47,7 +47,9 @@ inline uint32_t load32(const uint8_t* p) {
     std::memcpy(&w, p, 4);
     return w;
 }
-inline void store32(uint8_t* p, uint32_t w) { std::memcpy(p, &w, 4); }
+inline void store32(uint8_t* p, uint32_t w) {
+    std::memcpy(p, &w, 4);
+}
 
 // 0xFF in every byte whose value (0-3 in bits 0-1) is not zero.
 inline uint32_t nonzero_bytes(uint32_t two_bit_values) {
@@ -128,14 +130,13 @@ void Nes_Picture_Unit::record_palette() {
     palette_used += 64;
 }
 
-void Nes_Picture_Unit::draw_lines(int first, int count, uint8_t* rows, int32_t pitch,
-                                  int passes) {
+void Nes_Picture_Unit::draw_lines(int first, int count, uint8_t* rows, int32_t pitch, int passes) {
     render_row = rows;
     render_pitch = pitch;
     render_first = first;
 
-    int shown = (r.mask >> 3) & 3;              // bit 0 background, bit 1 sprites
-    int hidden_left = (~r.mask >> 1) & shown;   // shown, but not in the left 8 pixels
+    int shown = (r.mask >> 3) & 3;            // bit 0 background, bit 1 sprites
+    int hidden_left = (~r.mask >> 1) & shown; // shown, but not in the left 8 pixels
     if (!(shown & 1)) {
         hidden_left |= 1;
         if (passes & pass_background) fill_backdrop(count);
@@ -190,7 +191,7 @@ namespace {
 // What one background pass needs for every tile.
 struct Tile_Row_Source {
     const uint8_t* pattern_slots[4]; // cache of the 1 KB slots of the pattern table
-    uint32_t palette_add[4];          // pixel_base + palette x 4, in all four bytes
+    uint32_t palette_add[4];         // pixel_base + palette x 4, in all four bytes
 };
 
 // n tiles of one nametable row from column cx on, rows fine_y .. fine_y +
@@ -367,7 +368,7 @@ void Nes_Picture_Unit::find_sprite_zero(int first, int end) {
     const int h = (r.control & 0x20) ? 16 : 8;
     if (end - top <= 0) return;
     const int skip = std::max(0, first - top);
-    const int last = std::min(end - top, h); // sprite rows [skip, last) are drawn now
+    const int last = std::min(end - top, h);   // sprite rows [skip, last) are drawn now
     if (end - top >= h) sprite0_hit_time = -1; // the whole sprite is examined in this call
 
     int col_begin = 0;
@@ -405,8 +406,8 @@ void Nes_Picture_Unit::convert_tile(int tile) {
     for (int k = 0; k < 4; k++) {
         uint32_t p0a = src[2 * k], p0b = src[2 * k + 1];
         uint32_t p1a = src[8 + 2 * k], p1b = src[8 + 2 * k + 1];
-        store32(plain + 4 * k, spread[p0a] | (spread[p1a] << 1) | (spread[p0b] << 2) |
-                                   (spread[p1b] << 3));
+        store32(plain + 4 * k,
+                spread[p0a] | (spread[p1a] << 1) | (spread[p0b] << 2) | (spread[p1b] << 3));
         store32(mirrored + 4 * k, spread_mirrored[p0a] | (spread_mirrored[p1a] << 1) |
                                       (spread_mirrored[p0b] << 2) | (spread_mirrored[p1b] << 3));
     }

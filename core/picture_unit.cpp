@@ -17,19 +17,19 @@ constexpr uint8_t power_up_palette[32] = {
 };
 
 // Timeline landmarks. CPU times count from the frame's start; clocks are PPU clocks.
-constexpr cpu_time_t vbl_end_time = 2272;        // flags clear after this (one later at phase 0)
-constexpr cpu_time_t overflow_time = 21061;      // approximation: overflow not derived from sprites
-constexpr cpu_time_t vbl_race_start = 29770;     // reads after this may meet the vblank flag
-constexpr cpu_time_t sprite_write_time = 2407;   // $2004 writes after this touch drawn lines
-constexpr int32_t scroll_copy_clock = 7122;      // v = t on the pre-render line
-constexpr int32_t length_decision_clock = 7148;  // the odd frame's skipped clock is decided
-constexpr int32_t first_render_clock = 7221;     // line 0 is drawn
-constexpr int32_t first_increment_clock = 7413;  // line 0's vertical scroll step
-constexpr int32_t last_render_clock = 89001;     // nothing happens after the post-render line starts
+constexpr cpu_time_t vbl_end_time = 2272;       // flags clear after this (one later at phase 0)
+constexpr cpu_time_t overflow_time = 21061;     // approximation: overflow not derived from sprites
+constexpr cpu_time_t vbl_race_start = 29770;    // reads after this may meet the vblank flag
+constexpr cpu_time_t sprite_write_time = 2407;  // $2004 writes after this touch drawn lines
+constexpr int32_t scroll_copy_clock = 7122;     // v = t on the pre-render line
+constexpr int32_t length_decision_clock = 7148; // the odd frame's skipped clock is decided
+constexpr int32_t first_render_clock = 7221;    // line 0 is drawn
+constexpr int32_t first_increment_clock = 7413; // line 0's vertical scroll step
+constexpr int32_t last_render_clock = 89001;    // nothing happens after the post-render line starts
 constexpr int32_t line_clocks = 341;
 constexpr int32_t long_frame_clocks = 89342;
-constexpr int32_t hit_clock_origin = 7159;       // hit clock = 7159 + 341 * line + column
-constexpr int32_t hit_search_origin = 7500;      // = hit_clock_origin + line_clocks
+constexpr int32_t hit_clock_origin = 7159;  // hit clock = 7159 + 341 * line + column
+constexpr int32_t hit_search_origin = 7500; // = hit_clock_origin + line_clocks
 
 constexpr size_t vram_block_size = Nes_Picture_Unit::nametable_ram_size +
                                    Nes_Picture_Unit::chr_ram_size +
@@ -371,7 +371,8 @@ void Nes_Picture_Unit::check_sprite_zero(cpu_time_t a) {
 
     if (sprite0_hit_time < 0) return;
     if (sprite0_hit_time == 0) {
-        sprite0_check_time = (lines_rendered * line_clocks + x + hit_clock_origin - clock_phase - 1) / 3;
+        sprite0_check_time =
+            (lines_rendered * line_clocks + x + hit_clock_origin - clock_phase - 1) / 3;
     } else if (b < sprite0_hit_time + hit_clock_origin) {
         sprite0_check_time = (sprite0_hit_time + hit_clock_origin - clock_phase - 1) / 3;
     } else {
@@ -523,8 +524,7 @@ int Nes_Picture_Unit::reg_read(uint32_t address, cpu_time_t a) {
 
 void Nes_Picture_Unit::copy_sprite_page(cpu_time_t a, const uint8_t* source) {
     sprites_due(a);
-    for (int i = 0; i < sprite_memory_size; i++)
-        sprite_memory[(r.oam_addr + i) & 0xFF] = source[i];
+    for (int i = 0; i < sprite_memory_size; i++) sprite_memory[(r.oam_addr + i) & 0xFF] = source[i];
 }
 
 // Snapshots

@@ -77,42 +77,42 @@ public:
     void set_nametable_pages(int p0, int p1, int p2, int p3);
 
     // Timeline, in CPU clocks from the frame's start unless named a clock.
-    cpu_time_t vblank_due = never;       // the frame's length
-    cpu_time_t nmi_due = never;          // pending NMI, taken by the machine
-    cpu_time_t next_line_event = never;  // catch_up_lines has work after this
+    cpu_time_t vblank_due = never;        // the frame's length
+    cpu_time_t nmi_due = never;           // pending NMI, taken by the machine
+    cpu_time_t next_line_event = never;   // catch_up_lines has work after this
     cpu_time_t next_sprite_event = never; // catch_up_sprites has work after this
     // 0 = not yet known, -1 = no hit this frame, else the hit's PPU clock - 7159.
     int32_t sprite0_hit_time = 0;
-    int32_t clock_phase = 0;             // PPU clock at CPU time 0 of the frame, 0-2
-    int32_t vbl_overshoot = 0;           // 3 * vblank_due + clock_phase - 89341
-    uint32_t status_clear_mask = ~0u;    // clears bits 7-5 once at the end of vblank
-    int32_t next_render_clock = 0;       // PPU clock at which the next line is drawn
-    int32_t next_increment_clock = 0;    // PPU clock of the pending per-line scroll step
-    int32_t lines_rendered = 0;          // 0-240
-    int32_t frame_stage = 0;             // 0 before v = t, 1 before the length decision, 2 after
-    int32_t sprite_lines_done = 0;       // lines whose sprites are drawn
-    cpu_time_t status_stable_until = 0;  // status reads before this need no update
-    cpu_time_t sprite0_check_time = 0;   // when the sprite-0 hit must next be examined
-    uint8_t vbl_done = 0;                // the flag was raised (or suppressed) this frame
+    int32_t clock_phase = 0;            // PPU clock at CPU time 0 of the frame, 0-2
+    int32_t vbl_overshoot = 0;          // 3 * vblank_due + clock_phase - 89341
+    uint32_t status_clear_mask = ~0u;   // clears bits 7-5 once at the end of vblank
+    int32_t next_render_clock = 0;      // PPU clock at which the next line is drawn
+    int32_t next_increment_clock = 0;   // PPU clock of the pending per-line scroll step
+    int32_t lines_rendered = 0;         // 0-240
+    int32_t frame_stage = 0;            // 0 before v = t, 1 before the length decision, 2 after
+    int32_t sprite_lines_done = 0;      // lines whose sprites are drawn
+    cpu_time_t status_stable_until = 0; // status reads before this need no update
+    cpu_time_t sprite0_check_time = 0;  // when the sprite-0 hit must next be examined
+    uint8_t vbl_done = 0;               // the flag was raised (or suppressed) this frame
 
     // Video memory.
     uint8_t sprite_memory[sprite_memory_size];
-    uint8_t* nt_pages[4] = {};    // 1 KB pages of nametable RAM seen at $2000-$2FFF
-    int32_t chr_pages[8] = {};    // per 1 KB slot: CHR offset minus the slot's address
+    uint8_t* nt_pages[4] = {};         // 1 KB pages of nametable RAM seen at $2000-$2FFF
+    int32_t chr_pages[8] = {};         // per 1 KB slot: CHR offset minus the slot's address
     const uint8_t* chr_data = nullptr; // CHR ROM, or chr_ram
-    uint8_t* chr_ram = nullptr;   // 8 KB inside the vram block
+    uint8_t* chr_ram = nullptr;        // 8 KB inside the vram block
     int32_t chr_size = 0;
     uint8_t chr_is_ram = 0;
     // Nametable pages 2-3 can hold state: a four-screen board or a slot that
     // has pointed at them since power-on. Snapshots then carry all 4 KB.
     bool upper_pages_used = false;
 
-    int32_t vram_increment = 1;   // 1 or 32, from $2000 bit 2
-    uint32_t pixel_base = 0;      // current palette block start, in all four bytes
-    int32_t palette_dirty = 0;    // 0x18 when a new palette snapshot is due
-    int32_t sprite_limit = 8;     // sprites drawn per line
+    int32_t vram_increment = 1; // 1 or 32, from $2000 bit 2
+    uint32_t pixel_base = 0;    // current palette block start, in all four bytes
+    int32_t palette_dirty = 0;  // 0x18 when a new palette snapshot is due
+    int32_t sprite_limit = 8;   // sprites drawn per line
     uint8_t tiles_dirty = 0;
-    uint8_t dirty_tile_bits[64];  // one bit per 16-byte tile of CHR RAM
+    uint8_t dirty_tile_bits[64]; // one bit per 16-byte tile of CHR RAM
     uint8_t line_sprite_count[visible_lines];
 
     // The pattern byte at PPU address a ($0000-$1FFF).

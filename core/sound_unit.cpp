@@ -183,10 +183,11 @@ void Nes_Sound_Unit::reg_write(cpu_time_t time, uint32_t address, int data) {
 
 int Nes_Sound_Unit::status_read(cpu_time_t time) {
     advance_to(time - 1);
-    int result = (dmc.irq_flag ? 0x80 : 0) | (frame_irq_flag_ ? 0x40 : 0);
+    int result = (dmc.irq_flag ? 0x80 : 0);
     for (int i = 0; i < voice_count; i++)
         if (voice_list[i]->length_counter) result |= 1 << i;
     advance_to(time);
+    if (frame_irq_flag_) result |= 0x40;
     if (frame_irq_flag_) {
         frame_irq_flag_ = false;
         update_irq();

@@ -49,7 +49,9 @@ int create_temp_beside(const std::string& target, std::string* temp) {
     if (target.empty() || target.back() == '/') return -1;
     size_t slash = target.rfind('/');
     std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    // Cut long names so that the prefix and suffix still fit in NAME_MAX.
+    std::string base =
+        (slash == std::string::npos ? target : target.substr(slash + 1)).substr(0, 200);
     for (int attempt = 0; attempt < 32; attempt++) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, ".%08x.tmp", unsigned(random_word()));

@@ -310,6 +310,16 @@ TEST_F(FileTest, SafeWriteCreatesAndReplaces) {
     EXPECT_EQ(list(), std::vector<std::string>{"input.cfg"});
 }
 
+// The temporary name adds a prefix and a suffix; a target name near the
+// longest a folder entry may have must still be writable.
+TEST_F(FileTest, SafeWriteTakesTheLongestNames) {
+    const std::string name = std::string(250, 'g') + ".sav";
+    ASSERT_EQ(write_file_safely(dir + "/" + name, true,
+                                [](Data_Writer& out) { return out.write("abc", 3); }),
+              nullptr);
+    EXPECT_EQ(list(), std::vector<std::string>{name});
+}
+
 // rename replaces a symlink planted at the target instead of writing through
 // it to whatever it points at.
 TEST_F(FileTest, SafeWriteReplacesASymlinkInsteadOfFollowingIt) {

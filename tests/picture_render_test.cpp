@@ -72,7 +72,9 @@ protected:
         for (int i = 0; i < 32; i++) ppu.r.palette[i] = uint8_t(0x10 + i);
         ppu.r.palette[0] = 0x0F;
     }
-    void put_tile(int slot, int cx, int cy, int tile) { ppu.nt_pages[slot][cy * 32 + cx] = uint8_t(tile); }
+    void put_tile(int slot, int cx, int cy, int tile) {
+        ppu.nt_pages[slot][cy * 32 + cx] = uint8_t(tile);
+    }
     void fill_slot(int slot, int tile) { std::memset(ppu.nt_pages[slot], tile, 960); }
     // Palette p for the 16 x 16 pixel area of tile (cx, cy).
     void set_palette_area(int slot, int cx, int cy, int p) {
@@ -197,7 +199,7 @@ TEST_F(PictureRender, LeftColumnClipping) {
 TEST_F(PictureRender, AtMostEightSpritesPerLine) {
     load();
     for (int i = 0; i < 8; i++) sprite(i, 49, tile_colour1, 0, 16 * i); // lines 50-57
-    sprite(8, 53, tile_colour2, 1, 200);                                 // lines 54-61
+    sprite(8, 53, tile_colour2, 1, 200);                                // lines 54-61
     begin();
     end();
     EXPECT_EQ(code(200, 53), ppu.r.palette[0]);
@@ -208,7 +210,7 @@ TEST_F(PictureRender, AtMostEightSpritesPerLine) {
 
 TEST_F(PictureRender, SpritePriority) {
     load();
-    put_tile(0, 5, 5, tile_colour2);  // pixels 40-47, lines 40-47
+    put_tile(0, 5, 5, tile_colour2);       // pixels 40-47, lines 40-47
     sprite(0, 39, tile_colour1, 0x20, 40); // behind, over opaque background
     sprite(1, 39, tile_colour3, 0x01, 40); // in front, but later
     put_tile(0, 10, 5, tile_clear);
@@ -243,7 +245,8 @@ TEST_F(PictureRender, SpriteFlips) {
         sprite(0, 99, tile_marked, c.attr, 60);
         begin();
         end();
-        for (int i = 0; i < 8; i++) EXPECT_EQ(code(60 + i, 100), sprite_code(0, c.first_line_colours[i])) << i;
+        for (int i = 0; i < 8; i++)
+            EXPECT_EQ(code(60 + i, 100), sprite_code(0, c.first_line_colours[i])) << i;
     }
 }
 
@@ -259,8 +262,10 @@ TEST_F(PictureRender, TallSprites) {
         sprite(0, 99, 5, c.attr, 60); // odd tile: the pair 4-5 at $1000
         begin(true, 0x1E, 0x20);
         end();
-        for (int line = 100; line < 108; line++) EXPECT_EQ(code(61, line), sprite_code(0, c.top_colour));
-        for (int line = 108; line < 116; line++) EXPECT_EQ(code(61, line), sprite_code(0, c.bottom_colour));
+        for (int line = 100; line < 108; line++)
+            EXPECT_EQ(code(61, line), sprite_code(0, c.top_colour));
+        for (int line = 108; line < 116; line++)
+            EXPECT_EQ(code(61, line), sprite_code(0, c.bottom_colour));
         EXPECT_EQ(code(61, 116), ppu.r.palette[0]);
     }
 }
@@ -323,7 +328,7 @@ TEST_F(PictureRender, AddressWrittenBetweenLines) {
     ppu.status_read(t); // clear the toggle
     write(t, 6, 0x24);  // v = $2410: slot 1, coarse X 16, coarse Y 0
     write(t, 6, 0x10);
-    write(t, 5, 0x03);  // t: coarse X 0 (still slot 1), fine X 3
+    write(t, 5, 0x03); // t: coarse X 0 (still slot 1), fine X 3
     end();
     auto colour = [&](int x, int line) { return pixel(x, line) & 3; };
     // Line 51 from v: slot 1's right half, then slot 0.
@@ -376,7 +381,8 @@ const Hit_Case hit_cases[] = {
     {"sprites off", 99, tile_colour1, 0, 40, 0x0E, 0, -1, -1, -1},
     {"8x16 lower tile", 99, 7, 0, 40, 0x1E, 0x20, 108, 40, -1},
     {"drawn in two batches", 99, tile_dot, 0, 40, 0x1E, 0, 100 + dot_y, 40 + dot_x, 101},
-    {"batch ends just before the hit line", 99, tile_dot, 0, 40, 0x1E, 0, 100 + dot_y, 40 + dot_x, 104},
+    {"batch ends just before the hit line", 99, tile_dot, 0, 40, 0x1E, 0, 100 + dot_y, 40 + dot_x,
+     104},
 };
 
 class PictureSpriteZero : public PictureRender {
@@ -432,10 +438,10 @@ TEST_F(PictureRender, SameStateWithAndWithoutPicture) {
         std::vector<Write> writes;
         int mask = 0x18 | (rnd(4) << 1);
         int control = rnd(2) ? 0x20 : 0;
-        for (int i = 0; i < 6; i++)
-            writes.push_back({2400 + rnd(27000), 5 + rnd(2), rnd(256)});
+        for (int i = 0; i < 6; i++) writes.push_back({2400 + rnd(27000), 5 + rnd(2), rnd(256)});
         writes.push_back({2400 + rnd(27000), 1, 0x18 | (rnd(4) << 1)});
-        std::sort(writes.begin(), writes.end(), [](const Write& a, const Write& b) { return a.t < b.t; });
+        std::sort(writes.begin(), writes.end(),
+                  [](const Write& a, const Write& b) { return a.t < b.t; });
         std::vector<uint8_t> tiles(960);
         for (uint8_t& tile : tiles) tile = uint8_t(rnd(8));
         uint8_t spr[4] = {uint8_t(rnd(240)), uint8_t(rnd(8)), uint8_t(rnd(256)), uint8_t(rnd(256))};

@@ -211,7 +211,10 @@ TEST_F(PictureUnit, OverflowFlagFromFixedTime) {
         cpu_time_t at;
         bool overflow;
     } cases[] = {
-        {0x08, 21060, false}, {0x08, 21061, true}, {0x10, 21061, true}, {0x00, 25000, false},
+        {0x08, 21060, false},
+        {0x08, 21061, true},
+        {0x10, 21061, true},
+        {0x00, 25000, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mask " << c.mask << " at " << c.at);
@@ -356,7 +359,7 @@ TEST_F(PictureUnit, VramWritesReportBitChangesOfTheAddress) {
     ppu.start_frame(0);
     set_address(0, 0x0FFF);
     EXPECT_EQ(ppu.write_vram_data(0), 0x0FFF ^ 0x1000); // A12 rises
-    write(0, 0, 0x04);                                   // increment 32
+    write(0, 0, 0x04);                                  // increment 32
     set_address(0, 0x1FF0);
     EXPECT_EQ(ppu.write_vram_data(0), 0x1FF0 ^ 0x2010);
 }

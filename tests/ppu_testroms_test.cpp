@@ -22,7 +22,7 @@ namespace {
 struct Rom_Case {
     const char* path;
     int frames;
-    const char* expected;        // text that the screen shows on the console
+    const char* expected;         // text that the screen shows on the console
     const char* known_difference; // null, or why this emulator shows something else
 };
 
@@ -59,7 +59,8 @@ const Rom_Case rom_cases[] = {
 bool shows_failure(const std::string& out) {
     if (screen_contains(out, "FAILED")) return true;
     for (size_t at = out.find("$0"); at != std::string::npos; at = out.find("$0", at + 1)) {
-        if (at + 2 < out.size() && out[at + 2] != '1' && isxdigit(uint8_t(out[at + 2]))) return true;
+        if (at + 2 < out.size() && out[at + 2] != '1' && isxdigit(uint8_t(out[at + 2])))
+            return true;
     }
     return false;
 }
@@ -73,7 +74,8 @@ TEST(PpuTestroms, ScreensShowTheResult) {
             ADD_FAILURE() << "missing from the test cartridges";
             continue;
         }
-        Runner_Result r = run_runner({"--frames", std::to_string(c.frames), "--nametable-text", path});
+        Runner_Result r =
+            run_runner({"--frames", std::to_string(c.frames), "--nametable-text", path});
         ASSERT_EQ(r.exit_status, 0) << r.err;
         bool passed = screen_contains(r.out, c.expected) && !shows_failure(r.out);
         if (c.known_difference) {
@@ -92,7 +94,8 @@ class Cart_Run {
 public:
     emu_error_t load(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
-        std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<uint8_t> image((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
         Mem_File_Reader reader(image.data(), int32_t(image.size()));
         if (emu_error_t err = cart.read_image(reader)) return err;
         return machine.load_cartridge(&cart);
@@ -120,9 +123,9 @@ public:
 };
 
 bool same_state(const Nes_Free_Snapshot& a, const Nes_Free_Snapshot& b) {
-    return a.timestamp == b.timestamp && a.frame == b.frame && a.nametable_size == b.nametable_size &&
-           a.chr_size == b.chr_size && a.sram_size == b.sram_size &&
-           std::memcmp(&a.storage, &b.storage, sizeof a.storage) == 0;
+    return a.timestamp == b.timestamp && a.frame == b.frame &&
+           a.nametable_size == b.nametable_size && a.chr_size == b.chr_size &&
+           a.sram_size == b.sram_size && std::memcmp(&a.storage, &b.storage, sizeof a.storage) == 0;
 }
 
 TEST(PpuTestroms, SameMachineStateWithAndWithoutPicture) {
@@ -141,7 +144,8 @@ TEST(PpuTestroms, SameMachineStateWithAndWithoutPicture) {
         {"other/Sayoonara!.NES", 600},
         {"other/high-hopes.nes", 600},
     };
-    if (testrom_path("sprite_hit_tests_2005.10.05").empty()) GTEST_SKIP() << "test cartridges not present";
+    if (testrom_path("sprite_hit_tests_2005.10.05").empty())
+        GTEST_SKIP() << "test cartridges not present";
     Nes_Mapper::add_extra_mapper_types();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

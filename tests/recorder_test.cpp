@@ -194,8 +194,9 @@ TEST(Recorder_Rewind, ShowsTheRecordedFramesWithReversedSound) {
         const std::vector<int16_t>& first = live[size_t(expect)].samples;
         ASSERT_LE(std::abs(long(h.size()) - long(first.size())), 1) << expect;
         // Batch edges fade (in after the keyframe load, out at the last frame).
-        if (expect % 60 != 0 && expect % 60 != 59)
+        if (expect % 60 != 0 && expect % 60 != 59) {
             ASSERT_LT(relative_difference(h, first), 0.3) << expect;
+        }
     }
 
     // Replaying each batch from its keyframe plays the same samples; the last

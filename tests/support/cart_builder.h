@@ -5,7 +5,7 @@
 //   spec.mapper = 4;
 //   spec.prg_banks = 8;
 //   std::vector<uint8_t> image = build_ines(spec);
-//   put_prg(image, spec, 0x7FFC, {0x00, 0x80}); // reset vector of the last 16 KB
+//   put_prg(image, spec, 8 * 16384 - 4, {0x00, 0x80}); // reset vector in the last bank
 //   Nes_Cartridge cart;
 //   ASSERT_EQ(load_cart(cart, image), nullptr);
 #pragma once
