@@ -175,7 +175,9 @@ void Nes_Sound_Unit::reg_write(cpu_time_t time, uint32_t address, int data) {
         if (!(data & 0x80)) {
             frame_step = 1;
             frame_delay += frame_period;
-            if (!(data & 0x40)) next_frame_irq_ = time + frame_delay + 3 * frame_period;
+            // The interrupt line follows the flag by two clocks, as it does
+            // after every later step 0 (blargg's 08.irq_timing).
+            if (!(data & 0x40)) next_frame_irq_ = time + frame_delay + 3 * frame_period + 1;
         }
         update_irq();
     }
@@ -183,12 +185,15 @@ void Nes_Sound_Unit::reg_write(cpu_time_t time, uint32_t address, int data) {
 
 int Nes_Sound_Unit::status_read(cpu_time_t time) {
     advance_to(time - 1);
-    int result = (dmc.irq_flag ? 0x80 : 0);
+    int result = dmc.irq_flag ? 0x80 : 0;
     for (int i = 0; i < voice_count; i++)
         if (voice_list[i]->length_counter) result |= 1 << i;
     advance_to(time);
-    if (frame_irq_flag_) result |= 0x40;
+    // The frame flag is reported as of the read's own clock: it rises one
+    // clock before step 0's length clock, and a read never clears a flag it
+    // did not report (the jitter and length timing cartridges sync on it).
     if (frame_irq_flag_) {
+        result |= 0x40;
         frame_irq_flag_ = false;
         update_irq();
     }
@@ -389,8 +394,7 @@ void Nes_Sound_Unit::load_state(const apu_regs_t& in) {
     dmc.irq_flag = in.dmc_irq_flag != 0;
 
     // The frame interrupt's predicted time is not in the record: derive it
-    // from the restored sequencer (the next step 0, plus the three clocks by
-    // which the prediction made at a step 0 trails the next one).
+    // from the restored sequencer (three clocks after the next step 0).
     next_frame_irq_ = never;
     if (!(frame_mode_ & 0xC0)) {
         static constexpr int to_step0[4] = {0, 3 * frame_period - 2, 2 * frame_period,

@@ -14,12 +14,14 @@ constexpr nes_tag_t time_tag = nes_tag("TIME");
 constexpr int32_t max_lead_in = 0xFFFF;
 
 // Walks the joypad bytes of frames first .. end - 1 piece by piece, one
-// piece per block. While it exists the film keeps only joypad bytes of the
-// blocks it changes, which a film being read has nothing else in yet.
+// piece per block. While it exists the film keeps only the joypad bytes of the
+// blocks it changes (unless told otherwise), which a film being read has
+// nothing else in yet.
 class Joypad_Cursor {
 public:
-    Joypad_Cursor(Nes_Film& film, int32_t first, int32_t end) : film_(film) {
-        film_.set_joypad_only(true);
+    Joypad_Cursor(Nes_Film& film, int32_t first, int32_t end, bool joypad_only = true)
+        : film_(film) {
+        film_.set_joypad_only(joypad_only);
         block = floor_div(first - film.base(), film.frames_per_block());
         offset = floor_mod(first - film.base(), film.frames_per_block());
         left = std::max(end - first, 0);
@@ -197,7 +199,10 @@ emu_error_t Nes_Film_Reader::prepare() {
 emu_error_t Nes_Film_Reader::read_joypads(int stream) {
     // Streams beyond joypad 2 are skipped.
     if (stream > 1) return nullptr;
-    for (Joypad_Cursor cur(film_, film_.begin(), film_.end()); !cur.done(); cur.next()) {
+    // Our files put the keyframes last; in one that does not, joypad-only
+    // storage would drop the keyframes already read.
+    for (Joypad_Cursor cur(film_, film_.begin(), film_.end(), !keyframes_read); !cur.done();
+         cur.next()) {
         if (!film_.edit_block(cur.block)) return err_out_of_memory;
         if (emu_error_t err = read(film_.joypad_bytes(stream) + cur.offset, cur.length()))
             return err;
@@ -229,6 +234,7 @@ emu_error_t Nes_Film_Reader::read_keyframe() {
             // A second "TIME" in the group must not move the keyframe out of
             // the period whose slot holds it.
             s->frame = f;
+            keyframes_read = true;
         }
     }
     return ascend_group();

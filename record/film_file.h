@@ -75,4 +75,5 @@ private:
     film_info_t info_ = {};
     bool info_read = false;
     int joypad_blocks = 0;
+    bool keyframes_read = false;
 };

@@ -173,7 +173,9 @@ TEST(FilmSave, SecondJoypadStreamOnlyWhenJoypad2WasUsed) {
         Nes_Film back;
         back.clear(1800);
         ASSERT_EQ(load_bytes(back, bytes), nullptr);
-        if (c.pressed >= 3600 && c.pressed < 6000) EXPECT_EQ(back.joypad_at(c.pressed) >> 8, 0x80);
+        if (c.pressed >= 3600 && c.pressed < 6000) {
+            EXPECT_EQ(back.joypad_at(c.pressed) >> 8, 0x80);
+        }
     }
 }
 
@@ -186,9 +188,9 @@ TEST(FilmSave, SnapshotSpacingSkipsKeyframes) {
     EXPECT_EQ(keyframes_of(top_level(bytes)),
               (std::vector<int32_t>{10800, 12600, 14400, 18000, 21600, 25200, 28800}));
     EXPECT_EQ(info_of(bytes).lead_in, 12001 - 10800);
-    // The film's own period writes every keyframe.
+    // The film's own period writes every keyframe, up to the one at the end.
     EXPECT_EQ(keyframes_of(top_level(save_bytes(film, 0, 9000, 0))),
-              (std::vector<int32_t>{0, 1800, 3600, 5400, 7200}));
+              (std::vector<int32_t>{0, 1800, 3600, 5400, 7200, 9000}));
 }
 
 TEST(FilmSave, RoundTripGivesTheSameFile) {
@@ -214,9 +216,11 @@ TEST(FilmSave, NothingToSave) {
     EXPECT_STREQ(err, err_nothing_to_save) << "an empty film has no keyframe";
     EXPECT_TRUE(bytes.empty()) << "nothing is written";
 
-    // A keyframe further back than the 16-bit lead-in can say.
+    // A keyframe further back than the 16-bit lead-in can say (a film read
+    // from a file can lack keyframes).
     film.clear(Nes_Film::max_period);
     record_film(film, 0, 70000, pad1_only);
+    film.edit_snapshot_slot(65536)->frame = Nes_Snapshot::empty_frame;
     save_bytes(film, 65536, 70000, 0, &err);
     EXPECT_STREQ(err, err_nothing_to_save);
     save_bytes(film, 65535, 70000, 0, &err);
@@ -402,8 +406,10 @@ std::vector<Hostile_Case> hostile_cases() {
         add("joypad stream shorter than the range", b, err_unexpected_eof);
     }
     {
-        Block_Bytes b = good_film();
-        b.block("JOYP", joypads(200, 0x22)).block("JOYP", joypads(200, 0x33)).end();
+        Block_Bytes b;
+        b.group("NMOV").block("INFO", info_data(1000, 100, 100)).block("JOYP", joypads(200));
+        b.block("JOYP", joypads(200, 0x22)).block("JOYP", joypads(200, 0x33)).keyframe(900);
+        b.end();
         add("third joypad stream", b, nullptr);
     }
     {
@@ -479,13 +485,13 @@ std::vector<Hostile_Case> hostile_cases() {
     {
         Block_Bytes b = good_film();
         b.header("XTRA", 0x7FFFFFFF).end();
-        add("huge block size", b, err_unexpected_eof);
+        add("huge block size", b, err_past_end_of_file); // the memory reader's text
     }
     {
         Block_Bytes b;
         b.group("NMOV").block("INFO", info_data(1000, 100, 100)).header("JOYP", 0x7FFFFFF0);
         b.bytes.resize(b.bytes.size() + 200, 0x11);
-        add("huge joypad block", b, err_unexpected_eof);
+        add("huge joypad block", b, err_past_end_of_file);
     }
     {
         Block_Bytes b;
@@ -510,7 +516,7 @@ std::vector<Hostile_Case> hostile_cases() {
         Block_Bytes b;
         b.group("NMOV").block("INFO", info_data(1000, 100, 100)).keyframe(900);
         b.block("JOYP", joypads(200)).end();
-        add("keyframes before the joypads", b, err_corrupt_file);
+        add("keyframes before the joypads", b, nullptr);
     }
     {
         Block_Bytes b = good_film();
@@ -559,11 +565,23 @@ TEST(FilmLoad, OddButHarmlessFilesLoadAsWritten) {
     };
     Nes_Film film;
     {
-        Block_Bytes b = good_film();
-        b.block("JOYP", joypads(200, 0x22)).block("JOYP", joypads(200, 0x33)).end();
+        Block_Bytes b;
+        b.group("NMOV").block("INFO", info_data(1000, 100, 100)).block("JOYP", joypads(200));
+        b.block("JOYP", joypads(200, 0x22)).block("JOYP", joypads(200, 0x33)).keyframe(900);
+        b.end();
         ASSERT_EQ(load(b, film), nullptr);
         EXPECT_EQ(film.joypad_at(1000), 0x2211) << "the third stream ignored";
         EXPECT_TRUE(film.has_joypad2);
+    }
+    {
+        // Keyframes before the joypad streams are kept.
+        Block_Bytes b;
+        b.group("NMOV").block("INFO", info_data(1000, 100, 100)).keyframe(900);
+        b.block("JOYP", joypads(200)).block("JOYP", joypads(200, 0x22)).end();
+        ASSERT_EQ(load(b, film), nullptr);
+        EXPECT_EQ(film.find_snapshot(1000)->frame, 900);
+        EXPECT_EQ(film.find_snapshot(1000)->ram[7], uint8_t(900));
+        EXPECT_EQ(film.joypad_at(1000), 0x2211);
     }
     {
         Block_Bytes b = good_film();
@@ -677,6 +695,17 @@ TEST(FilmLoad, GzipFileRoundTrip) {
                  err_nothing_to_save);
     ASSERT_EQ(in.open(path), nullptr);
     EXPECT_EQ(back.load(in), nullptr);
+    in.close();
+
+    // Cut inside the first joypad stream.
+    Mem_File_Writer whole;
+    ASSERT_EQ(film.save(whole, 0, 5000, 0), nullptr);
+    ASSERT_EQ(write_file_safely(path.c_str(), true,
+                                [&](Data_Writer& out) { return out.write(whole.data(), 1000); }),
+              nullptr);
+    ASSERT_EQ(in.open(path), nullptr);
+    EXPECT_STREQ(back.load(in), err_unexpected_eof);
+    EXPECT_TRUE(back.empty());
     in.close();
     std::remove(path.c_str());
     rmdir(dir);

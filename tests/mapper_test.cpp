@@ -45,7 +45,7 @@ Probe_Mapper& probe(Mapper_Board& board) {
 }
 
 constexpr int built_in_numbers[] = {0, 1, 2, 3, 4, 7};
-constexpr int extra_numbers[] = {11, 34, 66, 71, 87, 232, 5, 156};
+constexpr int extra_numbers[] = {11, 34, 66, 71, 87, 232, 5, 19, 156};
 
 } // namespace
 

@@ -196,6 +196,18 @@ TEST_F(PictureRender, LeftColumnClipping) {
     }
 }
 
+TEST_F(PictureRender, LeftColumnClearedWhenTheMaskChangesBeforeSprites) {
+    load();
+    fill_slot(0, tile_colour2);
+    begin(true, 0x18);               // both left columns hidden
+    write(after_line(100), 1, 0x1A); // background's shown again: lines, not sprites, are due
+    end();
+    for (int x = 0; x < 8; x++) {
+        EXPECT_EQ(code(x, 50), ppu.r.palette[0]) << x; // not last frame's bytes
+        EXPECT_EQ(code(x, 150), bg_code(0, 2)) << x;
+    }
+}
+
 TEST_F(PictureRender, AtMostEightSpritesPerLine) {
     load();
     for (int i = 0; i < 8; i++) sprite(i, 49, tile_colour1, 0, 16 * i); // lines 50-57
@@ -362,6 +374,7 @@ struct Hit_Case {
     int mask, control;
     int hit_line, hit_column; // -1: no hit
     int split_at_line;        // a $2005 write just after this line, or -1
+    int poll_from_line = -1;  // $2002 polling starts after this line (-1: in vblank)
 };
 
 const Hit_Case hit_cases[] = {
@@ -381,6 +394,7 @@ const Hit_Case hit_cases[] = {
     {"sprites off", 99, tile_colour1, 0, 40, 0x0E, 0, -1, -1, -1},
     {"8x16 lower tile", 99, 7, 0, 40, 0x1E, 0x20, 108, 40, -1},
     {"drawn in two batches", 99, tile_dot, 0, 40, 0x1E, 0, 100 + dot_y, 40 + dot_x, 101},
+    {"transparent sprite drawn in two batches", 99, tile_clear, 0, 40, 0x1E, 0, -1, -1, 101, 200},
     {"batch ends just before the hit line", 99, tile_dot, 0, 40, 0x1E, 0, 100 + dot_y, 40 + dot_x,
      104},
 };
@@ -395,10 +409,11 @@ protected:
         begin(picture, c.mask, c.control);
         cpu_time_t seen = never;
         cpu_time_t split = c.split_at_line >= 0 ? after_line(c.split_at_line) : never;
+        cpu_time_t poll_from = c.poll_from_line >= 0 ? after_line(c.poll_from_line) : 2300;
         for (cpu_time_t t = 2300; t < ppu.vblank_due; t++) {
             if (t == split) write(t, 5, 0); // same scroll, but the lines are caught up
             if (t == split + 1) write(t, 5, 0);
-            if ((ppu.status_read(t) & 0x40) && seen == never) seen = t;
+            if (t >= poll_from && (ppu.status_read(t) & 0x40) && seen == never) seen = t;
         }
         end();
         return seen;

@@ -160,7 +160,9 @@ TEST(PpuTestroms, SameMachineStateWithAndWithoutPicture) {
             ASSERT_TRUE(same_state(with.snapshot, without.snapshot)) << "frame " << f;
             // The hit is known in both runs, or ruled out in both.
             ASSERT_EQ(with.hit_time > 0, without.hit_time > 0) << "frame " << f;
-            if (with.hit_time > 0) ASSERT_EQ(with.hit_time, without.hit_time) << "frame " << f;
+            if (with.hit_time > 0) {
+                ASSERT_EQ(with.hit_time, without.hit_time) << "frame " << f;
+            }
         }
     }
 }

@@ -109,21 +109,31 @@ TEST_F(Apu_Fixture, SoundFrameCounterWriteJitter) {
 }
 
 TEST_F(Apu_Fixture, SoundFrameInterruptAfterReset) {
-    EXPECT_EQ(apu.first_irq_time(), 29833);
-    EXPECT_EQ(apu.next_frame_irq(), 29833);
-    // The flag is set when step 0 runs, at 29831.
+    // Step 0 runs at 29831; the line follows two clocks after the flag.
+    EXPECT_EQ(apu.first_irq_time(), 29834);
+    EXPECT_EQ(apu.next_frame_irq(), 29834);
     EXPECT_EQ(first_time(0, 40000, [&] { return apu.frame_irq_flag(); }), 29832);
 
+    struct Case {
+        cpu_time_t read_at;
+        int flag;
+    } cases[] = {{29830, 0}, {29831, 0}, {29832, 0x40}, {29834, 0x40}, {40000, 0x40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.read_at);
+        apu.reset(0);
+        // A read reports the flag exactly when it clears it.
+        EXPECT_EQ(apu.status_read(c.read_at) & 0x40, c.flag);
+        EXPECT_FALSE(apu.frame_irq_flag());
+    }
+
     apu.reset(0);
-    EXPECT_EQ(apu.status_read(29831) & 0x40, 0);
-    EXPECT_FALSE(apu.frame_irq_flag());
     int changes = irq_changes;
-    EXPECT_EQ(apu.status_read(29833) & 0x40, 0x40);
-    EXPECT_FALSE(apu.frame_irq_flag());
-    EXPECT_EQ(apu.status_read(29834) & 0x40, 0); // cleared by the read
-    // Clearing re-plans the line: the next frame interrupt is one cycle on.
+    EXPECT_EQ(apu.status_read(29834) & 0x40, 0x40);
+    EXPECT_EQ(apu.status_read(29835) & 0x40, 0); // cleared by the read
+    // Clearing re-plans the line: the next frame interrupt is one cycle of
+    // 29830 clocks after this one.
     EXPECT_GT(irq_changes, changes);
-    EXPECT_EQ(apu.first_irq_time(), 29831 + 4 * 7458 + 1);
+    EXPECT_EQ(apu.first_irq_time(), 29834 + 29830);
 }
 
 TEST_F(Apu_Fixture, SoundFrameFlagRules) {
@@ -166,8 +176,8 @@ TEST_F(Apu_Fixture, SoundFrameFlagRules) {
 
 TEST_F(Apu_Fixture, SoundFinishFrameShiftsTimes) {
     apu.finish_frame(frame_length);
-    EXPECT_EQ(apu.first_irq_time(), 29833 - frame_length);
-    EXPECT_EQ(apu.next_frame_irq(), 29833 - frame_length);
+    EXPECT_EQ(apu.first_irq_time(), 29834 - frame_length);
+    EXPECT_EQ(apu.next_frame_irq(), 29834 - frame_length);
     // The flag comes at the same absolute time as without the frame break.
     EXPECT_EQ(first_time(0, 1000, [&] { return apu.frame_irq_flag(); }), 29832 - frame_length);
     // A time already passed is limited to 0.

@@ -94,8 +94,8 @@ public:
     void rebuild_banks() override { replay_latch(); }
 };
 
-// Mapper 34 (BNROM, as this mapper number is used here): 32 KB PRG, all eight
-// bits.
+// Mapper 34: a 32 KB PRG latch written anywhere in $8000-$FFFF, all eight
+// bits (the BNROM wiring; NINA-001's registers at $7FFD-$7FFF are not decoded).
 class Mapper_Nina1 : public Latch_Mapper {
 public:
     void write(cpu_time_t, uint32_t, int data) override {

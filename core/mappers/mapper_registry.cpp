@@ -18,6 +18,7 @@ Nes_Mapper* new_mapper_camerica();
 Nes_Mapper* new_mapper_87();
 Nes_Mapper* new_mapper_quattro();
 Nes_Mapper* new_mapper_mmc5();
+Nes_Mapper* new_mapper_namco106();
 Nes_Mapper* new_mapper_156();
 
 namespace {
@@ -74,9 +75,10 @@ void Nes_Mapper::add_extra_mapper_types() {
     add_mapper_type(71, new_mapper_camerica);
     add_mapper_type(87, new_mapper_87);
     add_mapper_type(232, new_mapper_quattro);
-    // VRC6 (24, 26) goes here, before MMC5, and FME-7 (69), Namco 106 (19) and
-    // VRC7 (85) after it, once those boards are built.
+    // VRC6 (24, 26) goes here, before MMC5, FME-7 (69) after it and VRC7 (85)
+    // after Namco 106, once those boards are built.
     add_mapper_type(5, new_mapper_mmc5);
+    add_mapper_type(19, new_mapper_namco106);
     add_mapper_type(156, new_mapper_156);
 }
 

@@ -1,0 +1,55 @@
+// The FME-7's sound (the Sunsoft 5B's tone part): three square voices with
+// 16 logarithmic volume steps. The chip's noise and envelope generators are
+// not produced; a voice in envelope mode is silent. The mapper latches the
+// register number written to $C000-$DFFF and forwards the data written to
+// $E000-$FFFF; the three voices are its expansion channels 0-2.
+#pragma once
+
+#include <cstdint>
+
+#include "core/bandlimited_synth.h"
+#include "core/nes_types.h"
+
+// The unit's state as the mapper's snapshot record holds it (little-endian).
+struct fme7_sound_state_t {
+    uint8_t regs[14];   // sound registers 0-13
+    uint8_t phases[3];  // 1 while the voice's square is in its high half
+    uint8_t latch;      // register number last written to $C000-$DFFF
+    uint16_t delays[3]; // CPU clocks from last_time to each voice's next edge
+};
+static_assert(sizeof(fme7_sound_state_t) == 24);
+
+class Fme7_Sound {
+public:
+    enum { voice_count = 3, reg_count = 14 };
+
+    Fme7_Sound();
+    Fme7_Sound(const Fme7_Sound&) = delete;
+    Fme7_Sound& operator=(const Fme7_Sound&) = delete;
+
+    // Registers, phases, latch, timers and levels to zero; the outputs stay
+    // connected.
+    void reset();
+    // voice 0-2; null mutes it, and a muted voice's timer stands still.
+    void route_voice(int voice, Bandlimited_Buffer* buf);
+    void set_treble_filter(const Bandlimited_Eq& eq);
+
+    void write_latch(int data) { state.latch = uint8_t(data); }
+    int latch() const { return state.latch; }
+    // Writes the latched register at time; latches 14 and up are ignored.
+    void write_data(cpu_time_t time, int data);
+    // Runs the voices to the frame's end and shifts times back by length.
+    void finish_frame(cpu_time_t length);
+
+    void save_state(fme7_sound_state_t* out) const { *out = state; }
+    void load_state(const fme7_sound_state_t& in);
+
+private:
+    void run_until(cpu_time_t time);
+
+    fme7_sound_state_t state;
+    Bandlimited_Buffer* outputs[voice_count];
+    int last_levels[voice_count]; // level last put into each buffer
+    cpu_time_t last_time = 0;     // the voices have been run up to here
+    Bandlimited_Synth<12> synth;
+};
