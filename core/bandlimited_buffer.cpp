@@ -168,7 +168,8 @@ void Bandlimited_Buffer::set_bass_cutoff(int hz) {
 void Bandlimited_Buffer::clear(bool whole) {
     write_pos = 0;
     integrator_ = 0;
-    std::memset(cells_, 0, (whole ? size_t(cell_count) + guard_cells : size_t(guard_cells)) * sizeof(int32_t));
+    std::memset(cells_, 0,
+                (whole ? size_t(cell_count) + guard_cells : size_t(guard_cells)) * sizeof(int32_t));
 }
 
 void Bandlimited_Buffer::finish_frame(cpu_time_t time) {

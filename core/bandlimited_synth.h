@@ -21,8 +21,7 @@ void correct_phases(int16_t* kernel, int width, int32_t kernel_sum);
 int32_t apply_volume(int16_t* kernel, int width, int32_t& kernel_sum, double volume_scale);
 } // namespace bandlimited
 
-template <int width>
-class Bandlimited_Synth {
+template <int width> class Bandlimited_Synth {
     static_assert(width == 8 || width == 12, "kernels have 8 or 12 taps");
 
 public:

@@ -18,11 +18,13 @@ int32_t to_int(double x) {
     return int32_t(x);
 }
 
-int32_t limit(int64_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ? hi : int32_t(v); }
+int32_t limit(int64_t v, int32_t lo, int32_t hi) {
+    return v < lo ? lo : v > hi ? hi : int32_t(v);
+}
 
 // The depth-0 preset: 610, 880 and 180 times the single-precision 0.1.
-constexpr effects_config_t initial_config = {0.0,  0.0, 61.00000090897083, 0.0, 88.00000131130219,
-                                             18.0000002682209, 0.0, false};
+constexpr effects_config_t initial_config = {
+    0.0, 0.0, 61.00000090897083, 0.0, 88.00000131130219, 18.0000002682209, 0.0, false};
 
 } // namespace
 

@@ -10,10 +10,10 @@
 #include "core/sound_buffers.h"
 
 struct effects_config_t {
-    double pan_a;           // buffer 0: -1.0 left, 0 centre, +1.0 right
-    double pan_b;           // buffer 1
+    double pan_a; // buffer 0: -1.0 left, 0 centre, +1.0 right
+    double pan_b; // buffer 1
     double echo_delay_ms;
-    double echo_level;      // 0.0-1.0, no feedback
+    double echo_level; // 0.0-1.0, no feedback
     double reverb_delay_ms;
     double delay_spread_ms; // difference between the left and right delays
     double reverb_level;    // feedback, 0.0-1.0

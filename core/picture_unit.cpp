@@ -530,6 +530,7 @@ void Nes_Picture_Unit::copy_sprite_page(cpu_time_t a, const uint8_t* source) {
 // Snapshots
 
 void Nes_Picture_Unit::save_state(Nes_Snapshot* out) const {
+    if (!vram) return; // no cartridge was ever attached
     *out->ppu = r;
     out->has_ppu = true;
     std::memcpy(out->sprite_memory, sprite_memory, sprite_memory_size);
@@ -548,6 +549,7 @@ void Nes_Picture_Unit::save_state(Nes_Snapshot* out) const {
 }
 
 void Nes_Picture_Unit::load_state(const Nes_Snapshot& in) {
+    if (!vram) return;
     // The mapper's own restore, which follows, re-applies its banking.
     for (uint8_t*& page : nt_pages) page = vram;
     map_straight();

@@ -255,7 +255,9 @@ void Nes_Sound_Unit::advance_to(cpu_time_t end) {
     }
 }
 
-cpu_time_t Nes_Sound_Unit::dmc_fetch_due() const { return dmc.next_fetch_due(dmc_run_time); }
+cpu_time_t Nes_Sound_Unit::dmc_fetch_due() const {
+    return dmc.next_fetch_due(dmc_run_time);
+}
 
 void Nes_Sound_Unit::run_dmc(cpu_time_t time) {
     if (dmc_fetch_due() < time) {

@@ -13,7 +13,7 @@
 
 class Nes_Sound_Unit {
 public:
-    enum { voice_count = 5 }; // square 1, square 2, triangle, noise, DMC
+    enum { voice_count = 5 };     // square 1, square 2, triangle, noise, DMC
     enum { frame_period = 7458 }; // clocks between frame-sequencer steps
 
     Nes_Sound_Unit();
@@ -81,14 +81,14 @@ private:
     Dmc_Voice dmc;
     Sound_Voice* voice_list[voice_count];
 
-    cpu_time_t last_time = 0;      // the tone voices have been run up to here
-    cpu_time_t dmc_run_time = 0;   // the DMC has been run up to here
+    cpu_time_t last_time = 0;    // the tone voices have been run up to here
+    cpu_time_t dmc_run_time = 0; // the DMC has been run up to here
     cpu_time_t first_irq = never;
     cpu_time_t next_frame_irq_ = never;
-    int frame_delay = 1;           // clocks until the next frame-sequencer step
-    int frame_step = 0;            // 0-3, the next step to run
-    int voice_enables_ = 0;        // last $4015 write; bit 4 cleared when a sample ends
-    int frame_mode_ = 0;           // last $4017 write
+    int frame_delay = 1;    // clocks until the next frame-sequencer step
+    int frame_step = 0;     // 0-3, the next step to run
+    int voice_enables_ = 0; // last $4015 write; bit 4 cleared when a sample ends
+    int frame_mode_ = 0;    // last $4017 write
     bool frame_irq_flag_ = false;
     void (*irq_callback)(void* ctx) = nullptr;
     void* notifier_data = nullptr;

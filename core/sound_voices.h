@@ -48,7 +48,7 @@ struct Square_Voice : Envelope_Voice {
 };
 
 struct Triangle_Voice : Sound_Voice {
-    int phase;          // 1-32: 1-16 give levels 15..0, 17-32 give 0..15
+    int phase; // 1-32: 1-16 give levels 15..0, 17-32 give 0..15
     int linear_counter;
     Voice_Synth synth;
 
@@ -68,18 +68,18 @@ struct Noise_Voice : Envelope_Voice {
 };
 
 struct Dmc_Voice : Sound_Voice {
-    int address;        // next fetch address minus $8000, 0-$7FFF
-    int period;         // CPU clocks per output bit
-    int sample_byte;    // the byte fetched ahead
-    int bits_left;      // bits left in the shift register, 1-8
-    int shift_bits;     // the shift register
-    bool byte_ready;    // sample_byte holds an unconsumed byte
-    bool silent;        // the shift register is not driving the output
-    int dac;            // output level 0-127
+    int address;             // next fetch address minus $8000, 0-$7FFF
+    int period;              // CPU clocks per output bit
+    int sample_byte;         // the byte fetched ahead
+    int bits_left;           // bits left in the shift register, 1-8
+    int shift_bits;          // the shift register
+    bool byte_ready;         // sample_byte holds an unconsumed byte
+    bool silent;             // the shift register is not driving the output
+    int dac;                 // output level 0-127
     cpu_time_t irq_due_time; // DMC interrupt if nothing changes, or never
     bool irq_enabled;
     bool irq_flag;
-    bool nonlinear;     // the nonlinear mix is active
+    bool nonlinear; // the nonlinear mix is active
     int (*reader)(void* ctx, int address);
     void* reader_data;
     Nes_Sound_Unit* apu;

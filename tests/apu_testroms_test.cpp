@@ -77,7 +77,7 @@ TEST(ApuTestroms, ApuTestCombinedStopsAtFlagTiming) {
     std::string path = testrom_path("apu_test/apu_test.nes");
     if (path.empty()) GTEST_SKIP() << "test cartridges not present";
     Runner_Result r = run_runner({"--frames", "900", "--no-picture", "--until-status", path});
-    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.exit_status, 3) << r.err; // the runner: a failure was reported
     EXPECT_NE(r.out.find("status: 1\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("6-irq_flag_timing"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Failed #4"), std::string::npos) << r.out;

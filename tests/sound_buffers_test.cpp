@@ -210,7 +210,7 @@ TEST(SoundBuffer, SetOutputRateRoutesTheSoundUnit) {
     // The high half of the wave sits at 15 units of the nonlinear square
     // volume, 0.0075147 of full scale each.
     const double high = 15 * 0.007514724138480537 * 65536;
-    int on_level = int(std::count_if(out.begin(), out.end(),
-                                     [&](int16_t s) { return std::abs(s - high) < 30; }));
+    int on_level = int(
+        std::count_if(out.begin(), out.end(), [&](int16_t s) { return std::abs(s - high) < 30; }));
     EXPECT_GT(on_level, 200);
 }

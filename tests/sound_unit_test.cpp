@@ -34,8 +34,7 @@ struct Apu_Fixture : ::testing::Test {
 
     // The first clock at or after from at which pred becomes true when the
     // unit is run one clock at a time, or -1.
-    template <class Pred>
-    cpu_time_t first_time(cpu_time_t from, cpu_time_t to, Pred pred) {
+    template <class Pred> cpu_time_t first_time(cpu_time_t from, cpu_time_t to, Pred pred) {
         for (cpu_time_t t = from; t <= to; t++) {
             apu.advance_to(t);
             if (pred()) return t;
@@ -97,7 +96,9 @@ TEST_F(Apu_Fixture, SoundFrameCounterWriteJitter) {
     struct Case {
         cpu_time_t write_time;
         cpu_time_t first_length_clock; // absolute
-    } cases[] = {{100, 100 + 1 + 14914}, {101, 101 + 0 + 14914}, {102, 102 + 1 + 14914},
+    } cases[] = {{100, 100 + 1 + 14914},
+                 {101, 101 + 0 + 14914},
+                 {102, 102 + 1 + 14914},
                  {103, 103 + 0 + 14914}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.write_time);
@@ -204,8 +205,8 @@ TEST_F(Apu_Fixture, SoundLengthCounterLoads) {
     } cases[] = {
         {"square 1 index 0", 0, 0x0F, 0x00, 10},  {"square 2 index 1", 1, 0x0F, 0x08, 254},
         {"triangle index 31", 2, 0x0F, 0xF8, 30}, {"noise index 24", 3, 0x0F, 0xC0, 192},
-        {"noise index 16", 3, 0x0F, 0x80, 12},
-        {"disabled voice", 0, 0x0E, 0x08, 0},     {"other voices' bits", 3, 0x07, 0x08, 0},
+        {"noise index 16", 3, 0x0F, 0x80, 12},    {"disabled voice", 0, 0x0E, 0x08, 0},
+        {"other voices' bits", 3, 0x07, 0x08, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -228,7 +229,7 @@ TEST(SoundVoice, LengthCounterHalt) {
         const char* name;
         int reg0, mask, before, after;
     } cases[] = {
-        {"counts down", 0x00, 0x20, 5, 4},   {"square halt bit", 0x20, 0x20, 5, 5},
+        {"counts down", 0x00, 0x20, 5, 4},       {"square halt bit", 0x20, 0x20, 5, 5},
         {"triangle halt bit", 0x80, 0x80, 5, 5}, {"other bits do not halt", 0x5F, 0x20, 5, 4},
         {"stays at zero", 0x00, 0x20, 0, 0},
     };
@@ -248,7 +249,9 @@ TEST(SoundVoice, EnvelopeSequence) {
         int reg0;
         std::vector<int> levels; // after each clock, from a restart
     } cases[] = {
-        {"period 0 decays every clock", 0x00, {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0, 0}},
+        {"period 0 decays every clock",
+         0x00,
+         {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0, 0}},
         {"period 2 every third clock", 0x02, {15, 15, 15, 14, 14, 14, 13}},
         {"loop wraps to 15", 0x20, {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 15, 14}},
     };
@@ -465,8 +468,8 @@ TEST_F(Apu_Fixture, SoundDirectDacWritesFollowTheLevelTable) {
         h.run(apu, 1);
         return h.samples.back() - before;
     };
-    int big = jump(0, 127);  // level 83 in the table
-    int small = jump(0, 2);  // level 2
+    int big = jump(0, 127); // level 83 in the table
+    int small = jump(0, 2); // level 2
     ASSERT_GT(small, 0);
     EXPECT_NEAR(double(big) / small, 83.0 / 2.0, 0.5);
     EXPECT_LT(jump(127, 0), 0);

@@ -17,8 +17,12 @@ Nes_Mapper* new_mapper_gnrom();
 Nes_Mapper* new_mapper_camerica();
 Nes_Mapper* new_mapper_87();
 Nes_Mapper* new_mapper_quattro();
+Nes_Mapper* new_mapper_vrc6_24();
+Nes_Mapper* new_mapper_vrc6_26();
 Nes_Mapper* new_mapper_mmc5();
+Nes_Mapper* new_mapper_fme7();
 Nes_Mapper* new_mapper_namco106();
+Nes_Mapper* new_mapper_vrc7();
 Nes_Mapper* new_mapper_156();
 
 namespace {
@@ -75,10 +79,12 @@ void Nes_Mapper::add_extra_mapper_types() {
     add_mapper_type(71, new_mapper_camerica);
     add_mapper_type(87, new_mapper_87);
     add_mapper_type(232, new_mapper_quattro);
-    // VRC6 (24, 26) goes here, before MMC5, FME-7 (69) after it and VRC7 (85)
-    // after Namco 106, once those boards are built.
+    add_mapper_type(24, new_mapper_vrc6_24);
+    add_mapper_type(26, new_mapper_vrc6_26);
     add_mapper_type(5, new_mapper_mmc5);
+    add_mapper_type(69, new_mapper_fme7);
     add_mapper_type(19, new_mapper_namco106);
+    add_mapper_type(85, new_mapper_vrc7);
     add_mapper_type(156, new_mapper_156);
 }
 

@@ -1,0 +1,156 @@
+// What the recorder costs on top of emulation: a recorded live frame against
+// a plain one, rewind steps (typical, and the first step of a batch, which
+// renders 60 frames), seeks, and the memory of an hour of history.
+//
+// Bars: an hour of history (216000 frames, keyframes every 1800, the ring of
+// 127 included) in 5 MB; a typical step_back below 1 ms, the worst below one
+// displayed frame (16 ms). The cartridge is a demo game from the public test
+// cartridges, driven with changing input; the benchmarks skip without it.
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+
+#include "tests/support/recorder_rig.h"
+
+namespace {
+
+std::string game_path() {
+    const std::string path = std::string(VANTAREX_TESTROMS_DIR) + "/other/BladeBuster.nes";
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? path : std::string();
+}
+
+// A recorder on the game with `frames` frames of history, or null (and the
+// benchmark skipped) when the cartridge is absent.
+std::unique_ptr<Recorder_Rig> game_rig(benchmark::State& state, int32_t frames) {
+    const std::string path = game_path();
+    if (path.empty()) {
+        state.SkipWithError("test cartridges not present");
+        return nullptr;
+    }
+    auto rig = std::make_unique<Recorder_Rig>();
+    if (emu_error_t err = rig->open_file(path)) {
+        state.SkipWithError(err);
+        return nullptr;
+    }
+    for (int32_t i = 0; i < frames; i++) {
+        if (emu_error_t err = rig->record()) {
+            state.SkipWithError(err);
+            return nullptr;
+        }
+    }
+    return rig;
+}
+
+double ms_since(std::chrono::steady_clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+}
+
+// The same game and input through the plain facade: the base line.
+void BM_EmulateFrame(benchmark::State& state) {
+    const std::string path = game_path();
+    if (path.empty()) return state.SkipWithError("test cartridges not present");
+    Nes_Cartridge cart;
+    Gzip_File_Reader_u in;
+    if (in.open(path) || cart.read_image(in)) return state.SkipWithError("cartridge");
+    Nes_Emu emu;
+    Nes_Buffer sound;
+    emu.set_output_rate(44100, &sound);
+    std::vector<uint8_t> pixels(size_t(emu.picture_rows() + 1) * Nes_Emu::picture_row_bytes);
+    emu.attach_picture_buffer(pixels.data() + Nes_Emu::picture_row_bytes,
+                              Nes_Emu::picture_row_bytes);
+    if (emu.load_cartridge(&cart)) return state.SkipWithError("load");
+    int16_t samples[4096];
+    int32_t f = 0;
+    for (auto _ : state) {
+        const int j = rig_joypads(f++);
+        emu.advance_frame(j & 0xFF, j >> 8);
+        emu.fetch_samples(samples, 4096);
+    }
+}
+BENCHMARK(BM_EmulateFrame)->Unit(benchmark::kMicrosecond);
+
+// A live recorded frame, with the front-end's five-minute trim.
+void BM_RecordFrame(benchmark::State& state) {
+    auto rig = game_rig(state, 0);
+    if (!rig) return;
+    for (auto _ : state) {
+        rig->record();
+        rig->film.trim(rig->film.clamp(rig->film.end() - 18000), rig->film.end());
+    }
+}
+BENCHMARK(BM_RecordFrame)->Unit(benchmark::kMicrosecond);
+
+// Rewinding 3000 frames: every step timed. The first step of the rewind
+// renders up to 60 frames; every 60th step restores a keyframe.
+void BM_StepBack(benchmark::State& state) {
+    auto rig = game_rig(state, 7230);
+    if (!rig) return;
+    std::vector<double> times;
+    double first = 0;
+    for (auto _ : state) {
+        // From a live position in mid-batch (the first step's worst case is at
+        // a batch's start, rendering 60 frames).
+        state.PauseTiming();
+        rig->rec.seek(rig->film.end());
+        rig->record();
+        state.ResumeTiming();
+        for (int i = 0; i < 3000; i++) {
+            auto t = std::chrono::steady_clock::now();
+            rig->rec.step_back();
+            const double ms = ms_since(t);
+            if (i == 0)
+                first = std::max(first, ms);
+            else
+                times.push_back(ms);
+            rig->fetch(nullptr);
+        }
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["typical_ms"] = times[times.size() / 2];
+    state.counters["p99_ms"] = times[times.size() * 99 / 100];
+    state.counters["worst_later_ms"] = times.back();
+    state.counters["first_step_ms"] = first;
+}
+BENCHMARK(BM_StepBack)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Seeking back 1800 frames (inside the ring) and 9000 frames (from a film
+// keyframe), then back to the end.
+void BM_Seek(benchmark::State& state) {
+    const int32_t back = int32_t(state.range(0));
+    auto rig = game_rig(state, 10000);
+    if (!rig) return;
+    const int32_t end = rig->film.end();
+    for (auto _ : state) {
+        rig->rec.seek(end - back);
+        state.PauseTiming();
+        rig->rec.seek(end);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Seek)->Arg(1800)->Arg(9000)->Unit(benchmark::kMillisecond);
+
+// One hour of play recorded without a limit.
+void BM_HourOfHistory(benchmark::State& state) {
+    for (auto _ : state) {
+        auto rig = game_rig(state, 0);
+        if (!rig) return;
+        auto t = std::chrono::steady_clock::now();
+        for (int32_t i = 0; i < 216000; i++) rig->record();
+        const double seconds = ms_since(t) / 1000;
+        const double film = double(rig->film.memory_used());
+        const double ring = double(rig->rec.memory_used());
+        state.counters["film_MB"] = film / 1e6;
+        state.counters["ring_and_cache_MB"] = ring / 1e6;
+        state.counters["total_MB"] = (film + ring) / 1e6;
+        state.counters["frames_per_s"] = 216000 / seconds;
+    }
+}
+BENCHMARK(BM_HourOfHistory)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace

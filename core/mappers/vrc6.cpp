@@ -1,0 +1,194 @@
+// VRC6 (mappers 24 and 26): a 16 KB PRG bank at $8000, an 8 KB bank at $C000,
+// the last 8 KB fixed at $E000, eight 1 KB CHR banks, a mirroring register,
+// 8 KB of RAM at $6000, and an IRQ counter that steps every 113.75 CPU clocks
+// (a quarter of 455) from a reload value up to 256. The two mapper numbers
+// are the same chip with address lines A0 and A1 swapped on the board.
+//
+// The counter is kept as the CPU time of its next expiry instead of being
+// stepped: the period is (256 - latch) steps, rounded down to whole clocks.
+
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+#include "core/mappers/nes_mapper.h"
+#include "core/mappers/vrc6_sound.h"
+#include "core/nes_machine.h"
+
+namespace {
+
+struct vrc6_state_t {
+    uint8_t prg_16k;       // $8000: 16 KB bank at $8000
+    uint8_t old_sound[9];  // 0; records of an older layout kept the sound registers here
+    uint8_t mirroring;     // $B003
+    uint8_t prg_8k;        // $C000: 8 KB bank at $C000
+    uint8_t chr_banks[8];  // $D000-$D003, $E000-$E003: 1 KB banks
+    uint8_t irq_latch;     // $F000: reload value of the counter
+    uint8_t irq_control;   // $F001: bit 1 counting, bit 0 counting again after acknowledge
+    uint16_t irq_time;     // CPU time in the frame of the next expiry, 16-bit unsigned
+    uint8_t irq_pending;   // the IRQ line is asserted
+    uint8_t spare;         // 0
+    vrc6_sound_state_t sound;
+};
+static_assert(sizeof(vrc6_state_t) == 46);
+static_assert(offsetof(vrc6_state_t, irq_time) == 22 && offsetof(vrc6_state_t, sound) == 26);
+
+enum { control_counting = 0x02, control_after_ack = 0x01 };
+
+class Mapper_Vrc6 : public Nes_Mapper {
+public:
+    // swap: 0 for mapper 24, 3 for mapper 26 (A0 and A1 exchanged).
+    explicit Mapper_Vrc6(uint32_t swap) : swap(swap) {
+        reg_block = reinterpret_cast<uint8_t*>(&state);
+        reg_block_size = sizeof state;
+    }
+
+    void power_on_registers() override {
+        // The second-last bank of a 256 KB board.
+        state.prg_8k = 0xFE;
+        sound.reset();
+    }
+
+    void write(cpu_time_t time, uint32_t address, int data) override {
+        uint32_t a = address;
+        // Only addresses ending in 01 or 10 change under the swap.
+        if ((address + 1) & 2) a = address ^ swap;
+        if (address >= 0x9000 && address <= 0xBFFF && (a & 3) < 3) {
+            sound.write_osc(time, int(address - 0x9000) >> 12, int(a & 3), data);
+        } else if (a >= 0xF000) {
+            irq_write(time, a, data);
+        } else {
+            bank_write(a, data);
+        }
+    }
+
+    void advance_to(cpu_time_t time) override {
+        if (!(state.irq_control & control_counting)) return;
+        int32_t p = period();
+        // The period is at least 113 clocks and time stays below 36000, so the
+        // 16-bit sum cannot wrap before it passes time.
+        while (state.irq_time < time) {
+            state.irq_time = uint16_t(state.irq_time + p);
+            state.irq_pending = 1;
+        }
+    }
+
+    cpu_time_t irq_due_time(cpu_time_t present) override {
+        if (state.irq_pending) return present;
+        if (state.irq_control & control_counting) return cpu_time_t(state.irq_time) + 1;
+        return no_irq;
+    }
+
+    void finish_frame(cpu_time_t time) override {
+        advance_to(time);
+        state.irq_time = uint16_t(state.irq_time - time);
+        sound.finish_frame(time);
+    }
+
+    int sound_channel_count() const override { return Vrc6_Sound::voice_count; }
+    void route_channel(int index, Bandlimited_Buffer* buf) override {
+        sound.route_voice(index, buf);
+    }
+    void set_treble_filter(const Bandlimited_Eq& eq) override { sound.set_treble_filter(eq); }
+
+    void save_state(mapper_regs_t* out) const override {
+        Nes_Mapper::save_state(out);
+        vrc6_sound_state_t s;
+        sound.save_state(&s);
+        std::memcpy(out->data + offsetof(vrc6_state_t, sound), &s, sizeof s);
+    }
+
+    void restore_registers(const mapper_regs_t& in) override {
+        Nes_Mapper::restore_registers(in);
+        // Records of the older layout kept the nine sound registers in bytes 1-9.
+        bool old_layout = false;
+        for (uint8_t b : state.old_sound) old_layout |= b != 0;
+        if (old_layout) {
+            std::memcpy(state.sound.regs, state.old_sound, sizeof state.old_sound);
+            std::memset(state.old_sound, 0, sizeof state.old_sound);
+        }
+        sound.load_state(state.sound);
+    }
+
+    void rebuild_banks() override {
+        machine->set_save_ram_mode(true, false);
+        select_prg(0x8000, 14, state.prg_16k);
+        select_prg(0xC000, 13, state.prg_8k);
+        for (int i = 0; i < 8; i++) select_chr(uint32_t(i) * 0x400, 10, state.chr_banks[i]);
+        set_mirroring(state.mirroring);
+    }
+
+private:
+    // CPU clocks per expiry: (256 - latch) steps of 113.75 clocks.
+    int32_t period() const { return ((256 - state.irq_latch) * 455) >> 2; }
+
+    void irq_write(cpu_time_t time, uint32_t a, int data) {
+        advance_to(time);
+        switch (a & 3) {
+        case 0: state.irq_latch = uint8_t(data); break;
+        case 1:
+            state.irq_pending = 0;
+            state.irq_control = uint8_t(data);
+            if (data & control_counting) state.irq_time = uint16_t(time + period());
+            break;
+        case 2: // acknowledge
+            state.irq_pending = 0;
+            state.irq_control = uint8_t((state.irq_control & ~control_counting) |
+                                        ((state.irq_control & control_after_ack) << 1));
+            break;
+        }
+        irq_timing_changed();
+    }
+
+    void bank_write(uint32_t a, int data) {
+        switch (a & 0xF003) {
+        case 0x8000:
+            state.prg_16k = uint8_t(data);
+            select_prg(0x8000, 14, data);
+            break;
+        case 0xB003:
+            state.mirroring = uint8_t(data);
+            set_mirroring(data);
+            break;
+        case 0xC000:
+            state.prg_8k = uint8_t(data);
+            select_prg(0xC000, 13, data);
+            break;
+        default:
+            if (a >= 0xD000) {
+                int slot = int((a >> 11) & 4) | int(a & 3);
+                state.chr_banks[slot] = uint8_t(data);
+                select_chr(uint32_t(slot) * 0x400, 10, data);
+            }
+            break;
+        }
+    }
+
+    // Bit 5 inverts the page choice; bit 3 selects one page for all slots,
+    // otherwise bit 2 chooses horizontal over vertical.
+    void set_mirroring(int data) {
+        int s = (data >> 5) & 1;
+        if (data & 0x08) {
+            int page = ((data >> 2) & 1) ^ s;
+            set_nametable_layout(page, page, page, page);
+        } else if (data & 0x04) {
+            set_nametable_layout(s, s, 1 - s, 1 - s);
+        } else {
+            set_nametable_layout(s, 1 - s, s, 1 - s);
+        }
+    }
+
+    vrc6_state_t state = {};
+    const uint32_t swap;
+    Vrc6_Sound sound;
+};
+
+} // namespace
+
+Nes_Mapper* new_mapper_vrc6_24() {
+    return new (std::nothrow) Mapper_Vrc6(0);
+}
+
+Nes_Mapper* new_mapper_vrc6_26() {
+    return new (std::nothrow) Mapper_Vrc6(3);
+}

@@ -1,0 +1,173 @@
+// Konami VRC7 (mapper 85): three 8 KB PRG banks ($E000 stays on the last),
+// eight 1 KB CHR banks, a control register for mirroring and save RAM, the
+// VRC IRQ counter that counts a quarter of 455 CPU clocks per step, and the
+// six-voice FM sound. Boards wire the register-select line to A4 or A3; A3 is
+// folded into A4 so that either works.
+
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+#include "core/mappers/nes_mapper.h"
+#include "core/mappers/vrc7_sound.h"
+#include "core/nes_machine.h"
+
+namespace {
+
+struct vrc7_state_t {
+    uint8_t control;       // $E000: bit 1 single screen, bit 0 page or mirroring,
+                           // bit 6 save RAM write-protected, bit 7 save RAM enabled
+    uint8_t prg_banks[3];  // 8 KB at $8000, $A000, $C000
+    uint8_t chr_banks[8];  // 1 KB each
+    uint8_t irq_latch;     // the counter counts from here to 256
+    uint8_t irq_control;   // bit 1 counting, bit 0 counting again after acknowledge
+    uint16_t irq_time;     // CPU time in the frame of the next expiry (16-bit, wraps)
+    uint8_t irq_pending;   // the IRQ line is asserted
+    uint8_t spare;         // 0
+    vrc7_sound_state_t sound;
+};
+static_assert(sizeof(vrc7_state_t) == 46);
+static_assert(offsetof(vrc7_state_t, irq_time) == 14 && offsetof(vrc7_state_t, sound) == 18);
+
+constexpr int irq_counting = 0x02;
+constexpr int irq_after_acknowledge = 0x01;
+
+class Mapper_Vrc7 : public Nes_Mapper {
+public:
+    Mapper_Vrc7() {
+        reg_block = &state.control;
+        reg_block_size = sizeof state;
+    }
+
+    emu_error_t init() { return sound.init(); }
+
+    void power_on_registers() override {
+        // The record is already clear.
+        sound.reset();
+    }
+
+    void save_state(mapper_regs_t* out) const override {
+        Nes_Mapper::save_state(out);
+        vrc7_sound_state_t s;
+        sound.save_state(&s);
+        std::memcpy(out->data + offsetof(vrc7_state_t, sound), &s, sizeof s);
+    }
+
+    void load_state(const mapper_regs_t& in) override {
+        Nes_Mapper::load_state(in);
+        sound.load_state(state.sound);
+    }
+
+    void write(cpu_time_t time, uint32_t address, int data) override {
+        uint32_t a = address | ((address & 8) << 1);
+        uint32_t c = a & 0xF010;
+        if (a >= 0xE010) {
+            advance_to(time);
+            if (c == 0xE010) {
+                state.irq_latch = uint8_t(data);
+            } else if (c == 0xF000) {
+                state.irq_pending = 0;
+                state.irq_control = uint8_t(data);
+                if (data & irq_counting) state.irq_time = uint16_t(time + period());
+            } else if (c == 0xF010) {
+                state.irq_pending = 0;
+                state.irq_control = uint8_t((state.irq_control & ~irq_counting) |
+                                            ((state.irq_control & irq_after_acknowledge) << 1));
+            }
+            irq_timing_changed();
+        } else if (a >= 0xA000 && a < 0xE000) {
+            int slot = int((a - 0xA000) >> 12) * 2 + ((a & 0x10) ? 1 : 0);
+            state.chr_banks[slot] = uint8_t(data);
+            select_chr(uint32_t(slot) * 0x400, 10, data);
+        } else {
+            switch (c) {
+            case 0x8000: set_prg(0, data); break;
+            case 0x8010: set_prg(1, data); break;
+            case 0x9000: set_prg(2, data); break;
+            case 0x9010:
+                if (address & 0x20)
+                    sound.write_data(time, data);
+                else
+                    sound.write_address(data);
+                break;
+            case 0xE000: set_control(data); break;
+            }
+        }
+    }
+
+    void advance_to(cpu_time_t time) override {
+        if ((state.irq_control & irq_counting) && state.irq_time < time) {
+            uint32_t p = period();
+            do {
+                state.irq_time = uint16_t(state.irq_time + p);
+                state.irq_pending = 1;
+            } while (state.irq_time < time);
+        }
+    }
+
+    cpu_time_t irq_due_time(cpu_time_t present) override {
+        if (state.irq_pending) return present;
+        if (state.irq_control & irq_counting) return cpu_time_t(state.irq_time) + 1;
+        return no_irq;
+    }
+
+    void finish_frame(cpu_time_t time) override {
+        advance_to(time);
+        state.irq_time = uint16_t(state.irq_time - time);
+        // The sound is rebased by the frame's length, as the sound buffer is,
+        // so that its clock stays in step with the console's across frames.
+        sound.run_until(time);
+        cpu_time_t length = machine->ppu().vblank_due;
+        sound.finish_frame(length < time ? length : time);
+    }
+
+    int sound_channel_count() const override { return Vrc7_Sound::voice_count; }
+    void route_channel(int index, Bandlimited_Buffer* buffer) override {
+        if (index >= 0 && index < Vrc7_Sound::voice_count) sound.route_voice(index, buffer);
+    }
+    void set_treble_filter(const Bandlimited_Eq& eq) override { sound.set_treble_filter(eq); }
+
+    void rebuild_banks() override {
+        for (int i = 0; i < 3; i++) select_prg(0x8000 + uint32_t(i) * 0x2000, 13, state.prg_banks[i]);
+        for (int i = 0; i < 8; i++) select_chr(uint32_t(i) * 0x400, 10, state.chr_banks[i]);
+        set_control(state.control);
+    }
+
+private:
+    // CPU clocks per expiry: 256 - latch steps of 455/4 clocks.
+    uint32_t period() const { return ((256u - state.irq_latch) * 455u) >> 2; }
+
+    void set_prg(int i, int data) {
+        state.prg_banks[i] = uint8_t(data);
+        select_prg(0x8000 + uint32_t(i) * 0x2000, 13, data);
+    }
+
+    void set_control(int data) {
+        state.control = uint8_t(data);
+        machine->set_save_ram_mode((data & 0x80) != 0, (data & 0x40) != 0);
+        if (data & 2) {
+            int page = data & 1;
+            set_nametable_layout(page, page, page, page);
+        } else if (data & 1) {
+            set_nametable_layout(0, 0, 1, 1);
+        } else {
+            set_nametable_layout(0, 1, 0, 1);
+        }
+    }
+
+    vrc7_state_t state = {};
+    Vrc7_Sound sound;
+};
+
+} // namespace
+
+// The FM core's tables are allocated with the board; without them the
+// cartridge cannot be loaded.
+Nes_Mapper* new_mapper_vrc7() {
+    Mapper_Vrc7* mapper = new (std::nothrow) Mapper_Vrc7;
+    if (mapper && mapper->init()) {
+        delete mapper;
+        return nullptr;
+    }
+    return mapper;
+}
