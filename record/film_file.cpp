@@ -13,6 +13,11 @@ constexpr nes_tag_t time_tag = nes_tag("TIME");
 // The lead-in is stored in 16 bits.
 constexpr int32_t max_lead_in = 0xFFFF;
 
+// Keyframes further apart than this are refused when a film is read: seeking
+// would emulate up to twice the gap at once, in one displayed frame. Films
+// this program writes have a keyframe at least once per period.
+constexpr int32_t max_keyframe_gap = Nes_Film::max_period;
+
 // Walks the joypad bytes of frames first .. end - 1 piece by piece, one
 // piece per block. While it exists the film keeps only the joypad bytes of the
 // blocks it changes (unless told otherwise), which a film being read has
@@ -64,7 +69,7 @@ emu_error_t check_keyframes(Nes_Film& film) {
         const Nes_Snapshot* k = film.find_snapshot(p);
         if (!k) return err_corrupt_file;
         const int32_t f = k->frame;
-        if (p - f > film_max_keyframe_gap) return err_corrupt_file;
+        if (p - f > max_keyframe_gap) return err_corrupt_file;
         if (f <= film.begin()) return nullptr;
         p = f - 1;
     }

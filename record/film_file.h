@@ -26,23 +26,18 @@ constexpr nes_tag_t film_snapshot_tag = nes_tag("NESS");
 // The "INFO" record, little-endian on disk.
 struct film_info_t {
     enum { size = 16 };
-    int32_t first_frame;     // first frame of the stretch
-    int32_t frame_span;      // frames in the stretch
+    int32_t first_frame;      // first frame of the stretch
+    int32_t frame_span;       // frames in the stretch
     uint16_t keyframe_period; // spacing the writer chose keyframes at; not used when reading
-    uint16_t lead_in;        // first_frame minus the first keyframe's frame
-    uint8_t joypad_count;    // "JOYP" blocks, 1 or 2
-    uint8_t unpolled_marked; // joypad-1 byte 0xFF marks frames without a joypad read
+    uint16_t lead_in;         // first_frame minus the first keyframe's frame
+    uint8_t joypad_count;     // "JOYP" blocks, 1 or 2
+    uint8_t unpolled_marked;  // joypad-1 byte 0xFF marks frames without a joypad read
     uint8_t reserved[2];
 
     void encode(uint8_t out[size]) const;
     void decode(const uint8_t in[size]);
 };
 static_assert(sizeof(film_info_t) == film_info_t::size);
-
-// Keyframes further apart than this are refused when a film is read: seeking
-// would emulate up to twice the gap at once. No film this program writes
-// comes near it (keyframes follow the period, and the lead-in is 16 bits).
-constexpr int32_t film_max_keyframe_gap = 0xFFFF;
 
 // Writes a stretch of a film.
 class Nes_Film_Writer : public Nes_File_Writer {

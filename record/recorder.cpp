@@ -7,11 +7,6 @@
 #include "record/film.h"
 #include "record/snapshot.h"
 
-// One entry of the recent-keyframe ring.
-struct recent_keyframe_t {
-    Nes_Free_Snapshot snapshot;
-};
-
 Nes_Recorder::Nes_Recorder() {
     // The caller's pixel buffer holds all 60 cached pictures.
     picture_rows_ = recorder_picture_rows;
@@ -25,7 +20,7 @@ Nes_Recorder::~Nes_Recorder() {
 emu_error_t Nes_Recorder::init() {
     if (emu_error_t err = Nes_Emu::init()) return err;
     if (!recent) {
-        recent = new (std::nothrow) recent_keyframe_t[recent_count];
+        recent = new (std::nothrow) Nes_Free_Snapshot[recent_count];
         if (!recent) return err_out_of_memory;
     }
     if (!reverse_frames) {
@@ -41,7 +36,7 @@ emu_error_t Nes_Recorder::init() {
 
 size_t Nes_Recorder::memory_used() const {
     size_t total = 0;
-    if (recent) total += recent_count * sizeof(recent_keyframe_t);
+    if (recent) total += recent_count * sizeof(Nes_Free_Snapshot);
     if (reverse_frames) total += reverse_count * sizeof(reverse_frame_t);
     return total;
 }
@@ -60,7 +55,7 @@ int Nes_Recorder::recent_index(int32_t frame) {
 }
 
 Nes_Snapshot& Nes_Recorder::recent_entry(int32_t frame) const {
-    return recent[recent_index(frame)].snapshot;
+    return recent[recent_index(frame)];
 }
 
 const Nes_Snapshot* Nes_Recorder::recent_keyframe(int32_t frame) const {
@@ -78,11 +73,13 @@ void Nes_Recorder::show(int index) {
     set_frame(&reverse_frames[index].report);
 }
 
-bool Nes_Recorder::film_empty() const { return !film_ || film_->empty(); }
+bool Nes_Recorder::film_empty() const {
+    return !film_ || film_->empty();
+}
 
 void Nes_Recorder::clear_recent() {
     if (recent) {
-        for (int i = 0; i < recent_count; i++) recent[i].snapshot.frame = Nes_Snapshot::empty_frame;
+        for (int i = 0; i < recent_count; i++) recent[i].frame = Nes_Snapshot::empty_frame;
     }
     reversing_ = false;
 }

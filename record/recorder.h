@@ -11,15 +11,15 @@
 #include "core/nes_emu.h"
 
 class Nes_Film;
+class Nes_Free_Snapshot;
 class Nes_Snapshot;
-struct recent_keyframe_t;
 
 class Nes_Recorder : public Nes_Emu {
 public:
     enum {
-        recent_count = 127,  // keyframes in the ring
-        recent_period = 60,  // frames between ring keyframes
-        reverse_count = 60,  // frame records in the rewind cache (one batch)
+        recent_count = 127,     // keyframes in the ring
+        recent_period = 60,     // frames between ring keyframes
+        reverse_count = 60,     // frame records in the rewind cache (one batch)
         reverse_samples = 2048, // 16-bit samples each record keeps
         picture_height = 240,
         // Each cached frame has its own 240 rows in the caller's pixel buffer,
@@ -76,7 +76,7 @@ public:
 
 private:
     Nes_Film* film_ = nullptr;
-    recent_keyframe_t* recent = nullptr;
+    Nes_Free_Snapshot* recent = nullptr; // recent_count entries
     reverse_frame_t* reverse_frames = nullptr;
     int32_t tell_ = 0;
     bool reversing_ = false;

@@ -25,12 +25,12 @@ const Apu_Rom frame_counter_roms[] = {
     {"blargg_apu_2005.07.30/05.len_timing_mode0.nes", 200, "$01", nullptr},
     {"blargg_apu_2005.07.30/06.len_timing_mode1.nes", 200, "$01", nullptr},
     {"blargg_apu_2005.07.30/07.irq_flag_timing.nes", 200, "$04",
-     "the flag is set once when step 0 runs; the console sets it on three clocks in a row, so a "
-     "read that clears it one clock early finds it clear (\"last set too soon\")"},
+     "the frame flag is set once, when step 0 runs; the console sets it on three clocks in a "
+     "row, so after a read has cleared it, it is not set again (\"last set too soon\")"},
     {"blargg_apu_2005.07.30/08.irq_timing.nes", 200, "$01", nullptr},
     {"blargg_apu_2005.07.30/09.reset_timing.nes", 200, "$04",
-     "reset starts the sequencer at sound time 0 while the CPU starts its frame at -1 and runs "
-     "the reset sequence first, so the fourth step comes some ten clocks late"},
+     "reset starts the sequencer with the first instruction; the console starts it 9 to 12 "
+     "clocks earlier, so the fourth step comes too late"},
     {"blargg_apu_2005.07.30/10.len_halt_timing.nes", 200, "$01", nullptr},
     {"blargg_apu_2005.07.30/11.len_reload_timing.nes", 200, "$05",
      "a length reload written on the clock of a length clock is not ignored"},

@@ -37,7 +37,9 @@ void record_film(Nes_Film& film, int32_t first, int32_t end, Joypads joypads) {
     }
 }
 
-int pad1_only(int32_t f) { return (f * 13) & 0x7F; }
+int pad1_only(int32_t f) {
+    return (f * 13) & 0x7F;
+}
 
 std::vector<uint8_t> save_bytes(Nes_Film& film, int32_t first, int32_t end, int32_t spacing,
                                 emu_error_t* err = nullptr) {
@@ -227,6 +229,20 @@ TEST(FilmSave, NothingToSave) {
     EXPECT_EQ(err, nullptr);
 }
 
+// The longest period keeps its keyframes as far apart as a loaded film may.
+TEST(FilmSave, LongestPeriodFilmsLoadBack) {
+    for (int32_t end : {65536, 65600}) {
+        SCOPED_TRACE(end);
+        Nes_Film film;
+        film.clear(Nes_Film::max_period);
+        record_film(film, 0, end, pad1_only);
+        Nes_Film back;
+        back.clear(Nes_Film::max_period);
+        EXPECT_EQ(load_bytes(back, save_bytes(film, 0, end, 0)), nullptr);
+        EXPECT_EQ(back.end(), end);
+    }
+}
+
 TEST(FilmSave, ZeroLengthStretchIsASnapshotAtTheEnd) {
     Nes_Film film;
     film.clear(1800);
@@ -305,7 +321,9 @@ std::vector<uint8_t> info_data(int32_t first, int32_t span, int lead_in, int cou
     return b;
 }
 
-std::vector<uint8_t> joypads(int32_t n, uint8_t v = 0x11) { return std::vector<uint8_t>(size_t(n), v); }
+std::vector<uint8_t> joypads(int32_t n, uint8_t v = 0x11) {
+    return std::vector<uint8_t>(size_t(n), v);
+}
 
 // A film of frames 1000 .. 1099 with its keyframe at 900.
 Block_Bytes good_film() {
@@ -648,7 +666,8 @@ TEST(FilmLoad, CorruptedBytes) {
         const int hits = 1 + int(rnd() % 4);
         for (int i = 0; i < hits; i++) {
             // Mostly the headers and records near the front, where sizes live.
-            size_t at = rnd() % (round % 2 ? damaged.size() : std::min<size_t>(damaged.size(), 200));
+            size_t at =
+                rnd() % (round % 2 ? damaged.size() : std::min<size_t>(damaged.size(), 200));
             damaged[at] = uint8_t(rnd());
         }
         back.clear(1800);
@@ -722,8 +741,8 @@ void record_sums(Recorder_Rig& rig, int32_t frames, std::vector<Frame_Sums>* sum
     std::vector<int16_t> samples;
     for (int32_t i = 0; i < frames; i++) {
         ASSERT_EQ(rig.record(&samples), nullptr);
-        sums->push_back({rig_picture_crc(*rig.rec.frame()),
-                         rig_sound_crc(samples.data(), long(samples.size()))});
+        sums->push_back({picture_crc(*rig.rec.frame()),
+                         sound_crc(crc_start, samples.data(), long(samples.size()))});
     }
 }
 
@@ -748,8 +767,8 @@ void check_film_replay(const std::vector<uint8_t>& cart_image, const std::string
         replay.rec.play_forward();
         ASSERT_EQ(replay.rec.tell(), f + 1);
         replay.fetch(&samples);
-        Frame_Sums got{rig_picture_crc(*replay.rec.frame()),
-                       rig_sound_crc(samples.data(), long(samples.size()))};
+        Frame_Sums got{picture_crc(*replay.rec.frame()),
+                       sound_crc(crc_start, samples.data(), long(samples.size()))};
         ASSERT_EQ(got.picture, seen[size_t(f)].picture) << "picture of frame " << f;
         ASSERT_EQ(got.sound, seen[size_t(f)].sound) << "sound of frame " << f;
     }

@@ -28,15 +28,15 @@ protected:
             const int32_t f = rig.rec.machine().frames_run;
             Frame_Seen seen;
             ASSERT_EQ(rig.record(&seen.samples), nullptr);
-            seen.picture = rig_picture_crc(*rig.rec.frame());
+            seen.picture = picture_crc(*rig.rec.frame());
             if (size_t(f) >= live.size()) live.resize(size_t(f) + 1);
             live[size_t(f)] = seen;
         }
     }
 
-    uint32_t shown_picture() const { return rig_picture_crc(*rig.rec.frame()); }
+    uint32_t shown_picture() const { return picture_crc(*rig.rec.frame()); }
     uint32_t cached_picture(int32_t f) const {
-        return rig_picture_crc(rig.rec.reverse_frame_of(f)->report);
+        return picture_crc(rig.rec.reverse_frame_of(f)->report);
     }
 
     Recorder_Rig rig;
@@ -174,13 +174,13 @@ TEST(Recorder_Rewind, ShowsTheRecordedFramesWithReversedSound) {
     std::vector<Frame_Seen> live(end);
     for (Frame_Seen& seen : live) {
         ASSERT_EQ(rig.record(&seen.samples), nullptr);
-        seen.picture = rig_picture_crc(*rig.rec.frame());
+        seen.picture = picture_crc(*rig.rec.frame());
     }
     std::vector<std::vector<int16_t>> heard(end);
     for (int32_t expect = end - 1; expect >= stop; expect--) {
         rig.rec.step_back();
         ASSERT_EQ(rig.rec.tell(), expect);
-        ASSERT_EQ(rig_picture_crc(*rig.rec.frame()), live[size_t(expect)].picture) << expect;
+        ASSERT_EQ(picture_crc(*rig.rec.frame()), live[size_t(expect)].picture) << expect;
 
         const Nes_Recorder::reverse_frame_t* r = rig.rec.reverse_frame_of(expect);
         ASSERT_EQ(&r->report, rig.rec.frame());
@@ -432,6 +432,39 @@ TEST_F(Recorder_Fixture, NegativeFramesStayInsideTheRing) {
     rig.rec.play_forward();
     rig.rec.seek(5);
     EXPECT_FALSE(rig.rec.reversing());
+}
+
+// The tick trims the history every frame (to five minutes unless recording
+// indefinitely), starting with the empty film right after a cartridge opens.
+TEST_F(Recorder_Fixture, HistoryTrimmedLikeTheTickStaysPlayable) {
+    auto tick_trims = [&] {
+        Nes_Film& film = rig.film;
+        film.trim(film.begin(), film.clamp(rig.rec.tell())); // a newly pressed button
+        film.trim(film.clamp(film.end() - 18000), film.end());
+    };
+    tick_trims();
+    EXPECT_TRUE(rig.film.empty());
+    EXPECT_EQ(rig.film.block_count(), 0);
+    std::vector<uint32_t> pictures;
+    for (int32_t f = 0; f < 20000; f++) {
+        tick_trims();
+        ASSERT_EQ(rig.record(), nullptr);
+        pictures.push_back(picture_crc(*rig.rec.frame()));
+    }
+    tick_trims();
+    EXPECT_EQ(rig.film.begin(), 2000);
+    EXPECT_EQ(rig.film.end(), 20000);
+    // The oldest frames kept are reached from the keyframe before them.
+    rig.rec.seek(rig.film.begin());
+    EXPECT_EQ(rig.rec.tell(), 2000);
+    for (int32_t f = 2000; f < 2010; f++) {
+        rig.rec.play_forward();
+        ASSERT_EQ(picture_crc(*rig.rec.frame()), pictures[size_t(f)]) << f;
+    }
+    while (rig.rec.tell() > 2000) rig.rec.step_back();
+    EXPECT_EQ(picture_crc(*rig.rec.frame()), pictures[2000]);
+    rig.rec.step_back();
+    EXPECT_EQ(rig.rec.tell(), 2000) << "the start of the kept history";
 }
 
 TEST_F(Recorder_Fixture, PictureBufferHoldsEveryCachedFrame) {

@@ -13,18 +13,18 @@ namespace {
 
 constexpr cpu_time_t frame_length = 29781;
 
-struct Apu_Fixture : ::testing::Test {
+struct SoundUnit : ::testing::Test {
     Nes_Sound_Unit apu;
     std::vector<uint8_t> rom = std::vector<uint8_t>(0x8000, 0);
     std::vector<int> fetches; // CPU addresses, in order
     int irq_changes = 0;
 
     static int read(void* ctx, int address) {
-        auto* self = static_cast<Apu_Fixture*>(ctx);
+        auto* self = static_cast<SoundUnit*>(ctx);
         self->fetches.push_back(address);
         return self->rom[address & 0x7FFF];
     }
-    static void irq_changed(void* ctx) { static_cast<Apu_Fixture*>(ctx)->irq_changes++; }
+    static void irq_changed(void* ctx) { static_cast<SoundUnit*>(ctx)->irq_changes++; }
 
     void SetUp() override {
         apu.set_reader(&read, this);
@@ -68,7 +68,7 @@ struct Apu_Fixture : ::testing::Test {
 
 // Frame sequencer
 
-TEST_F(Apu_Fixture, SoundLengthClockTimesInBothModes) {
+TEST_F(SoundUnit, LengthClockTimesInBothModes) {
     struct Case {
         const char* name;
         int mode;
@@ -92,7 +92,7 @@ TEST_F(Apu_Fixture, SoundLengthClockTimesInBothModes) {
 
 // A $4017 write lands on either half of the sequencer's two-clock cycle:
 // writes one clock apart can start the sequence at the same time.
-TEST_F(Apu_Fixture, SoundFrameCounterWriteJitter) {
+TEST_F(SoundUnit, FrameCounterWriteJitter) {
     struct Case {
         cpu_time_t write_time;
         cpu_time_t first_length_clock; // absolute
@@ -109,7 +109,7 @@ TEST_F(Apu_Fixture, SoundFrameCounterWriteJitter) {
     }
 }
 
-TEST_F(Apu_Fixture, SoundFrameInterruptAfterReset) {
+TEST_F(SoundUnit, FrameInterruptAfterReset) {
     // Step 0 runs at 29831; the line follows two clocks after the flag.
     EXPECT_EQ(apu.first_irq_time(), 29834);
     EXPECT_EQ(apu.next_frame_irq(), 29834);
@@ -137,7 +137,7 @@ TEST_F(Apu_Fixture, SoundFrameInterruptAfterReset) {
     EXPECT_EQ(apu.first_irq_time(), 29834 + 29830);
 }
 
-TEST_F(Apu_Fixture, SoundFrameFlagRules) {
+TEST_F(SoundUnit, FrameFlagRules) {
     struct Case {
         const char* name;
         int mode;
@@ -175,7 +175,7 @@ TEST_F(Apu_Fixture, SoundFrameFlagRules) {
     EXPECT_EQ(apu.first_irq_time(), 0);
 }
 
-TEST_F(Apu_Fixture, SoundFinishFrameShiftsTimes) {
+TEST_F(SoundUnit, FinishFrameShiftsTimes) {
     apu.finish_frame(frame_length);
     EXPECT_EQ(apu.first_irq_time(), 29834 - frame_length);
     EXPECT_EQ(apu.next_frame_irq(), 29834 - frame_length);
@@ -195,7 +195,7 @@ TEST_F(Apu_Fixture, SoundFinishFrameShiftsTimes) {
 
 // Length counters, envelopes, sweeps, linear counter
 
-TEST_F(Apu_Fixture, SoundLengthCounterLoads) {
+TEST_F(SoundUnit, LengthCounterLoads) {
     struct Case {
         const char* name;
         int voice;  // 0-3
@@ -366,7 +366,7 @@ struct Heard {
 
 } // namespace
 
-TEST_F(Apu_Fixture, SoundSquareMutingRules) {
+TEST_F(SoundUnit, SquareMutingRules) {
     struct Case {
         const char* name;
         int period, reg1;
@@ -397,7 +397,7 @@ TEST_F(Apu_Fixture, SoundSquareMutingRules) {
     }
 }
 
-TEST_F(Apu_Fixture, SoundSquareDutyCycles) {
+TEST_F(SoundUnit, SquareDutyCycles) {
     for (int duty = 0; duty < 4; duty++) {
         SCOPED_TRACE(duty);
         apu.reset(0);
@@ -418,7 +418,7 @@ TEST_F(Apu_Fixture, SoundSquareDutyCycles) {
     }
 }
 
-TEST_F(Apu_Fixture, SoundTriangleHoldsBelowPeriodThree) {
+TEST_F(SoundUnit, TriangleHoldsBelowPeriodThree) {
     apu.reg_write(0, 0x4015, 0x04);
     apu.reg_write(0, 0x4008, 0xFF);
     apu.reg_write(0, 0x400A, 0x01); // timer period 2
@@ -430,7 +430,7 @@ TEST_F(Apu_Fixture, SoundTriangleHoldsBelowPeriodThree) {
 
 // The triangle's phase must not depend on whether anybody listens: the
 // recorder re-runs frames without output and then plays on with it.
-TEST_F(Apu_Fixture, SoundTrianglePhaseSameWithAndWithoutOutput) {
+TEST_F(SoundUnit, TrianglePhaseSameWithAndWithoutOutput) {
     struct Case {
         int period;
         cpu_time_t run;
@@ -457,7 +457,7 @@ TEST_F(Apu_Fixture, SoundTrianglePhaseSameWithAndWithoutOutput) {
     }
 }
 
-TEST_F(Apu_Fixture, SoundDirectDacWritesFollowTheLevelTable) {
+TEST_F(SoundUnit, DirectDacWritesFollowTheLevelTable) {
     auto jump = [&](int from, int to) {
         apu.reset(0);
         Heard h(apu);
@@ -489,7 +489,7 @@ void start_sample(Nes_Sound_Unit& apu, cpu_time_t time, int rate_reg, int addres
 
 } // namespace
 
-TEST_F(Apu_Fixture, SoundDmcOneByteSampleSetsFlagAtOnce) {
+TEST_F(SoundUnit, DmcOneByteSampleSetsFlagAtOnce) {
     start_sample(apu, 10, 0x8F, 0x01, 0x00);
     ASSERT_EQ(fetches.size(), 1u);
     EXPECT_EQ(fetches[0], 0xC040);
@@ -505,7 +505,7 @@ TEST_F(Apu_Fixture, SoundDmcOneByteSampleSetsFlagAtOnce) {
     EXPECT_FALSE(apu.dmc_irq_flag());
 }
 
-TEST_F(Apu_Fixture, SoundDmcFetchTimingAndInterrupt) {
+TEST_F(SoundUnit, DmcFetchTimingAndInterrupt) {
     // Rate 15 (54 clocks a bit), 17 bytes, interrupt enabled.
     apu.reg_write(0, 0x4017, 0x40);
     start_sample(apu, 100, 0x8F, 0x00, 0x01);
@@ -533,7 +533,7 @@ TEST_F(Apu_Fixture, SoundDmcFetchTimingAndInterrupt) {
     EXPECT_EQ(apu.dmc_fetch_due(), never);
 }
 
-TEST_F(Apu_Fixture, SoundDmcWriteWhilePlayingDoesNotRestart) {
+TEST_F(SoundUnit, DmcWriteWhilePlayingDoesNotRestart) {
     start_sample(apu, 0, 0x0F, 0x00, 0x10); // 257 bytes
     apu.advance_to(50);
     size_t fetched = fetches.size();
@@ -544,7 +544,7 @@ TEST_F(Apu_Fixture, SoundDmcWriteWhilePlayingDoesNotRestart) {
     EXPECT_GT(left, 250);
 }
 
-TEST_F(Apu_Fixture, SoundDmcLoopingSampleRestarts) {
+TEST_F(SoundUnit, DmcLoopingSampleRestarts) {
     start_sample(apu, 0, 0xCF, 0x02, 0x00); // loop, interrupt bit ignored
     for (int i = 0; i < 3; i++) apu.run_dmc(apu.dmc_fetch_due() + 1);
     ASSERT_EQ(fetches.size(), 4u);
@@ -555,7 +555,7 @@ TEST_F(Apu_Fixture, SoundDmcLoopingSampleRestarts) {
 
 // A $4010 write without the interrupt bit acknowledges the DMC interrupt and
 // must release the line, or the CPU would take it again and again.
-TEST_F(Apu_Fixture, SoundDmcAcknowledgeThroughRateRegister) {
+TEST_F(SoundUnit, DmcAcknowledgeThroughRateRegister) {
     apu.reg_write(0, 0x4017, 0x40);
     start_sample(apu, 0, 0x8F, 0x00, 0x00);
     ASSERT_EQ(apu.first_irq_time(), 0);
@@ -568,7 +568,7 @@ TEST_F(Apu_Fixture, SoundDmcAcknowledgeThroughRateRegister) {
 
 // The idle DMC counts its bit clock from reset; the count must stay in 1-8
 // with a negative remainder, or the first sample's fetch lands in the past.
-TEST_F(Apu_Fixture, SoundDmcIdleBitCountStaysInRange) {
+TEST_F(SoundUnit, DmcIdleBitCountStaysInRange) {
     for (cpu_time_t idle : {1, 53, 54, 427, 428, 429, 1000, 10000, 29781, 99999}) {
         SCOPED_TRACE(idle);
         apu.reset(0);
@@ -581,7 +581,7 @@ TEST_F(Apu_Fixture, SoundDmcIdleBitCountStaysInRange) {
     }
 }
 
-TEST_F(Apu_Fixture, SoundDmcFetchesWithoutOutput) {
+TEST_F(SoundUnit, DmcFetchesWithoutOutput) {
     // No buffer routed: the sample still plays through its fetches.
     start_sample(apu, 0, 0x0F, 0x00, 0x00);
     apu.reg_write(0, 0x4013, 0x01);
@@ -622,7 +622,7 @@ apu_regs_t saved(const Nes_Sound_Unit& apu) {
 
 } // namespace
 
-TEST_F(Apu_Fixture, SoundStateRoundTrip) {
+TEST_F(SoundUnit, StateRoundTrip) {
     busy(apu, 20000);
     apu_regs_t first = saved(apu);
     EXPECT_EQ(first.regs[17], apu.dmc_voice().dac);
@@ -650,7 +650,7 @@ TEST_F(Apu_Fixture, SoundStateRoundTrip) {
     }
 }
 
-TEST_F(Apu_Fixture, SoundStateSaveLeavesReservedBytes) {
+TEST_F(SoundUnit, StateSaveLeavesReservedBytes) {
     apu_regs_t r;
     std::memset(&r, 0xA5, sizeof r);
     apu.save_state(&r);
@@ -659,7 +659,7 @@ TEST_F(Apu_Fixture, SoundStateSaveLeavesReservedBytes) {
     EXPECT_EQ(r.tri_reserved, 0xA5);
 }
 
-TEST_F(Apu_Fixture, SoundStateLoadPredictsTheFrameInterrupt) {
+TEST_F(SoundUnit, StateLoadPredictsTheFrameInterrupt) {
     // Well past a step 0, so that the prediction comes from the sequencer.
     apu.advance_to(40000);
     apu.status_read(40000);
@@ -672,7 +672,7 @@ TEST_F(Apu_Fixture, SoundStateLoadPredictsTheFrameInterrupt) {
     EXPECT_EQ(copy.first_irq_time() + 40000, live);
 }
 
-TEST_F(Apu_Fixture, SoundStateLoadRestoresInterruptLine) {
+TEST_F(SoundUnit, StateLoadRestoresInterruptLine) {
     apu.advance_to(30000);
     ASSERT_TRUE(apu.frame_irq_flag());
     apu_regs_t r = saved(apu);
@@ -685,7 +685,7 @@ TEST_F(Apu_Fixture, SoundStateLoadRestoresInterruptLine) {
     EXPECT_GT(changes, 0);
 }
 
-TEST_F(Apu_Fixture, SoundStateLoadMasksDamagedFields) {
+TEST_F(SoundUnit, StateLoadMasksDamagedFields) {
     busy(apu, 5000);
     apu_regs_t r = saved(apu);
     r.dmc_bits_left = 0;
@@ -728,7 +728,7 @@ TEST_F(Apu_Fixture, SoundStateLoadMasksDamagedFields) {
     EXPECT_NE(saved(copy).frame_step, back.frame_step);
 }
 
-TEST_F(Apu_Fixture, SoundStateLoadDoesNotFetch) {
+TEST_F(SoundUnit, StateLoadDoesNotFetch) {
     busy(apu, 3000);
     apu_regs_t r = saved(apu);
     fetches.clear();

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <zlib.h>
-
 #include "core/effects_buffer.h"
 #include "core/nes_cartridge.h"
 #include "core/sound_buffers.h"
@@ -60,24 +58,6 @@ inline std::vector<uint8_t> rig_cartridge_image(uint8_t voices = rig_squares_noi
     return image;
 }
 
-// The frame's picture as colour codes (the runner's checksum).
-inline uint32_t rig_picture_crc(const frame_report_t& f) {
-    if (!f.picture_start) return 0;
-    uint32_t crc = crc32(0, nullptr, 0);
-    uint8_t row[256 * 2];
-    for (int y = 0; y < 240; y++) {
-        const uint8_t* p = f.picture_start + long(y) * f.row_stride;
-        for (int x = 0; x < 256; x++) set_le16(row + x * 2, f.color_codes[p[x]]);
-        crc = crc32(crc, row, sizeof row);
-    }
-    return crc;
-}
-
-inline uint32_t rig_sound_crc(const int16_t* samples, long n) {
-    return uint32_t(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(samples),
-                          uInt(n * sizeof(int16_t))));
-}
-
 // Input that changes every few frames and now and then uses joypad 2, the
 // same for every run. Joypad 1 never holds all eight buttons, which would read
 // as the no-joypad-read mark.
@@ -111,8 +91,8 @@ struct Recorder_Rig {
     }
 
     emu_error_t start(bool use_stereo, long rate) {
-        emu_error_t err = use_stereo ? rec.set_output_rate(rate, &stereo)
-                                     : rec.set_output_rate(rate, &mono);
+        emu_error_t err =
+            use_stereo ? rec.set_output_rate(rate, &stereo) : rec.set_output_rate(rate, &mono);
         if (err) return err;
         film.clear(1800);
         rec.attach_film(&film, film.begin());
