@@ -133,11 +133,29 @@ TEST_F(Program_Machine, NmiHandlerRunsOncePerFrame) {
     EXPECT_EQ(((machine.work_ram[0x10] + 1) & 0xFF) - first, 5);
 }
 
+// An LDA # whose operand lies past the end of the RAM or save RAM reads the
+// fixed slack byte, whatever lies beyond the array. Execution then goes on at
+// the following address, where STA $10 / JMP loops to keep the value.
 TEST_F(Program_Machine, CodeRunningAtTheEndOfRamReadsFixedSlack) {
-    // JMP $07FF, where LDA # has its operand past the end of RAM.
-    ASSERT_EQ(load({0xA9, 0xA9, 0x8D, 0xFF, 0x07, 0x4C, 0xFF, 0x07}), nullptr);
+    // $0801 mirrors $0001: put STA $10; JMP $0001 there.
+    ASSERT_EQ(load({0xA9, 0x85, 0x85, 0x01, 0xA9, 0x10, 0x85, 0x02, 0xA9, 0x4C, 0x85, 0x03,
+                    0xA9, 0x01, 0x85, 0x04, 0xA9, 0x00, 0x85, 0x05, // the loop
+                    0xA9, 0xA9, 0x8D, 0xFF, 0x07, 0x4C, 0xFF, 0x07}),
+              nullptr);
     machine.advance_frame();
-    EXPECT_EQ(machine.r.a, 0xF2);
+    EXPECT_EQ(machine.work_ram[0x10], 0xF2);
+}
+
+TEST_F(Program_Machine, CodeRunningAtTheEndOfSaveRamReadsFixedSlack) {
+    // UNROM maps save RAM at $6000. Reset enters at $8010; $8001 holds the loop.
+    std::vector<uint8_t> program = {0xEA, 0x85, 0x10, 0x4C, 0x01, 0x80};
+    program.resize(0x10, 0xEA);
+    uint8_t entry[] = {0xA9, 0xA9, 0x8D, 0xFF, 0x7F, 0x4C, 0xFF, 0x7F};
+    program.insert(program.end(), entry, entry + sizeof entry);
+    ASSERT_EQ(load(program, 0x9000, 0x9000, 2), nullptr);
+    machine.r.pc = 0x8010;
+    machine.advance_frame();
+    EXPECT_EQ(machine.work_ram[0x10], 0xF2);
 }
 
 TEST_F(Program_Machine, LoadErrorsLeaveNoCartridge) {

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -129,6 +130,17 @@ TEST(Runner, BadCartridgesGiveTheErrorText) {
         EXPECT_EQ(r.exit_status, 1);
         EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
     }
+}
+
+TEST(Runner, PatchBesideTheCartridgeMustBeARegularFile) {
+    Temp_Dir tmp;
+    std::string cart = tmp.write("fifo.nes", read_file(spine()));
+    std::string fifo = tmp.dir + "/fifo.ips";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // A FIFO with no writer would block the open for ever; it is passed over.
+    Runner_Result r = run_runner({"--frames", "5", cart});
+    unlink(fifo.c_str());
+    EXPECT_EQ(r.exit_status, 0) << r.err;
 }
 
 TEST(Runner, SpineRunsItsNmiAndWritesItsPattern) {

@@ -1,0 +1,146 @@
+// Pitch checks on recorded sound: a 16-bit PCM WAV reader and the frequency
+// and amplitude of the strongest partial near a frequency, from a
+// Hann-windowed Fourier sum evaluated at any frequency (no FFT size limits the
+// resolution; the peak is refined to a small fraction of a cent).
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct Wav_Sound {
+    int rate = 0;
+    int channels = 0;
+    std::vector<int16_t> samples; // interleaved when stereo
+};
+
+// Reads a PCM WAV of 16-bit samples; false for anything else.
+inline bool read_wav(const std::string& path, Wav_Sound* out) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::vector<uint8_t> bytes;
+    uint8_t buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
+    std::fclose(f);
+    auto le32 = [&](size_t at) {
+        return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
+               uint32_t(bytes[at + 3]) << 24;
+    };
+    auto le16 = [&](size_t at) { return unsigned(bytes[at]) | unsigned(bytes[at + 1]) << 8; };
+    if (bytes.size() < 12 || std::string(bytes.begin(), bytes.begin() + 4) != "RIFF" ||
+        std::string(bytes.begin() + 8, bytes.begin() + 12) != "WAVE")
+        return false;
+    bool have_format = false;
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        std::string id(bytes.begin() + long(at), bytes.begin() + long(at) + 4);
+        size_t size = le32(at + 4);
+        size_t body = at + 8;
+        if (body + size > bytes.size()) return false;
+        if (id == "fmt " && size >= 16) {
+            if (le16(body) != 1 || le16(body + 14) != 16) return false;
+            out->channels = int(le16(body + 2));
+            out->rate = int(le32(body + 4));
+            have_format = true;
+        } else if (id == "data" && have_format) {
+            out->samples.resize(size / 2);
+            for (size_t i = 0; i < size / 2; i++) out->samples[i] = int16_t(le16(body + 2 * i));
+            return true;
+        }
+        at = body + size + (size & 1);
+    }
+    return false;
+}
+
+// Hann-windowed partial analysis of samples[start, start + count).
+class Tone_Window {
+public:
+    Tone_Window(const std::vector<int16_t>& samples, int rate, size_t start, size_t count)
+        : rate_(rate) {
+        if (start > samples.size()) start = samples.size();
+        if (count > samples.size() - start) count = samples.size() - start;
+        double mean = 0;
+        for (size_t i = 0; i < count; i++) mean += samples[start + i];
+        mean = count ? mean / double(count) : 0;
+        x.resize(count);
+        double sum_sq = 0;
+        for (size_t i = 0; i < count; i++) {
+            double w = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(count));
+            double v = samples[start + i] - mean;
+            sum_sq += v * v;
+            x[i] = v * w;
+            window_sum += w;
+        }
+        rms_ = count ? std::sqrt(sum_sq / double(count)) : 0;
+    }
+
+    // Amplitude of a sinusoid at hz, in sample units.
+    double amplitude(double hz) const {
+        double re = 0, im = 0;
+        double step = 2 * M_PI * hz / rate_;
+        // Rotating phasor, renormalised now and then.
+        double c = 1, s = 0, dc = std::cos(step), ds = std::sin(step);
+        for (size_t i = 0; i < x.size(); i++) {
+            re += x[i] * c;
+            im -= x[i] * s;
+            double nc = c * dc - s * ds;
+            s = s * dc + c * ds;
+            c = nc;
+            if ((i & 1023) == 1023) {
+                double m = std::sqrt(c * c + s * s);
+                c /= m;
+                s /= m;
+            }
+        }
+        return window_sum > 0 ? 2 * std::sqrt(re * re + im * im) / window_sum : 0;
+    }
+
+    // The frequency of the strongest partial within +-cents of near_hz.
+    double strongest_near(double near_hz, double cents) const {
+        double lo = near_hz * std::pow(2.0, -cents / 1200), hi = near_hz * std::pow(2.0, cents / 1200);
+        double bin = double(rate_) / double(x.size());
+        double best = lo, best_amp = -1;
+        for (double f = lo; f <= hi; f += bin / 8) {
+            double a = amplitude(f);
+            if (a > best_amp) {
+                best_amp = a;
+                best = f;
+            }
+        }
+        // Golden-section search on the peak's main lobe.
+        double a = best - bin / 8, b = best + bin / 8;
+        const double g = 0.6180339887498949;
+        double c = b - g * (b - a), d = a + g * (b - a);
+        double fc = amplitude(c), fd = amplitude(d);
+        for (int i = 0; i < 40; i++) {
+            if (fc > fd) {
+                b = d;
+                d = c;
+                fd = fc;
+                c = b - g * (b - a);
+                fc = amplitude(c);
+            } else {
+                a = c;
+                c = d;
+                fc = fd;
+                d = a + g * (b - a);
+                fd = amplitude(d);
+            }
+        }
+        return (a + b) / 2;
+    }
+
+    double rms() const { return rms_; }
+
+private:
+    std::vector<double> x;
+    double window_sum = 0;
+    double rms_ = 0;
+    int rate_;
+};
+
+inline double cents_between(double hz, double reference_hz) {
+    return 1200 * std::log2(hz / reference_hz);
+}
