@@ -1,6 +1,8 @@
 ; The smallest program that exercises the emulator's spine: an NMI every
 ; frame, both joypads read in it, a write pattern to RAM, and a line of text
-; in the first nametable (tile numbers are ASCII codes).
+; in the first nametable (tile numbers are ASCII codes). The picture scrolls
+; and a square wave changes pitch with the frame count and joypad 1, so that
+; every frame's picture and sound differ and depend on the input.
 ;
 ; RAM it leaves for the tests:
 ;   $00       frames counted by the NMI handler
@@ -65,9 +67,31 @@ reset:
     inx
     bne @text
 @text_done:
+    ; A backdrop and three colours for the first background palette.
+    lda #$3F
+    sta $2006
+    lda #$00
+    sta $2006
+    ldx #0
+@palette:
+    lda palette, x
+    sta $2007
+    inx
+    cpx #4
+    bne @palette
     lda #0
     sta $2005
     sta $2005
+
+    ; Background visible, a square wave on.
+    lda #$0A
+    sta $2001
+    lda #$01
+    sta $4015
+    lda #$BF
+    sta $4000
+    lda #$08
+    sta $4003
 
     lda #$A5
     sta $0300
@@ -112,6 +136,15 @@ nmi:
     dex
     bpl @pattern
 
+    ; Scroll with the frame count; pitch from the frame count and joypad 1.
+    lda frames
+    sta $2005
+    lda #0
+    sta $2005
+    lda frames
+    eor pad1
+    sta $4002
+
     lda #0
     sta spins
     sta spins + 1
@@ -124,6 +157,16 @@ irq:
 .segment "RODATA"
 message:
     .byte "VANTAREX SPINE", 0
+palette:
+    .byte $0F, $21, $16, $30
+
+; Every tile has a pattern made from its number, so that text and the blank
+; tiles around it show and a scrolled picture differs from the last.
+.segment "CHARS"
+.repeat 256, t
+    .byte t, t ^ $55, t, t ^ $AA, t, t ^ $55, t, t ^ $AA
+    .byte 0, t, 0, t, $FF, t, 0, t
+.endrepeat
 
 .segment "VECTORS"
     .word nmi, reset, irq

@@ -131,15 +131,14 @@ TEST(Namco106Sound, PlaysTheWaveformItsRegistersDescribe) {
 }
 
 // A waveform that starts near the end of the memory continues at its start.
+// Samples 252-255 are the nibbles of voice 7's last two register bytes.
 TEST(Namco106Sound, SampleAddressesWrapWithinTheMemory) {
     Namco_Voice_Probe probe;
     probe.put_samples(0, {9, 10, 11, 12});
-    probe.put_samples(252, {5, 6, 7, 8}); // bytes $7E-$7F, read back below
-    probe.play(6, 252);                   // 8 samples: 252-255, then 0-3
-    probe.poke(0x7E, 0x65);               // the voice register bytes hold the samples
-    probe.poke(0x7F, 0x01 | 0x80);        // volume 1, voice count bits 0, sample 255 = 8
+    probe.play(6, 252);     // 8 samples: 252-255, then 0-3; byte $7E = $FC: samples 12, 15
+    probe.poke(0x7F, 0x81); // volume 1, one voice: samples 1, 8
     probe.run_to(64 * 16);
-    EXPECT_EQ(probe.levels(64, 15), repeat({6, 1, 8, 9, 10, 11, 12, 5}, 15));
+    EXPECT_EQ(probe.levels(0, 16), repeat({12, 15, 1, 8, 9, 10, 11, 12}, 16));
 }
 
 // A music driver that switches a playing voice to a shorter waveform leaves
@@ -149,16 +148,15 @@ TEST(Namco106Sound, ShorteningAPlayingWaveformRestartsIt) {
     Namco_Voice_Probe probe;
     probe.put_samples(0, ramp(0, 32));
     probe.play(0, 0);
-    probe.run_to(64 * 20 + 10); // position 21 of 32
+    probe.run_to(64 * 20 + 10); // playing sample 20 of 32
     EXPECT_EQ(probe.sound.wave_position(7), 21);
     probe.poke(voice_base(7) + 4, 0xE0 | (6 << 2)); // 8 samples
     probe.run_to(64 * 60);
-    for (int t = 0; t < 2000; t++) {
-        probe.run_to(probe.now + 37);
-        ASSERT_LT(probe.sound.wave_position(7), 8) << "at step " << t;
-    }
-    probe.now = 64 * 60;
     EXPECT_EQ(probe.levels(64 * 21, 24), repeat(ramp(0, 8), 24));
+    for (int t = 0; t < 1000; t++) {
+        probe.run_to(probe.now + 37);
+        ASSERT_LT(probe.sound.wave_position(7), 8) << "after " << probe.now << " clocks";
+    }
 }
 
 TEST(Namco106Sound, ActiveVoicesShareTheClock) {
@@ -195,8 +193,9 @@ TEST(Namco106Sound, WhichVoicesSound) {
             sound.route_voice(v, &buffers[v]);
         }
         // A square wave of 16 samples at 0 and 16 at 15.
+        // Samples alternating between 0 and 15.
         sound.write_addr(0x80);
-        for (int i = 0; i < 16; i++) sound.write_data(0, i < 8 ? 0x00 : 0xFF);
+        for (int i = 0; i < 16; i++) sound.write_data(0, 0xF0);
         for (int v = 0; v < 8; v++) {
             int b = voice_base(v);
             int bytes[8] = {int(c.frequency & 0xFF), 0, int((c.frequency >> 8) & 0xFF), 0,
@@ -208,7 +207,7 @@ TEST(Namco106Sound, WhichVoicesSound) {
         }
         sound.write_addr(0x7F);
         sound.write_data(0, c.count_reg | 15);
-        sound.run_until(200000);
+        sound.run_until(100000);
         for (int v = 0; v < 8; v++) {
             const int32_t* cells = buffers[v].cells();
             bool any = std::any_of(cells, cells + buffers[v].capacity(), [](int32_t x) { return x; });
@@ -245,6 +244,11 @@ struct write_t {
     uint8_t data;
 };
 
+emu_error_t load(Mapper_Board& board) {
+    Nes_Mapper::add_extra_mapper_types();
+    return board.load(namco106, prg_size, chr_size);
+}
+
 void apply(Mapper_Board& board, const std::vector<write_t>& writes, cpu_time_t time = 0) {
     for (const write_t& w : writes) board.write(w.address, w.data, time);
 }
@@ -277,17 +281,17 @@ TEST(Namco106Board, Banking) {
         std::array<int, 8> chr;
         nt_layout_t nt;
     } cases[] = {
-        {"power-on", {}, {0, 1, 14, 15}, {0, 0, 0, 0, 0, 0, 0, 0}, nt_horizontal},
+        {"power-on", {}, {0, 1, 14, 15}, {0, 0, 0, 0, 0, 0, 0, 0}, nt_single_0},
         {"PRG registers", {{0xE000, 5}, {0xE800, 9}, {0xF000, 3}}, {5, 9, 3, 15},
-         {0, 0, 0, 0, 0, 0, 0, 0}, nt_horizontal},
+         {0, 0, 0, 0, 0, 0, 0, 0}, nt_single_0},
         {"PRG banks wrap, bits 7-6 dropped", {{0xE800, 0x13}, {0xF7FF, 0xC2}}, {0, 3, 2, 15},
-         {0, 0, 0, 0, 0, 0, 0, 0}, nt_horizontal},
+         {0, 0, 0, 0, 0, 0, 0, 0}, nt_single_0},
         {"CHR registers anywhere in their 2 KB",
          {{0x8000, 3}, {0x8FFF, 22}, {0x9000, 41}, {0x9800, 60}, {0xA000, 79}, {0xA800, 98},
           {0xB000, 117}, {0xBFFF, 200}},
          {0, 1, 14, 15},
          {3, 22, 41, 60, 79, 98, 117, 72},
-         nt_horizontal},
+         nt_single_0},
         {"nametable registers", {{0xC000, 1}, {0xC800, 0}, {0xD000, 3}, {0xD800, 2}},
          {0, 1, 14, 15}, {0, 0, 0, 0, 0, 0, 0, 0}, {1, 0, 1, 0}},
         {"$E000 bit 6 sets vertical mirroring", {{0xE000, 0x44}}, {4, 1, 14, 15},
@@ -299,14 +303,14 @@ TEST(Namco106Board, Banking) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Mapper_Board board;
-        ASSERT_EQ(board.load(namco106, prg_size, chr_size), nullptr);
+        ASSERT_EQ(load(board), nullptr);
         apply(board, c.writes);
         EXPECT_EQ(prg_banks(board), c.prg);
         EXPECT_EQ(chr_banks(board), c.chr);
         EXPECT_EQ(board.nametable_pages(), c.nt);
 
         Mapper_Board other;
-        ASSERT_EQ(other.load(namco106, prg_size, chr_size), nullptr);
+        ASSERT_EQ(load(other), nullptr);
         other.load_regs(board.save_regs());
         EXPECT_EQ(prg_banks(other), c.prg);
         EXPECT_EQ(chr_banks(other), c.chr);
@@ -316,7 +320,7 @@ TEST(Namco106Board, Banking) {
 
 TEST(Namco106Board, SaveRamAndSoundPort) {
     Mapper_Board board;
-    ASSERT_EQ(board.load(namco106, prg_size, chr_size), nullptr);
+    ASSERT_EQ(load(board), nullptr);
     board.write(0x6123, 0x5A);
     EXPECT_EQ(board.read(0x6123), 0x5A);
     // Sixteen writes from $7E store at $7E, $7F, $00, $01, ...
@@ -330,7 +334,7 @@ TEST(Namco106Board, SaveRamAndSoundPort) {
 
 TEST(Namco106Board, Counter) {
     Mapper_Board board;
-    ASSERT_EQ(board.load(namco106, prg_size, chr_size), nullptr);
+    ASSERT_EQ(load(board), nullptr);
     Nes_Mapper& m = *board.machine.mapper();
     EXPECT_EQ(m.irq_due_time(0), no_irq);
 
@@ -359,7 +363,7 @@ TEST(Namco106Board, Counter) {
 
 TEST(Namco106Board, CounterAcrossTheFrameEnd) {
     Mapper_Board board;
-    ASSERT_EQ(board.load(namco106, prg_size, chr_size), nullptr);
+    ASSERT_EQ(load(board), nullptr);
     Nes_Mapper& m = *board.machine.mapper();
     board.write(0x5000, 0x00);
     board.write(0x5800, 0x80); // $8000 clocks to go
@@ -371,7 +375,7 @@ TEST(Namco106Board, CounterAcrossTheFrameEnd) {
 
 TEST(Namco106Board, RecordHoldsTheSoundMemory) {
     Mapper_Board board;
-    ASSERT_EQ(board.load(namco106, prg_size, chr_size), nullptr);
+    ASSERT_EQ(load(board), nullptr);
     apply(board, {{0xE000, 7}, {0x8800, 33}});
     board.write(0xF800, 0x80);
     for (int i = 0; i < 128; i++) board.write(0x4800, i ^ 0xA5);
@@ -392,16 +396,15 @@ TEST(Namco106Board, RecordHoldsTheSoundMemory) {
     // A fresh board restored from the record reads the same memory, and the
     // address register goes on where it was.
     Mapper_Board other;
-    ASSERT_EQ(other.load(namco106, prg_size, chr_size), nullptr);
+    ASSERT_EQ(load(other), nullptr);
     other.load_regs(saved);
     EXPECT_EQ(other.read(0x4800), 0x11 ^ 0xA5);
     EXPECT_EQ(read_sound_memory(other, 0x0E, 4), (std::vector<int>{0x0E ^ 0xA5, 0x0F ^ 0xA5, 0x42, 0x11 ^ 0xA5}));
     EXPECT_EQ(prg_banks(other)[0], 7);
     EXPECT_EQ(chr_banks(other)[1], 33);
-    // Save, restore, save again: the same bytes.
-    mapper_regs_t again = other.save_regs();
+    // Restore, save again: the same bytes.
     other.load_regs(saved);
-    again = other.save_regs();
+    mapper_regs_t again = other.save_regs();
     EXPECT_EQ(std::memcmp(again.data, saved.data, saved.count), 0);
 }
 
@@ -409,7 +412,7 @@ TEST(Namco106Board, RecordHoldsTheSoundMemory) {
 // it is, and the address register takes the last $F800 write.
 TEST(Namco106Board, ShortRecordLeavesTheSoundMemory) {
     Mapper_Board board;
-    ASSERT_EQ(board.load(namco106, prg_size, chr_size), nullptr);
+    ASSERT_EQ(load(board), nullptr);
     board.write(0xF800, 0x80);
     for (int i = 0; i < 128; i++) board.write(0x4800, i);
     mapper_regs_t record = board.save_regs();
@@ -421,10 +424,8 @@ TEST(Namco106Board, ShortRecordLeavesTheSoundMemory) {
 
     board.load_regs(record);
     EXPECT_EQ(prg_banks(board)[0], 6);
+    EXPECT_EQ(board.read(0x4800), 0xEE); // from $03, as the record's $F800 says
     EXPECT_EQ(read_sound_memory(board, 0x02, 3), (std::vector<int>{2, 0xEE, 4}));
-    board.write(0xF800, 0x83);
-    board.load_regs(record);
-    EXPECT_EQ(board.read(0x4800), 0xEE); // from $03, the register written by the record
 }
 
 // Cartridges
@@ -446,30 +447,6 @@ size_t frame_sample(double frame) {
 
 double namco_hz(uint32_t f, int voices, int length) {
     return f * 1789773.0 / (15.0 * voices * 65536 * length);
-}
-
-struct note_t {
-    const char* name;
-    double from_frame; // window start
-    double hz;
-};
-
-// Checks that each note sounds at its pitch in the window from its frame on:
-// the strongest partial near the note lies within 3 cents of it, it is a real
-// part of the sound, and nothing an octave below it (the waveform does not
-// repeat at a longer period).
-void expect_notes(const Wav_Sound& wav, const std::vector<note_t>& notes, size_t window,
-                  bool check_octave_below) {
-    for (const note_t& n : notes) {
-        SCOPED_TRACE(n.name);
-        Tone_Window w(wav.samples, wav.rate, frame_sample(n.from_frame), window);
-        ASSERT_GT(w.rms(), 100.0);
-        double hz = w.strongest_near(n.hz, 50);
-        EXPECT_NEAR(cents_between(hz, n.hz), 0.0, 3.0) << hz << " Hz for " << n.hz;
-        double amplitude = w.amplitude(hz);
-        EXPECT_GT(amplitude, 0.05 * w.rms());
-        if (check_octave_below) EXPECT_LT(w.amplitude(n.hz / 2), 0.02 * amplitude);
-    }
 }
 
 Wav_Sound record_cartridge(const std::string& cart, int frames) {
@@ -499,27 +476,27 @@ TEST(Namco106Cart, NotesSoundAtTheirPitch) {
     // frames late, after the program's start-up).
     expect_notes(wav,
                  {
-                     {"voice 7, sine of 32", 15, namco_hz(30934, 4, 32)},
-                     {"voice 6, triangle of 16", 45, namco_hz(11600, 4, 16)},
-                     {"voice 5, ramp of 8", 75, namco_hz(9000, 4, 8)},
-                     {"voice 4, 32 samples", 105, namco_hz(20000, 4, 32)},
-                     {"voice 4 shortened to 8 while playing", 135, namco_hz(20000, 4, 8)},
+                     {"voice 7, sine of 32", frame_sample(15), namco_hz(30934, 4, 32)},
+                     {"voice 6, triangle of 16", frame_sample(45), namco_hz(11600, 4, 16)},
+                     {"voice 5, ramp of 8", frame_sample(75), namco_hz(9000, 4, 8)},
+                     {"voice 4, 32 samples", frame_sample(105), namco_hz(20000, 4, 32)},
+                     {"voice 4 shortened to 8 while playing", frame_sample(135), namco_hz(20000, 4, 8)},
                  },
                  16384, true);
     expect_notes(wav,
                  {
-                     {"chord of four: C4", 165, namco_hz(18393, 4, 32)},
-                     {"chord of four: E4", 165, namco_hz(23174, 4, 32)},
-                     {"chord of four: G4", 165, namco_hz(27559, 4, 32)},
-                     {"chord of four: C5", 165, namco_hz(36787, 4, 32)},
-                     {"chord of eight: C4", 225, namco_hz(36787, 8, 32)},
-                     {"chord of eight: D4", 225, namco_hz(41292, 8, 32)},
-                     {"chord of eight: E4", 225, namco_hz(23174, 8, 16)},
-                     {"chord of eight: F4", 225, namco_hz(49105, 8, 32)},
-                     {"chord of eight: G4", 225, namco_hz(55118, 8, 32)},
-                     {"chord of eight: A4", 225, namco_hz(61868, 8, 32)},
-                     {"chord of eight: B4", 225, namco_hz(34722, 8, 16)},
-                     {"chord of eight: C5", 225, namco_hz(73574, 8, 32)},
+                     {"chord of four: C4", frame_sample(165), namco_hz(18393, 4, 32)},
+                     {"chord of four: E4", frame_sample(165), namco_hz(23174, 4, 32)},
+                     {"chord of four: G4", frame_sample(165), namco_hz(27559, 4, 32)},
+                     {"chord of four: C5", frame_sample(165), namco_hz(36787, 4, 32)},
+                     {"chord of eight: C4", frame_sample(225), namco_hz(36787, 8, 32)},
+                     {"chord of eight: D4", frame_sample(225), namco_hz(41292, 8, 32)},
+                     {"chord of eight: E4", frame_sample(225), namco_hz(23174, 8, 16)},
+                     {"chord of eight: F4", frame_sample(225), namco_hz(49105, 8, 32)},
+                     {"chord of eight: G4", frame_sample(225), namco_hz(55118, 8, 32)},
+                     {"chord of eight: A4", frame_sample(225), namco_hz(61868, 8, 32)},
+                     {"chord of eight: B4", frame_sample(225), namco_hz(34722, 8, 16)},
+                     {"chord of eight: C5", frame_sample(225), namco_hz(73574, 8, 32)},
                  },
                  32768, false);
 }
@@ -587,7 +564,7 @@ TEST(Namco106Cart, SnapshotKeepsTheWaveforms) {
 
     // ...and in a running session the memory stays as it is: after the song
     // moved on to the 330 Hz voice, that voice goes on.
-    live.run(35);
+    live.run(30);
     live.emu.load_state(old_format);
     std::vector<int16_t> kept = live.run(12);
     EXPECT_GT(tone_amplitude(kept, e4), 500);

@@ -111,9 +111,10 @@ inline double cents_between(double f, double reference) {
     return 1200.0 * std::log2(f / reference);
 }
 
-// Index of the first sample whose magnitude reaches level, or s.size().
-inline size_t first_loud_sample(const std::vector<int16_t>& s, int level) {
-    for (size_t i = 0; i < s.size(); i++)
+// Index of the first sample from index from on whose magnitude reaches
+// level, or s.size().
+inline size_t first_loud_sample(const std::vector<int16_t>& s, int level, size_t from = 0) {
+    for (size_t i = from; i < s.size(); i++)
         if (s[i] >= level || s[i] <= -level) return i;
     return s.size();
 }

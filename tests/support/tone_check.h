@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 struct Wav_Sound {
     int rate = 0;
     int channels = 0;
@@ -143,4 +145,31 @@ private:
 
 inline double cents_between(double hz, double reference_hz) {
     return 1200 * std::log2(hz / reference_hz);
+}
+
+struct note_check_t {
+    const char* name;
+    size_t start;     // first sample of the window
+    double hz;        // the note's frequency
+    double cents = 3; // tolerance
+};
+
+// Checks that each note sounds at its pitch in a window of `window` samples:
+// the strongest partial near the note lies within its tolerance, it is a real
+// part of the sound, and, with check_octave_below, there is nothing an octave
+// below it (the sound does not repeat at twice the period).
+inline void expect_notes(const Wav_Sound& wav, const std::vector<note_check_t>& notes,
+                         size_t window, bool check_octave_below) {
+    for (const note_check_t& n : notes) {
+        SCOPED_TRACE(n.name);
+        Tone_Window w(wav.samples, wav.rate, n.start, window);
+        ASSERT_GT(w.rms(), 100.0);
+        double hz = w.strongest_near(n.hz, 50);
+        EXPECT_NEAR(cents_between(hz, n.hz), 0.0, n.cents) << hz << " Hz for " << n.hz;
+        double amplitude = w.amplitude(hz);
+        EXPECT_GT(amplitude, 0.05 * w.rms());
+        if (check_octave_below) {
+            EXPECT_LT(w.amplitude(n.hz / 2), 0.02 * amplitude);
+        }
+    }
 }

@@ -17,7 +17,10 @@
 #include "tools/runner/runner_options.h"
 #include "tools/runner/screenshot.h"
 #include "tools/runner/wav_writer.h"
+#include "frontend/film_commands.h"
 #include "frontend/sound_settings.h"
+#include "record/film.h"
+#include "record/recorder.h"
 
 namespace {
 
@@ -39,8 +42,18 @@ const char usage_text[] =
     "  --rate HZ             sample rate, 6000 to 48000 (default 44100)\n"
     "  --stereo              sound through the stereo effects buffer\n"
     "  --echo-depth N        echo depth 0-255 for --stereo (default 31)\n"
+    "  --film FILE           replay a film from its start to its end (or --frames)\n"
+    "  --snapshot FILE       continue live from the end of a snapshot file\n"
+    "  --save-film FILE      save the history at the end as a film\n"
+    "  --save-snapshot FILE  save a snapshot file at the end\n"
+    "  --seek F              after the run, go to frame F\n"
+    "  --rewind N            after the run, step back N frames\n"
+    "  --hashes FILE         one line per shown frame: frame, picture CRC, sound CRC\n"
     "  --bench               print frames per second\n"
     "  --json                print a one-line summary\n";
+
+// Frames between the film's keyframes, as the desktop program keeps them.
+constexpr int32_t keyframe_period = 1800;
 
 struct Pixel_Buffer {
     std::vector<uint8_t> bytes;
@@ -142,6 +155,52 @@ emu_error_t write_screenshots(const Runner_Options& opt, const frame_report_t& f
     return nullptr;
 }
 
+// What the run shows: each shown frame's samples go into the sound checksum
+// and the WAV file, and its checksums into the --hashes file.
+class Frame_Output {
+public:
+    explicit Frame_Output(const Runner_Options& options) : opt(options), samples(4096) {}
+    ~Frame_Output() {
+        if (hashes) std::fclose(hashes);
+    }
+
+    emu_error_t open() {
+        if (opt.hashes_path.empty()) return nullptr;
+        hashes = std::fopen(opt.hashes_path.c_str(), "w");
+        return hashes ? nullptr : err_open_write_error;
+    }
+
+    void frame_shown(Nes_Emu& emu, int32_t frame) {
+        long n = emu.fetch_samples(samples.data(), long(samples.size()));
+        crc = sound_crc(crc, samples.data(), n);
+        if (!opt.wav_path.empty()) recording.insert(recording.end(), samples.data(), samples.data() + n);
+        if (hashes) {
+            const frame_report_t* f = emu.frame();
+            std::fprintf(hashes, "%d %08x %08x\n", frame, f ? picture_crc(*f) : 0,
+                         sound_crc(crc_start, samples.data(), n));
+        }
+    }
+
+    emu_error_t close() {
+        if (hashes) {
+            bool failed = std::fclose(hashes) != 0;
+            hashes = nullptr;
+            if (failed) return err_write_error;
+        }
+        if (opt.wav_path.empty()) return nullptr;
+        return write_wav(opt.wav_path.c_str(), recording, opt.stereo ? 2 : 1, opt.sample_rate);
+    }
+
+    uint32_t samples_crc() const { return crc; }
+
+private:
+    const Runner_Options& opt;
+    std::vector<int16_t> samples;
+    std::vector<int16_t> recording;
+    uint32_t crc = crc_start;
+    FILE* hashes = nullptr;
+};
+
 int fail(const char* text) {
     std::fprintf(stderr, "vantarex-run: %s\n", text);
     return 1;
@@ -165,7 +224,10 @@ int main(int argc, char** argv) {
     Nes_Cartridge cart;
     if (emu_error_t err = load_cartridge_file(opt.cartridge_path.c_str(), &cart)) return fail(err);
 
-    Nes_Emu emu;
+    // Every run is recorded, as the desktop program records play.
+    Nes_Recorder emu;
+    Nes_Film film;
+    film.clear(keyframe_period);
     Nes_Buffer mono;
     Nes_Effects_Buffer stereo;
     if (emu_error_t err = opt.stereo ? emu.set_output_rate(opt.sample_rate, &stereo)
@@ -177,6 +239,7 @@ int main(int argc, char** argv) {
         settings.echo_depth = uint8_t(opt.echo_depth);
         apply_sound_settings(settings, emu, &stereo);
     }
+    emu.attach_film(&film, film.begin());
     Pixel_Buffer pixels;
     pixels.bytes.assign(size_t(emu.picture_rows() + 1) * Nes_Emu::picture_row_bytes, 0);
     if (opt.picture) emu.attach_picture_buffer(pixels.base(), Nes_Emu::picture_row_bytes);
@@ -186,28 +249,59 @@ int main(int argc, char** argv) {
     if (opt.start_pc >= 0) machine.r.pc = uint32_t(opt.start_pc);
     if (opt.trace) machine.set_tracer(print_trace_line, stdout);
 
-    std::vector<int16_t> samples(4096);
-    std::vector<int16_t> recording;
-    uint32_t samples_crc = crc_start;
+    if (!opt.snapshot_path.empty()) {
+        if (emu_error_t err = load_snapshot_file(emu, film, opt.snapshot_path.c_str()))
+            return fail(err);
+    }
+    if (!opt.film_path.empty()) {
+        if (emu_error_t err = play_movie_file(emu, film, opt.film_path.c_str(), true))
+            return fail(err);
+    }
+
+    Frame_Output output(opt);
+    if (emu_error_t err = output.open()) return fail(err);
     bool status_seen = false;
     int frames = 0;
     auto started = std::chrono::steady_clock::now();
-    for (; frames < opt.frames; frames++) {
-        for (int f : opt.soft_resets)
-            if (f == frames) emu.reset(false, false);
-        uint32_t pads = script.pads_at(frames);
-        if (emu_error_t err = emu.advance_frame(pads & 0xFF, pads >> 8)) return fail(err);
-        long n = emu.fetch_samples(samples.data(), long(samples.size()));
-        samples_crc = sound_crc(samples_crc, samples.data(), n);
-        if (!opt.wav_path.empty()) recording.insert(recording.end(), samples.data(), samples.data() + n);
-        if (opt.until_status && status_reported(machine)) {
-            status_seen = true;
-            frames++;
-            break;
+    if (!opt.film_path.empty()) {
+        // Replay the film from its start to its end, or for --frames.
+        int limit = opt.frames_given ? opt.frames : film.end() - film.begin();
+        for (; frames < limit && emu.tell() < film.end(); frames++) {
+            int32_t shown = emu.tell();
+            emu.play_forward();
+            output.frame_shown(emu, shown);
+        }
+    } else {
+        for (; frames < opt.frames; frames++) {
+            for (int f : opt.soft_resets)
+                if (f == frames) emu.reset(false, false);
+            int32_t shown = emu.tell();
+            uint32_t pads = script.pads_at(shown);
+            if (emu_error_t err = emu.advance_frame(pads & 0xFF, pads >> 8)) return fail(err);
+            output.frame_shown(emu, shown);
+            if (opt.until_status && status_reported(machine)) {
+                status_seen = true;
+                frames++;
+                break;
+            }
         }
     }
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    if (opt.seek_frame >= 0) emu.seek(film.clamp(opt.seek_frame));
+    for (int i = 0; i < opt.rewind_frames && emu.tell() > film.begin(); i++) {
+        emu.step_back();
+        output.frame_shown(emu, emu.tell());
+    }
+    if (emu_error_t err = output.close()) return fail(err);
+    if (!opt.save_film_path.empty()) {
+        if (emu_error_t err = save_movie_file(film, opt.save_film_path.c_str())) return fail(err);
+    }
+    if (!opt.save_snapshot_path.empty()) {
+        if (emu_error_t err = save_snapshot_file(film, opt.save_snapshot_path.c_str()))
+            return fail(err);
+    }
 
     std::string status_text;
     int status = -1;
@@ -227,12 +321,8 @@ int main(int argc, char** argv) {
     }
     for (uint32_t a : opt.texts) std::printf("%s\n", read_text(machine, a).c_str());
     if (opt.nametable_text) print_nametables(machine);
-    if (!opt.wav_path.empty()) {
-        if (emu_error_t err = write_wav(opt.wav_path.c_str(), recording, opt.stereo ? 2 : 1,
-                                        opt.sample_rate))
-            return fail(err);
-    }
     if (!opt.screenshot_path.empty() || !opt.screenshot_raw_path.empty()) {
+        if (!emu.frame()) return fail("No picture to write");
         if (emu_error_t err = write_screenshots(opt, *emu.frame())) return fail(err);
     }
     if (opt.bench) std::printf("%.0f frames per second\n", seconds > 0 ? frames / seconds : 0.0);
@@ -244,7 +334,7 @@ int main(int argc, char** argv) {
         if (status >= 0) std::printf(",\"status\":%d,\"text\":\"%s\"", status,
                                      json_escape(status_text).c_str());
         std::printf(",\"picture_crc\":\"%08x\",\"sound_crc\":\"%08x\"", f ? picture_crc(*f) : 0,
-                    samples_crc);
+                    output.samples_crc());
         if (opt.bench) std::printf(",\"fps\":%.1f", seconds > 0 ? frames / seconds : 0.0);
         std::printf("}\n");
     }

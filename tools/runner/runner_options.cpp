@@ -64,6 +64,7 @@ const char* parse_runner_options(int argc, char** argv, Runner_Options* out) {
         if (a == "--frames") {
             if (!parse_number(next, 0, 100000000, &v)) return "--frames needs a frame count";
             out->frames = int(v);
+            out->frames_given = true;
             i++;
         } else if (a == "--until-status") {
             out->until_status = true;
@@ -117,6 +118,24 @@ const char* parse_runner_options(int argc, char** argv, Runner_Options* out) {
             if (!parse_number(next, 0, 255, &v)) return "--echo-depth needs a value from 0 to 255";
             out->echo_depth = int(v);
             i++;
+        } else if (a == "--film" || a == "--snapshot" || a == "--save-film" ||
+                   a == "--save-snapshot" || a == "--hashes") {
+            if (!next) return "a file name is missing";
+            std::string& path = a == "--film"            ? out->film_path
+                                : a == "--snapshot"      ? out->snapshot_path
+                                : a == "--save-film"     ? out->save_film_path
+                                : a == "--save-snapshot" ? out->save_snapshot_path
+                                                         : out->hashes_path;
+            path = next;
+            i++;
+        } else if (a == "--seek") {
+            if (!parse_number(next, 0, 0x3FFFFFFF, &v)) return "--seek needs a frame number";
+            out->seek_frame = v;
+            i++;
+        } else if (a == "--rewind") {
+            if (!parse_number(next, 0, 100000000, &v)) return "--rewind needs a frame count";
+            out->rewind_frames = int(v);
+            i++;
         } else if (a == "--no-picture") {
             out->picture = false;
         } else if (a == "--bench") {
@@ -132,6 +151,8 @@ const char* parse_runner_options(int argc, char** argv, Runner_Options* out) {
         }
     }
     if (out->cartridge_path.empty()) return "no cartridge given";
+    if (!out->film_path.empty() && !out->snapshot_path.empty())
+        return "--film and --snapshot cannot be combined";
     if (!out->picture && (!out->screenshot_path.empty() || !out->screenshot_raw_path.empty()))
         return "a screenshot needs the picture";
     return nullptr;

@@ -16,6 +16,7 @@ struct Peek_Request {
 struct Runner_Options {
     std::string cartridge_path;
     int frames = 600;
+    bool frames_given = false;
     bool until_status = false;
     std::vector<Peek_Request> peeks;
     std::vector<uint32_t> texts;
@@ -31,6 +32,13 @@ struct Runner_Options {
     std::string wav_path;
     bool stereo = false;            // the effects buffer instead of the mono one
     int echo_depth = 31;            // 0..255, the desktop program's slider
+    std::string film_path;          // replay this film
+    std::string snapshot_path;      // continue from this snapshot file
+    std::string save_film_path;
+    std::string save_snapshot_path;
+    std::string hashes_path;
+    long seek_frame = -1;
+    int rewind_frames = 0;
     std::string screenshot_path;     // the last frame through the composite filter
     std::string screenshot_raw_path; // the last frame, one RGB colour per pixel
 };

@@ -1,0 +1,28 @@
+// The snapshot and movie commands, shared by the desktop program and the
+// headless runner: snapshot files are short films that end at the saved
+// moment, movies the whole history.
+#pragma once
+
+#include "core/nes_types.h"
+
+class Nes_Film;
+class Nes_Recorder;
+
+// Frames a snapshot file keeps before the saved moment, and the keyframe
+// spacing it is written with.
+constexpr int32_t snapshot_history_frames = 17999;
+constexpr int32_t snapshot_keyframe_spacing = 3600;
+// History kept unless "Record indefinitely" is set.
+constexpr int32_t kept_history_frames = 18000;
+
+// Writes the last frames of the history up to its end. The old file is kept
+// when anything fails.
+emu_error_t save_snapshot_file(Nes_Film& film, const char* path);
+// Writes the whole history.
+emu_error_t save_movie_file(Nes_Film& film, const char* path);
+// Reads a snapshot file into the film; play continues from its end.
+emu_error_t load_snapshot_file(Nes_Recorder& recorder, Nes_Film& film, const char* path);
+// Reads a movie into the film and goes to its start, keeping only the last
+// kept_history_frames unless record_indefinitely is set.
+emu_error_t play_movie_file(Nes_Recorder& recorder, Nes_Film& film, const char* path,
+                            bool record_indefinitely);

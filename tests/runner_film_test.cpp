@@ -1,0 +1,144 @@
+// Films, snapshot files, rewinding and seeking through the headless runner,
+// on our own spine cartridge (its picture scrolls and its tone follows the
+// frame count and joypad 1).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include <unistd.h>
+
+#include "tests/support/runner.h"
+
+namespace {
+
+struct Frame_Hash {
+    uint32_t picture;
+    uint32_t sound;
+};
+
+// frame -> hashes, and the order the frames were shown in.
+struct Hashes {
+    std::vector<int> order;
+    std::map<int, Frame_Hash> by_frame;
+};
+
+Hashes read_hashes(const std::string& path) {
+    Hashes h;
+    std::ifstream in(path);
+    int frame;
+    std::string pic, snd;
+    while (in >> frame >> pic >> snd) {
+        h.order.push_back(frame);
+        h.by_frame[frame] = {uint32_t(std::stoul(pic, nullptr, 16)),
+                             uint32_t(std::stoul(snd, nullptr, 16))};
+    }
+    return h;
+}
+
+class Runner_Film : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char name[] = "/tmp/vantarex-film-XXXXXX";
+        dir = mkdtemp(name);
+        std::ofstream(path("input.txt")) << "0 -\n40 A\n90 R\n130 AB\n200 -\n260 L\n330 U\n";
+    }
+    void TearDown() override {
+        for (const char* f : {"input.txt", "a.txt", "b.txt", "c.txt", "play.film", "snap.sav",
+                              "bad.film", "short.film"})
+            unlink(path(f).c_str());
+        rmdir(dir.c_str());
+    }
+    std::string path(const char* name) const { return dir + "/" + name; }
+    Runner_Result run(std::vector<std::string> args) {
+        args.push_back(cart_path("spine.nes"));
+        return run_runner(args);
+    }
+    std::string dir;
+};
+
+TEST_F(Runner_Film, FilmReplaysEveryFrameExactly) {
+    Runner_Result live = run({"--frames", "400", "--input", path("input.txt"), "--hashes",
+                              path("a.txt"), "--save-film", path("play.film")});
+    ASSERT_EQ(live.exit_status, 0) << live.err;
+    Runner_Result replay = run({"--film", path("play.film"), "--hashes", path("b.txt")});
+    ASSERT_EQ(replay.exit_status, 0) << replay.err;
+
+    Hashes a = read_hashes(path("a.txt")), b = read_hashes(path("b.txt"));
+    ASSERT_EQ(a.order.size(), 400u);
+    ASSERT_EQ(b.order, a.order);
+    int picture_changes = 0;
+    for (int f = 0; f < 400; f++) {
+        EXPECT_EQ(b.by_frame[f].picture, a.by_frame[f].picture) << f;
+        EXPECT_EQ(b.by_frame[f].sound, a.by_frame[f].sound) << f;
+        picture_changes += f > 0 && a.by_frame[f].picture != a.by_frame[f - 1].picture;
+    }
+    EXPECT_GT(picture_changes, 300) << "the cartridge must show a different picture each frame";
+}
+
+TEST_F(Runner_Film, SnapshotContinuesWithTheSamePictures) {
+    ASSERT_EQ(run({"--frames", "400", "--input", path("input.txt"), "--hashes", path("a.txt")})
+                  .exit_status,
+              0);
+    Runner_Result saved =
+        run({"--frames", "200", "--input", path("input.txt"), "--save-snapshot", path("snap.sav")});
+    ASSERT_EQ(saved.exit_status, 0) << saved.err;
+    Runner_Result resumed = run({"--snapshot", path("snap.sav"), "--frames", "200", "--input",
+                                 path("input.txt"), "--hashes", path("c.txt")});
+    ASSERT_EQ(resumed.exit_status, 0) << resumed.err;
+
+    Hashes a = read_hashes(path("a.txt")), c = read_hashes(path("c.txt"));
+    ASSERT_EQ(c.order.size(), 200u);
+    EXPECT_EQ(c.order.front(), 200);
+    // Pictures match exactly; the sound fades in after the load and its
+    // samples split across frames from a fresh buffer, so it is not compared.
+    for (int f = 200; f < 400; f++) EXPECT_EQ(c.by_frame[f].picture, a.by_frame[f].picture) << f;
+}
+
+TEST_F(Runner_Film, RewindShowsEarlierFramesBackwards) {
+    Runner_Result r = run({"--frames", "400", "--input", path("input.txt"), "--rewind", "250",
+                           "--hashes", path("a.txt")});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    std::ifstream in(path("a.txt"));
+    std::vector<std::pair<int, std::string>> lines;
+    int frame;
+    std::string pic, snd;
+    while (in >> frame >> pic >> snd) lines.push_back({frame, pic});
+    ASSERT_EQ(lines.size(), 650u);
+    for (int i = 0; i < 250; i++) {
+        auto [shown, picture] = lines[400 + size_t(i)];
+        EXPECT_EQ(shown, 399 - i);
+        EXPECT_EQ(picture, lines[size_t(shown)].second) << "frame " << shown;
+    }
+}
+
+TEST_F(Runner_Film, SeekGoesToTheStateAtAFrame) {
+    Runner_Result direct = run({"--frames", "150", "--input", path("input.txt"), "--peek", "0:3"});
+    Runner_Result seeked = run({"--frames", "400", "--input", path("input.txt"), "--seek", "150",
+                                "--peek", "0:3"});
+    ASSERT_EQ(seeked.exit_status, 0) << seeked.err;
+    EXPECT_EQ(seeked.out, direct.out);
+}
+
+TEST_F(Runner_Film, DamagedFilmsAreRefused) {
+    ASSERT_EQ(run({"--frames", "300", "--save-film", path("play.film")}).exit_status, 0);
+    std::ifstream in(path("play.film"), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    std::string whole = bytes.str();
+    std::ofstream(path("short.film"), std::ios::binary) << whole.substr(0, whole.size() / 2);
+    std::ofstream(path("bad.film"), std::ios::binary) << "not a film at all, just text";
+
+    for (const char* name : {"short.film", "bad.film"}) {
+        SCOPED_TRACE(name);
+        Runner_Result r = run({"--film", path(name)});
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_FALSE(r.err.empty());
+        r = run({"--snapshot", path(name)});
+        EXPECT_EQ(r.exit_status, 1);
+    }
+}
+
+} // namespace
