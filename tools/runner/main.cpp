@@ -36,6 +36,7 @@ const char usage_text[] =
     "  --trace               print each CPU instruction before it executes\n"
     "  --pc ADDR             start at ADDR after power-on instead of the reset vector\n"
     "  --no-picture          run without drawing the picture\n"
+    "  --no-sound            run without synthesising sound\n"
     "  --screenshot FILE     write the last frame as the composite filter shows it (PNG)\n"
     "  --screenshot-raw FILE write the last frame with one colour per pixel (PNG)\n"
     "  --wav FILE            write the sound of the run as a WAV file\n"
@@ -230,9 +231,12 @@ int main(int argc, char** argv) {
     film.clear(keyframe_period);
     Nes_Buffer mono;
     Nes_Effects_Buffer stereo;
-    if (emu_error_t err = opt.stereo ? emu.set_output_rate(opt.sample_rate, &stereo)
-                                     : emu.set_output_rate(opt.sample_rate, &mono))
-        return fail(err);
+    // Without sound the facade keeps its silent buffer: no voice is synthesised.
+    if (opt.sound) {
+        if (emu_error_t err = opt.stereo ? emu.set_output_rate(opt.sample_rate, &stereo)
+                                         : emu.set_output_rate(opt.sample_rate, &mono))
+            return fail(err);
+    }
     if (opt.stereo) {
         sound_settings_t settings;
         settings.effects = 1;

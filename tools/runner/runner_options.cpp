@@ -138,6 +138,8 @@ const char* parse_runner_options(int argc, char** argv, Runner_Options* out) {
             i++;
         } else if (a == "--no-picture") {
             out->picture = false;
+        } else if (a == "--no-sound") {
+            out->sound = false;
         } else if (a == "--bench") {
             out->bench = true;
         } else if (a == "--json") {
@@ -151,6 +153,7 @@ const char* parse_runner_options(int argc, char** argv, Runner_Options* out) {
         }
     }
     if (out->cartridge_path.empty()) return "no cartridge given";
+    if (!out->sound && !out->wav_path.empty()) return "a WAV file needs the sound";
     if (!out->film_path.empty() && !out->snapshot_path.empty())
         return "--film and --snapshot cannot be combined";
     if (!out->picture && (!out->screenshot_path.empty() || !out->screenshot_raw_path.empty()))

@@ -26,6 +26,7 @@ struct Runner_Options {
     bool trace = false;
     long start_pc = -1;
     bool picture = true;
+    bool sound = true;
     bool bench = false;
     bool json = false;
     long sample_rate = 44100;       // 6000..48000
