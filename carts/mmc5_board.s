@@ -19,7 +19,9 @@
 ; The board has no RAM at $6000, so the result is only on screen: row 2 of
 ; nametable page 0 reads "MMC5 BOARD PASSED" or "MMC5 BOARD FAILED #n ...".
 ; Afterwards the picture scrolls, its CHR banks and nametable layout change
-; with the frame, and the line IRQ splits it at a line that moves.
+; with the frame, and the line IRQ splits it at a line that moves every 8
+; frames ($5203 is written only then; the handler turns the IRQ off and the
+; NMI turns it on again).
 
 BOARD_STATUS = 0
 
@@ -420,11 +422,14 @@ board_frame:
     lda #0
     sta $2005
     lda frame
+    and #7
+    bne :+              ; the line stays from frame to frame
+    lda frame
     and #63
     clc
     adc #64
     sta $5203
-    lda #$80
+:   lda #$80
     sta $5204
     lda #$90            ; NMI on, BG patterns at $1000
     sta $2000

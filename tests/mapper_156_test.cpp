@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "record/snapshot.h"
 #include "tests/support/mapper_board.h"
 
 namespace {
@@ -88,4 +89,24 @@ TEST(Mapper156, SaveRamIsReadWrite) {
     board.write(0x7FFF, 0x24);
     EXPECT_EQ(board.read(0x6000), 0x42);
     EXPECT_EQ(board.read(0x7FFF), 0x24);
+}
+
+// A snapshot without save RAM (damaged, or from elsewhere) must not leave RAM
+// that works but is missing from every later snapshot.
+TEST(Mapper156, SaveRamStaysInSnapshotsAfterOneWithout) {
+    Nes_Mapper::add_extra_mapper_types();
+    Mapper_Board board;
+    ASSERT_EQ(board.load(m156, prg_size, chr_size), nullptr);
+    board.write(0x6000, 0x42);
+    Nes_Free_Snapshot without;
+    board.machine.save_state(&without);
+    ASSERT_EQ(without.sram_size, 8192);
+    without.sram_size = 0;
+    board.machine.load_state(without);
+    board.write(0x6001, 0x24);
+    EXPECT_EQ(board.read(0x6001), 0x24);
+    Nes_Free_Snapshot after;
+    board.machine.save_state(&after);
+    EXPECT_EQ(after.sram_size, 8192);
+    EXPECT_EQ(after.sram[1], 0x24);
 }

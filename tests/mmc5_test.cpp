@@ -1,6 +1,6 @@
 // MMC5 (reduced): banking through $5100-$512F, free nametable assignment
 // (kept by snapshots also when pages 2-3 are no longer shown), and the
-// scanline-compare IRQ.
+// scanline-compare IRQ (kept by snapshots too).
 
 #include <array>
 #include <ostream>
@@ -109,7 +109,7 @@ TEST_F(Mmc5, Banking) {
         EXPECT_EQ(layout(fresh), c.expected);
 
         mapper_regs_t saved = fresh.save_regs();
-        ASSERT_EQ(saved.count, 49u);
+        ASSERT_EQ(saved.count, 50u);
         Mapper_Board other;
         ASSERT_EQ(other.load(mmc5, prg_size, chr_size, Mapper_Board::vertical), nullptr);
         other.load_regs(saved);
@@ -167,15 +167,49 @@ TEST_F(Mmc5, IrqStaysOnItsLineAcrossFrames) {
     EXPECT_EQ(irq_due(20000), no_irq);
 }
 
-TEST_F(Mmc5, RestoreForgetsLineIrqTime) {
-    apply({{0x5203, 50}, {0x5204, 0x80}});
-    mapper_regs_t saved = board.save_regs();
-    EXPECT_EQ(saved.data[48], 0x80);
-    board.load_regs(saved);
-    EXPECT_EQ(irq_due(), no_irq);
-    EXPECT_EQ(board.save_regs().data[48], 0x80);
-    board.write(0x5203, 60);
-    EXPECT_EQ(irq_due(), (60 * 341 + 7289) / 3);
+// The line IRQ's time stays from frame to frame, so a game may set the line
+// once; a restored snapshot must raise it on the same line.
+TEST_F(Mmc5, RestoreKeepsLineIrq) {
+    struct Case {
+        const char* name;
+        std::vector<write_t> writes;
+        cpu_time_t written_at;
+        int record_size;      // bytes of the record loaded back; 49 = older snapshots
+        int damaged_line;     // -1, or the line byte the record carries instead
+        cpu_time_t scheduled; // the IRQ time once $5204 enables it
+    } cases[] = {
+        {"line 50", {{0x5203, 50}, {0x5204, 0x80}}, 0, 50, -1, (50 * 341 + 7289) / 3},
+        {"line 239", {{0x5204, 0x80}, {0x5203, 239}}, 0, 50, -1, (239 * 341 + 7289) / 3},
+        {"enable bit clear", {{0x5203, 50}, {0x5204, 0x00}}, 0, 50, -1, (50 * 341 + 7289) / 3},
+        {"line written after it passed", {{0x5204, 0x80}, {0x5203, 10}}, 5000, 50, -1, no_irq},
+        {"line 0", {{0x5204, 0x80}, {0x5203, 0}}, 0, 50, -1, no_irq},
+        {"record without the line", {{0x5203, 50}, {0x5204, 0x80}}, 0, 49, -1, no_irq},
+        {"damaged line byte", {{0x5203, 50}, {0x5204, 0x80}}, 0, 50, 240, no_irq},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mapper_Board fresh;
+        ASSERT_EQ(fresh.load(mmc5, prg_size, chr_size), nullptr);
+        for (const write_t& w : c.writes) fresh.write(w.address, w.data, c.written_at);
+        cpu_time_t before = fresh.machine.mapper()->irq_due_time(0);
+        mapper_regs_t saved = fresh.save_regs();
+        ASSERT_EQ(saved.count, 50u);
+        saved.count = uint32_t(c.record_size);
+        if (c.damaged_line >= 0) saved.data[49] = uint8_t(c.damaged_line);
+
+        Mapper_Board other;
+        ASSERT_EQ(other.load(mmc5, prg_size, chr_size), nullptr);
+        other.load_regs(saved);
+        if (c.record_size == 50 && c.damaged_line < 0) {
+            EXPECT_EQ(other.machine.mapper()->irq_due_time(0), before);
+            EXPECT_EQ(other.save_regs().data[49], saved.data[49]);
+        }
+        if (c.damaged_line >= 0) {
+            EXPECT_EQ(other.save_regs().data[49], 0);
+        }
+        other.write(0x5204, 0x80);
+        EXPECT_EQ(other.machine.mapper()->irq_due_time(0), c.scheduled);
+    }
 }
 
 TEST_F(Mmc5, SnapshotKeepsNametablePagesNoLongerShown) {

@@ -26,7 +26,9 @@
 namespace {
 
 // Sound memory layout of a voice.
-constexpr int voice_base(int voice) { return 0x40 + 8 * voice; }
+constexpr int voice_base(int voice) {
+    return 0x40 + 8 * voice;
+}
 
 // A voice of the sound unit heard through a buffer that takes one sample per
 // CPU clock, without bass cut, so that each waveform step shows as a flat
@@ -198,8 +200,14 @@ TEST(Namco106Sound, WhichVoicesSound) {
         for (int i = 0; i < 16; i++) sound.write_data(0, 0xF0);
         for (int v = 0; v < 8; v++) {
             int b = voice_base(v);
-            int bytes[8] = {int(c.frequency & 0xFF), 0, int((c.frequency >> 8) & 0xFF), 0,
-                            c.voice4_control | int(c.frequency >> 16), 0, 0, 15};
+            int bytes[8] = {int(c.frequency & 0xFF),
+                            0,
+                            int((c.frequency >> 8) & 0xFF),
+                            0,
+                            c.voice4_control | int(c.frequency >> 16),
+                            0,
+                            0,
+                            15};
             for (int i = 0; i < 8; i++) {
                 sound.write_addr(b + i);
                 sound.write_data(0, bytes[i]);
@@ -210,7 +218,8 @@ TEST(Namco106Sound, WhichVoicesSound) {
         sound.run_until(100000);
         for (int v = 0; v < 8; v++) {
             const int32_t* cells = buffers[v].cells();
-            bool any = std::any_of(cells, cells + buffers[v].capacity(), [](int32_t x) { return x; });
+            bool any =
+                std::any_of(cells, cells + buffers[v].capacity(), [](int32_t x) { return x; });
             EXPECT_EQ(any, c.heard[size_t(v)]) << "voice " << v;
         }
     }
@@ -282,23 +291,43 @@ TEST(Namco106Board, Banking) {
         nt_layout_t nt;
     } cases[] = {
         {"power-on", {}, {0, 1, 14, 15}, {0, 0, 0, 0, 0, 0, 0, 0}, nt_single_0},
-        {"PRG registers", {{0xE000, 5}, {0xE800, 9}, {0xF000, 3}}, {5, 9, 3, 15},
-         {0, 0, 0, 0, 0, 0, 0, 0}, nt_single_0},
-        {"PRG banks wrap, bits 7-6 dropped", {{0xE800, 0x13}, {0xF7FF, 0xC2}}, {0, 3, 2, 15},
-         {0, 0, 0, 0, 0, 0, 0, 0}, nt_single_0},
+        {"PRG registers",
+         {{0xE000, 5}, {0xE800, 9}, {0xF000, 3}},
+         {5, 9, 3, 15},
+         {0, 0, 0, 0, 0, 0, 0, 0},
+         nt_single_0},
+        {"PRG banks wrap, bits 7-6 dropped",
+         {{0xE800, 0x13}, {0xF7FF, 0xC2}},
+         {0, 3, 2, 15},
+         {0, 0, 0, 0, 0, 0, 0, 0},
+         nt_single_0},
         {"CHR registers anywhere in their 2 KB",
-         {{0x8000, 3}, {0x8FFF, 22}, {0x9000, 41}, {0x9800, 60}, {0xA000, 79}, {0xA800, 98},
-          {0xB000, 117}, {0xBFFF, 200}},
+         {{0x8000, 3},
+          {0x8FFF, 22},
+          {0x9000, 41},
+          {0x9800, 60},
+          {0xA000, 79},
+          {0xA800, 98},
+          {0xB000, 117},
+          {0xBFFF, 200}},
          {0, 1, 14, 15},
          {3, 22, 41, 60, 79, 98, 117, 72},
          nt_single_0},
-        {"nametable registers", {{0xC000, 1}, {0xC800, 0}, {0xD000, 3}, {0xD800, 2}},
-         {0, 1, 14, 15}, {0, 0, 0, 0, 0, 0, 0, 0}, {1, 0, 1, 0}},
-        {"$E000 bit 6 sets vertical mirroring", {{0xE000, 0x44}}, {4, 1, 14, 15},
-         {0, 0, 0, 0, 0, 0, 0, 0}, nt_vertical},
+        {"nametable registers",
+         {{0xC000, 1}, {0xC800, 0}, {0xD000, 3}, {0xD800, 2}},
+         {0, 1, 14, 15},
+         {0, 0, 0, 0, 0, 0, 0, 0},
+         {1, 0, 1, 0}},
+        {"$E000 bit 6 sets vertical mirroring",
+         {{0xE000, 0x44}},
+         {4, 1, 14, 15},
+         {0, 0, 0, 0, 0, 0, 0, 0},
+         nt_vertical},
         {"$E000 without bit 6 keeps the pages",
          {{0xC000, 1}, {0xC800, 1}, {0xD000, 1}, {0xD800, 1}, {0xE000, 0x04}},
-         {4, 1, 14, 15}, {0, 0, 0, 0, 0, 0, 0, 0}, nt_single_1},
+         {4, 1, 14, 15},
+         {0, 0, 0, 0, 0, 0, 0, 0},
+         nt_single_1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -399,7 +428,8 @@ TEST(Namco106Board, RecordHoldsTheSoundMemory) {
     ASSERT_EQ(load(other), nullptr);
     other.load_regs(saved);
     EXPECT_EQ(other.read(0x4800), 0x11 ^ 0xA5);
-    EXPECT_EQ(read_sound_memory(other, 0x0E, 4), (std::vector<int>{0x0E ^ 0xA5, 0x0F ^ 0xA5, 0x42, 0x11 ^ 0xA5}));
+    EXPECT_EQ(read_sound_memory(other, 0x0E, 4),
+              (std::vector<int>{0x0E ^ 0xA5, 0x0F ^ 0xA5, 0x42, 0x11 ^ 0xA5}));
     EXPECT_EQ(prg_banks(other)[0], 7);
     EXPECT_EQ(chr_banks(other)[1], 33);
     // Restore, save again: the same bytes.
@@ -452,7 +482,8 @@ double namco_hz(uint32_t f, int voices, int length) {
 Wav_Sound record_cartridge(const std::string& cart, int frames) {
     Wav_Sound wav;
     std::string path = temp_path(".wav");
-    Runner_Result r = run_runner({"--frames", std::to_string(frames), "--no-picture", "--wav", path, cart});
+    Runner_Result r =
+        run_runner({"--frames", std::to_string(frames), "--no-picture", "--wav", path, cart});
     EXPECT_EQ(r.exit_status, 0) << r.err;
     EXPECT_TRUE(read_wav(path, &wav));
     unlink(path.c_str());
@@ -462,7 +493,8 @@ Wav_Sound record_cartridge(const std::string& cart, int frames) {
 } // namespace
 
 TEST(Namco106Cart, BoardReportsSuccess) {
-    Runner_Result r = run_runner({"--until-status", "--frames", "200", cart_path("namco106_board.nes")});
+    Runner_Result r =
+        run_runner({"--until-status", "--frames", "200", cart_path("namco106_board.nes")});
     EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
     EXPECT_NE(r.out.find("status: 0"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("NAMCO 106 BOARD OK"), std::string::npos) << r.out;
@@ -474,15 +506,16 @@ TEST(Namco106Cart, NotesSoundAtTheirPitch) {
     ASSERT_EQ(wav.channels, 1);
     // Windows start a few frames into each stretch (the song starts about two
     // frames late, after the program's start-up).
-    expect_notes(wav,
-                 {
-                     {"voice 7, sine of 32", frame_sample(15), namco_hz(30934, 4, 32)},
-                     {"voice 6, triangle of 16", frame_sample(45), namco_hz(11600, 4, 16)},
-                     {"voice 5, ramp of 8", frame_sample(75), namco_hz(9000, 4, 8)},
-                     {"voice 4, 32 samples", frame_sample(105), namco_hz(20000, 4, 32)},
-                     {"voice 4 shortened to 8 while playing", frame_sample(135), namco_hz(20000, 4, 8)},
-                 },
-                 16384, true);
+    expect_notes(
+        wav,
+        {
+            {"voice 7, sine of 32", frame_sample(15), namco_hz(30934, 4, 32)},
+            {"voice 6, triangle of 16", frame_sample(45), namco_hz(11600, 4, 16)},
+            {"voice 5, ramp of 8", frame_sample(75), namco_hz(9000, 4, 8)},
+            {"voice 4, 32 samples", frame_sample(105), namco_hz(20000, 4, 32)},
+            {"voice 4 shortened to 8 while playing", frame_sample(135), namco_hz(20000, 4, 8)},
+        },
+        16384, true);
     expect_notes(wav,
                  {
                      {"chord of four: C4", frame_sample(165), namco_hz(18393, 4, 32)},
@@ -571,4 +604,22 @@ TEST(Namco106Cart, SnapshotKeepsTheWaveforms) {
     EXPECT_LT(tone_amplitude(kept, a4), 0.1 * live_a4);
     live.emu.load_state(at_25);
     EXPECT_GT(tone_amplitude(live.run(12), a4), 0.5 * live_a4);
+}
+
+// The sound chip's clock must advance with the console's: the buffer's frame
+// is the frame's length, and a chip that closed its frames at the last
+// instruction's end instead would run fast by that overshoot, a fraction of a
+// cent. Over a second of the held eight-voice chord, the pitch is exactly the
+// one the voice's step in output samples gives (the clock factor is 1615 at
+// 44100 Hz; the step is truncated to a 16.16 position).
+TEST(Namco106Cart, SoundKeepsTheConsoleClock) {
+    Song_Session session(cart_path("namco106_sound.nes"));
+    std::vector<int16_t> sound = session.run(300);
+    Tone_Window w(sound, 44100, frame_sample(235), 44100);
+    for (uint32_t f : {61868u, 73574u}) {
+        SCOPED_TRACE(f);
+        uint32_t step = 1615u * 983040u / f * 8;
+        double hz = 44100.0 * 65536 / (double(step) * 32);
+        EXPECT_NEAR(cents_between(w.strongest_near(hz, 20), hz), 0.0, 0.02);
+    }
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -70,25 +71,47 @@ TEST(Vrc6Board, Banking) {
         std::array<int, 4> prg; // 8 KB banks at $8000, $A000, $C000, $E000
         std::array<int, 8> chr;
     } cases[] = {
-        {"power-on: $C000 on the second-last bank", 24, {}, {0, 1, 30, 31}, {0, 0, 0, 0, 0, 0, 0, 0}},
+        {"power-on: $C000 on the second-last bank",
+         24,
+         {},
+         {0, 1, 30, 31},
+         {0, 0, 0, 0, 0, 0, 0, 0}},
         {"16 KB at $8000", 24, {{0x8000, 5}}, {10, 11, 30, 31}, {0, 0, 0, 0, 0, 0, 0, 0}},
         {"16 KB bank wraps", 24, {{0x8000, 16 + 5}}, {10, 11, 30, 31}, {0, 0, 0, 0, 0, 0, 0, 0}},
         {"8 KB at $C000", 24, {{0xC000, 7}}, {0, 1, 7, 31}, {0, 0, 0, 0, 0, 0, 0, 0}},
-        {"registers answer across their 4 KB", 24, {{0x8FFC, 3}, {0xCFFC, 9}}, {6, 7, 9, 31},
+        {"registers answer across their 4 KB",
+         24,
+         {{0x8FFC, 3}, {0xCFFC, 9}},
+         {6, 7, 9, 31},
          {0, 0, 0, 0, 0, 0, 0, 0}},
         {"CHR registers",
          24,
-         {{0xD000, 1}, {0xD001, 2}, {0xD002, 3}, {0xD003, 4}, {0xE000, 5}, {0xE001, 6}, {0xE002, 7},
+         {{0xD000, 1},
+          {0xD001, 2},
+          {0xD002, 3},
+          {0xD003, 4},
+          {0xE000, 5},
+          {0xE001, 6},
+          {0xE002, 7},
           {0xE003, 0xFF}},
          {0, 1, 30, 31},
          {1, 2, 3, 4, 5, 6, 7, 255}},
         {"mapper 26 exchanges registers 1 and 2",
          26,
-         {{0xD000, 1}, {0xD001, 2}, {0xD002, 3}, {0xD003, 4}, {0xE000, 5}, {0xE001, 6}, {0xE002, 7},
+         {{0xD000, 1},
+          {0xD001, 2},
+          {0xD002, 3},
+          {0xD003, 4},
+          {0xE000, 5},
+          {0xE001, 6},
+          {0xE002, 7},
           {0xE003, 0xFF}},
          {0, 1, 30, 31},
          {1, 3, 2, 4, 5, 7, 6, 255}},
-        {"mapper 26 PRG registers", 26, {{0x8000, 2}, {0xC000, 4}}, {4, 5, 4, 31},
+        {"mapper 26 PRG registers",
+         26,
+         {{0x8000, 2}, {0xC000, 4}},
+         {4, 5, 4, 31},
          {0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const auto& c : cases) {
@@ -114,8 +137,8 @@ TEST(Vrc6Board, Mirroring) {
         uint8_t value;
         nt_layout_t nt;
     } cases[] = {
-        {0x00, nt_vertical},  {0x04, nt_horizontal}, {0x08, nt_single_0},  {0x0C, nt_single_1},
-        {0x20, {1, 0, 1, 0}}, {0x24, {1, 1, 0, 0}},  {0x28, nt_single_1},  {0x2C, nt_single_0},
+        {0x00, nt_vertical},  {0x04, nt_horizontal}, {0x08, nt_single_0}, {0x0C, nt_single_1},
+        {0x20, {1, 0, 1, 0}}, {0x24, {1, 1, 0, 0}},  {0x28, nt_single_1}, {0x2C, nt_single_0},
         {0x03, nt_vertical},  {0xD4, nt_horizontal},
     };
     for (int mapper : {24, 26}) {
@@ -151,8 +174,8 @@ TEST(Vrc6Irq, DueOnePeriodAfterEnabling) {
         int latch;
         cpu_time_t period;
     } cases[] = {
-        {24, 0xF001, 0xFF, 113}, {24, 0xF001, 0xF0, 1820},  {24, 0xF001, 0x80, 14560},
-        {24, 0xF001, 0x00, 29120}, {26, 0xF002, 0xFF, 113}, {26, 0xF002, 0x00, 29120},
+        {24, 0xF001, 0xFF, 113},   {24, 0xF001, 0xF0, 1820}, {24, 0xF001, 0x80, 14560},
+        {24, 0xF001, 0x00, 29120}, {26, 0xF002, 0xFF, 113},  {26, 0xF002, 0x00, 29120},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "mapper " << c.mapper << " latch " << c.latch);
@@ -248,9 +271,19 @@ TEST(Vrc6State, RecordRoundTrip) {
         SCOPED_TRACE(mapper);
         Mapper_Board board;
         load_vrc6(board, mapper);
-        apply(board, {{0x8000, 3},    {0xC000, 9},    {0xB003, 0x24}, {0xD000, 17}, {0xE003, 200},
-                      {0x9000, 0x7F}, {0x9001, 0x34}, {0x9002, 0x81}, {0xA000, 0x35}, {0xB000, 42},
-                      {0xB001, 0x20}, {0xB002, 0x83}, {0xF000, 0xC0}});
+        apply(board, {{0x8000, 3},
+                      {0xC000, 9},
+                      {0xB003, 0x24},
+                      {0xD000, 17},
+                      {0xE003, 200},
+                      {0x9000, 0x7F},
+                      {0x9001, 0x34},
+                      {0x9002, 0x81},
+                      {0xA000, 0x35},
+                      {0xB000, 42},
+                      {0xB001, 0x20},
+                      {0xB002, 0x83},
+                      {0xF000, 0xC0}});
         board.write(mapper == 24 ? 0xF001 : 0xF002, 0x03, 100);
         board.machine.mapper()->finish_frame(29781);
         mapper_regs_t saved = board.save_regs();
@@ -272,8 +305,7 @@ TEST(Vrc6State, RecordRoundTrip) {
         EXPECT_EQ(prg_banks(other), prg_banks(board));
         EXPECT_EQ(chr_banks(other), chr_banks(board));
         EXPECT_EQ(other.nametable_pages(), board.nametable_pages());
-        EXPECT_EQ(other.machine.mapper()->irq_due_time(0),
-                  board.machine.mapper()->irq_due_time(0));
+        EXPECT_EQ(other.machine.mapper()->irq_due_time(0), board.machine.mapper()->irq_due_time(0));
     }
 }
 
@@ -283,8 +315,8 @@ TEST(Vrc6State, SoundRegisterWritesReachTheirVoice) {
         uint32_t address;
         int record_byte; // -1: not a sound register
     } cases[] = {
-        {24, 0x9000, 0}, {24, 0x9001, 1}, {24, 0x9002, 2}, {24, 0xA001, 4}, {24, 0xB002, 8},
-        {26, 0x9000, 0}, {26, 0x9001, 2}, {26, 0x9002, 1}, {26, 0xA001, 5}, {26, 0xB002, 7},
+        {24, 0x9000, 0},  {24, 0x9001, 1},  {24, 0x9002, 2},  {24, 0xA001, 4}, {24, 0xB002, 8},
+        {26, 0x9000, 0},  {26, 0x9001, 2},  {26, 0x9002, 1},  {26, 0xA001, 5}, {26, 0xB002, 7},
         {24, 0x9003, -1}, {26, 0x9003, -1}, {24, 0xA003, -1},
     };
     for (const Case& c : cases) {
@@ -307,8 +339,9 @@ TEST(Vrc6State, OlderLayoutRecordIsConverted) {
     load_vrc6(board, 24);
     // The older layout: the nine sound registers right after the PRG byte, and
     // a record that ends before the sound part.
-    mapper_regs_t old = mapper_record({0x02, 0x3F, 0x10, 0x80, 0x00, 0x00, 0x00, 42, 0x55, 0x81,
-                                       0x04, 0x07, 1, 2, 3, 4, 5, 6, 7, 8, 0x00, 0x00});
+    mapper_regs_t old =
+        mapper_record({0x02, 0x3F, 0x10, 0x80, 0x00, 0x00, 0x00, 42, 0x55, 0x81, 0x04,
+                       0x07, 1,    2,    3,    4,    5,    6,    7,  8,    0x00, 0x00});
     board.load_regs(old);
     EXPECT_EQ(board.prg_bank(0x8000, 14), 2);
     EXPECT_EQ(board.prg_bank(0xC000, 13), 7);
@@ -415,8 +448,8 @@ TEST(Vrc6Sound, PulseCycleIsSixteenTimesThePeriod) {
         }
         // The first cycle is short: the phase starts at 1.
         const size_t from = 70000;
-        double cycle = 1.0 / measure_frequency(probe.samples.data() + from,
-                                               probe.samples.size() - from, 1.0);
+        double cycle =
+            1.0 / measure_frequency(probe.samples.data() + from, probe.samples.size() - from, 1.0);
         EXPECT_NEAR(cycle, 16.0 * (period + 1), 16.0 * (period + 1) * 1e-4);
     }
 }
@@ -444,7 +477,10 @@ TEST(Vrc6Sound, PulseHoldsItsLevelAndPhase) {
         probe.finish(20000);
         vrc6_sound_state_t s = saved_sound(sound);
         if (c.runs) {
-            EXPECT_TRUE(s.phases[0] != 1 || s.delays[0] != 0);
+            int high = 0;
+            for (size_t t = 100; t < probe.samples.size(); t++)
+                high += probe.level_at(t, pulse_unit) > 7;
+            EXPECT_NEAR(high, (probe.samples.size() - 100) / 2, 200) << "duty 8 of 16";
             continue;
         }
         EXPECT_EQ(s.phases[0], 1);
@@ -608,7 +644,7 @@ void check_song(const std::vector<int16_t>& s, int rate) {
         ASSERT_LE(r.end, s.size());
         double f = measure_frequency(s.data() + r.begin, r.end - r.begin, rate);
         ASSERT_GT(f, 0);
-        EXPECT_NEAR(cents_between(f, note_frequency(n)), 0.0, 2.0) << f << " Hz";
+        EXPECT_NEAR(cents_between(f, note_frequency(n)), 0.0, 1.0) << f << " Hz";
     }
     // After the chords, silence.
     Sample_Range after = song_step(start, k + chord_steps, song_step_frames, rate);
@@ -631,9 +667,9 @@ TEST(Vrc6Cart, SoundCartridgePlaysTheWrittenPeriods) {
     for (int rate : {44100, 22050}) {
         SCOPED_TRACE(rate);
         std::string wav = temp_wav("mono");
-        Runner_Result r = run_runner({"--frames", "560", "--no-picture", "--rate",
-                                      std::to_string(rate), "--wav", wav,
-                                      cart_path("vrc6_sound.nes")});
+        Runner_Result r =
+            run_runner({"--frames", "560", "--no-picture", "--rate", std::to_string(rate), "--wav",
+                        wav, cart_path("vrc6_sound.nes")});
         ASSERT_EQ(r.exit_status, 0) << r.err;
         Wav_Sound sound;
         ASSERT_TRUE(read_wav(wav, &sound));
@@ -737,5 +773,69 @@ TEST(Vrc6Snapshot, RestoredSongContinuesTheSameSound) {
         ASSERT_NEAR(double(restored.size()), double(continued.size()), 2 * 40);
         // Past the fade-in and the settling of the levels the restore put out.
         EXPECT_LT(relative_difference(continued, restored, 10 * 735 * (stereo ? 2 : 1)), 0.05);
+    }
+}
+
+namespace {
+
+// Mean size of the second difference: how much treble the samples carry.
+double roughness(const std::vector<int16_t>& s) {
+    double sum = 0;
+    for (size_t i = 1; i + 1 < s.size(); i++)
+        sum += std::fabs(double(s[i + 1]) - 2 * s[i] + s[i - 1]);
+    return s.size() > 2 ? sum / double(s.size() - 2) : 0;
+}
+
+} // namespace
+
+// The facade's treble setting reaches the chip's synths: a deep cut smooths
+// the edges of every voice.
+TEST(Vrc6Snapshot, TrebleSettingReachesTheVoices) {
+    Nes_Mapper::add_extra_mapper_types();
+    Nes_Cartridge cart;
+    ASSERT_EQ(load_cartridge_file(cart_path("vrc6_sound.nes").c_str(), &cart), nullptr);
+    for (int step : {3, 19}) {
+        SCOPED_TRACE(step);
+        double rough[2];
+        for (int cut = 0; cut < 2; cut++) {
+            Song_Player player(cart);
+            tone_settings_t tone;
+            tone.treble_level_db = cut ? -40.0 : 0.0;
+            player.emu.set_tone(tone);
+            player.run(22 + song_step_frames * step + 5); // the song starts about 22 frames in
+            std::vector<int16_t> s;
+            player.run(5, &s);
+            rough[cut] = roughness(s);
+        }
+        EXPECT_GT(rough[0], 0);
+        EXPECT_LT(rough[1], 0.7 * rough[0]);
+    }
+}
+
+// Snapshots come from films and files: whatever a damaged mapper record
+// holds, the machine must go on running ordinary frames.
+TEST(Vrc6Snapshot, DamagedRecordsRunOrdinaryFrames) {
+    Nes_Mapper::add_extra_mapper_types();
+    Nes_Cartridge cart;
+    ASSERT_EQ(load_cartridge_file(cart_path("vrc6_sound.nes").c_str(), &cart), nullptr);
+    Song_Player player(cart);
+    player.run(400);
+    auto snap = std::make_unique<Nes_Free_Snapshot>();
+    player.emu.save_state(snap.get());
+    std::mt19937 rng(69);
+    for (int round = 0; round < 300; round++) {
+        SCOPED_TRACE(round);
+        snap->mapper->count = round % 3 == 0 ? uint32_t(rng() % 300) : uint32_t(record_size);
+        for (uint8_t& b : snap->mapper->data) b = uint8_t(rng());
+        if (round % 2) {
+            // Edge values in the timing fields.
+            for (int i : {14, 15, 22, 23}) snap->mapper->data[i] = 0xFF;
+        }
+        player.emu.load_state(*snap);
+        for (int f = 0; f < 3; f++) {
+            player.run(1);
+            cpu_time_t length = player.emu.machine().ppu().vblank_due;
+            ASSERT_TRUE(length == 29780 || length == 29781) << length;
+        }
     }
 }

@@ -19,8 +19,8 @@
 namespace {
 
 struct fme7_state_t {
-    uint8_t regs[13];     // parameters 0-7 CHR banks, 8 the $6000 bank, 9-11 PRG banks, 12 mirroring
-    uint8_t irq_control;  // parameter 13: bit 0 the counter runs, bit 7 the IRQ is enabled
+    uint8_t regs[13];    // parameters 0-7 CHR banks, 8 the $6000 bank, 9-11 PRG banks, 12 mirroring
+    uint8_t irq_control; // parameter 13: bit 0 the counter runs, bit 7 the IRQ is enabled
     uint16_t irq_counter; // parameters 14 (low byte) and 15 (high byte), CPU clocks
     uint8_t command;      // parameter selected by the last $8000 write, 0-15
     uint8_t irq_pending;  // the IRQ line is asserted
@@ -130,7 +130,9 @@ private:
             if ((data & irq_armed) != irq_armed) state.irq_pending = 0;
             break;
         case 14: state.irq_counter = uint16_t((state.irq_counter & 0xFF00) | (data & 0xFF)); break;
-        case 15: state.irq_counter = uint16_t((state.irq_counter & 0x00FF) | (data & 0xFF) << 8); break;
+        case 15:
+            state.irq_counter = uint16_t((state.irq_counter & 0x00FF) | (data & 0xFF) << 8);
+            break;
         }
         // Also when disarmed: a line the machine still expects must be dropped.
         irq_timing_changed();

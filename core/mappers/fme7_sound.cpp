@@ -9,8 +9,7 @@ namespace {
 constexpr double unit_volume = 0.001979166666666667;
 
 // Levels of the 4-bit volume, about 3 dB apart.
-constexpr uint8_t volume_table[16] = {0,  1,  2,  3,  4,  6,  8,   12,
-                                      17, 24, 34, 48, 68, 96, 136, 192};
+constexpr uint8_t volume_table[16] = {0, 1, 2, 3, 4, 6, 8, 12, 17, 24, 34, 48, 68, 96, 136, 192};
 
 enum { reg_mixer = 7, reg_volume = 8 }; // 7: bit i set turns voice i off
 

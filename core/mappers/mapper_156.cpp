@@ -26,7 +26,6 @@ public:
     void power_on_registers() override {
         state.prg_bank = 0;
         for (int i = 0; i < 8; i++) state.chr_banks[i] = uint8_t(i);
-        machine->set_save_ram_mode(true, false);
         rebuild_banks();
     }
 
@@ -41,7 +40,10 @@ public:
         }
     }
 
+    // The RAM is always on; setting it here also keeps it in the snapshots
+    // taken after restoring one that carried no save RAM.
     void rebuild_banks() override {
+        machine->set_save_ram_mode(true, false);
         set_nametable_layout(0, 0, 0, 0);
         select_prg(0x8000, 14, state.prg_bank);
         for (uint32_t i = 0; i < 8; i++) select_chr(i * 0x400, 10, state.chr_banks[i]);

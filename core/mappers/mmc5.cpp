@@ -15,8 +15,18 @@ namespace {
 struct mmc5_state_t {
     uint8_t regs[0x30]; // last value written to $5100 + i
     uint8_t irq_enable; // last $5204 value; bit 7 enables the line IRQ
+    // The visible line (1-239) whose IRQ $5203 scheduled, 0 for none. The
+    // IRQ time stays from frame to frame, so a snapshot must carry it or a
+    // game that sets the line once loses its IRQ after a restore. Records
+    // of 49 bytes from before load with no line scheduled.
+    uint8_t irq_line;
 };
-static_assert(sizeof(mmc5_state_t) == 49);
+static_assert(sizeof(mmc5_state_t) == 50);
+
+// CPU time of dot 128 of visible line n in every frame.
+constexpr cpu_time_t line_irq_time(int n) {
+    return (n * 341 + 7289) / 3;
+}
 
 // Registers that set the mapping, replayed in this order.
 constexpr uint8_t mapping_registers[] = {0x05, 0x15, 0x16, 0x17, 0x20, 0x21,
@@ -46,10 +56,11 @@ public:
         }
         if (address == 0x5203) {
             irq_time = no_irq;
-            if (data > 0 && data < 240) {
-                // Dot 128 of visible line data; a line already passed raises nothing.
-                irq_time = (data * 341 + 7289) / 3;
-                if (irq_time < time) irq_time = no_irq;
+            state.irq_line = 0;
+            // A line already passed in this frame raises nothing.
+            if (data > 0 && data < 240 && line_irq_time(data) >= time) {
+                irq_time = line_irq_time(data);
+                state.irq_line = uint8_t(data);
             }
             irq_timing_changed();
             return true;
@@ -68,9 +79,12 @@ public:
         return (state.irq_enable & 0x80) ? irq_time : no_irq;
     }
 
+    // Snapshots are taken between frames, where the scheduled time is the
+    // line's time in every frame.
     void restore_registers(const mapper_regs_t& in) override {
         Nes_Mapper::restore_registers(in);
-        irq_time = no_irq;
+        if (state.irq_line >= 240) state.irq_line = 0;
+        irq_time = state.irq_line ? line_irq_time(state.irq_line) : no_irq;
     }
 
     void rebuild_banks() override {

@@ -21,13 +21,13 @@ namespace {
 // memory, which the CPU reads back through $4800. A 20-byte record (older
 // files) restores the registers and leaves the sound memory as it is.
 struct namco106_state_t {
-    uint8_t regs[16];      // last write to $8000 + $800 x i: 0-7 CHR, 8-11 nametables,
-                           // 12-14 PRG at $8000/$A000/$C000, 15 sound address
-    uint16_t irq_counter;  // bit 15: counting towards an IRQ; bits 14-0: CPU clocks counted
-    uint8_t irq_pending;   // the IRQ line is asserted
-    uint8_t spare;         // 0
+    uint8_t regs[16];     // last write to $8000 + $800 x i: 0-7 CHR, 8-11 nametables,
+                          // 12-14 PRG at $8000/$A000/$C000, 15 sound address
+    uint16_t irq_counter; // bit 15: counting towards an IRQ; bits 14-0: CPU clocks counted
+    uint8_t irq_pending;  // the IRQ line is asserted
+    uint8_t spare;        // 0
     uint8_t sound_ram[Namco106_Sound::ram_size];
-    uint8_t sound_addr;    // the address register as auto-increment left it
+    uint8_t sound_addr; // the address register as auto-increment left it
 };
 constexpr int32_t base_record_size = 20;
 constexpr int32_t record_size = offsetof(namco106_state_t, sound_addr) + 1;
@@ -58,7 +58,8 @@ public:
 
     void load_state(const mapper_regs_t& in) override {
         Nes_Mapper::load_state(in);
-        if (in.count >= uint32_t(record_size)) sound.restore_memory(state.sound_ram, state.sound_addr);
+        if (in.count >= uint32_t(record_size))
+            sound.restore_memory(state.sound_ram, state.sound_addr);
     }
 
     void write(cpu_time_t, uint32_t address, int data) override {
@@ -139,8 +140,6 @@ public:
         machine->route_to_mapper(0x5000, 0x1000, true, true);
         for (uint32_t i = 0; i < 16; i++) write(0, 0x8000 + 0x800 * i, state.regs[i]);
     }
-
-    const Namco106_Sound& sound_unit() const { return sound; }
 
 private:
     void set_counter(int value) {

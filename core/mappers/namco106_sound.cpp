@@ -81,8 +81,8 @@ void Namco106_Sound::run_voice(int index, int active, cpu_time_t end_time) {
     if (!(regs[4] & 0xE0) || volume == 0 || freq < 64u * uint32_t(active)) return;
 
     // 64-bit: the product outgrows 32 bits above 48000 Hz.
-    uint32_t step = uint32_t(uint64_t(out->clock_factor()) * clocks_per_step_factor / freq) *
-                    uint32_t(active);
+    uint32_t step =
+        uint32_t(uint64_t(out->clock_factor()) * clocks_per_step_factor / freq) * uint32_t(active);
     int length = 32 - 4 * ((regs[4] >> 2) & 7);
     int start = regs[6];
 

@@ -45,7 +45,7 @@ public:
 private:
     struct voice_t {
         Bandlimited_Buffer* output = nullptr;
-        uint32_t delay = 0;    // 16.16 output position from last_time to the next waveform step
+        uint32_t delay = 0;     // 16.16 output position from last_time to the next waveform step
         int16_t last_level = 0; // level last put into the buffer
         int16_t wave_pos = 0;   // 4-bit sample within the waveform, below its length
     };

@@ -18,16 +18,16 @@
 namespace {
 
 struct vrc6_state_t {
-    uint8_t prg_16k;       // $8000: 16 KB bank at $8000
-    uint8_t old_sound[9];  // 0; records of an older layout kept the sound registers here
-    uint8_t mirroring;     // $B003
-    uint8_t prg_8k;        // $C000: 8 KB bank at $C000
-    uint8_t chr_banks[8];  // $D000-$D003, $E000-$E003: 1 KB banks
-    uint8_t irq_latch;     // $F000: reload value of the counter
-    uint8_t irq_control;   // $F001: bit 1 counting, bit 0 counting again after acknowledge
-    uint16_t irq_time;     // CPU time in the frame of the next expiry, 16-bit unsigned
-    uint8_t irq_pending;   // the IRQ line is asserted
-    uint8_t spare;         // 0
+    uint8_t prg_16k;      // $8000: 16 KB bank at $8000
+    uint8_t old_sound[9]; // 0; records of an older layout kept the sound registers here
+    uint8_t mirroring;    // $B003
+    uint8_t prg_8k;       // $C000: 8 KB bank at $C000
+    uint8_t chr_banks[8]; // $D000-$D003, $E000-$E003: 1 KB banks
+    uint8_t irq_latch;    // $F000: reload value of the counter
+    uint8_t irq_control;  // $F001: bit 1 counting, bit 0 counting again after acknowledge
+    uint16_t irq_time;    // CPU time in the frame of the next expiry, 16-bit unsigned
+    uint8_t irq_pending;  // the IRQ line is asserted
+    uint8_t spare;        // 0
     vrc6_sound_state_t sound;
 };
 static_assert(sizeof(vrc6_state_t) == 46);
@@ -64,13 +64,15 @@ public:
 
     void advance_to(cpu_time_t time) override {
         if (!(state.irq_control & control_counting)) return;
+        // Straight to the first expiry at or after time, worked out in 32
+        // bits so that no time can make the 16-bit sum wrap before it gets
+        // there.
+        int32_t expiry = state.irq_time;
+        if (expiry >= time) return;
         int32_t p = period();
-        // The period is at least 113 clocks and time stays below 36000, so the
-        // 16-bit sum cannot wrap before it passes time.
-        while (state.irq_time < time) {
-            state.irq_time = uint16_t(state.irq_time + p);
-            state.irq_pending = 1;
-        }
+        expiry += (time - expiry + p - 1) / p * p;
+        state.irq_time = uint16_t(expiry);
+        state.irq_pending = 1;
     }
 
     cpu_time_t irq_due_time(cpu_time_t present) override {

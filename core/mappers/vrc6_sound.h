@@ -12,10 +12,10 @@
 
 // The voices' state as the mapper's snapshot record holds it (little-endian).
 struct vrc6_sound_state_t {
-    uint8_t regs[3][3];  // pulse 1, pulse 2, sawtooth: registers 0-2 of each
-    uint8_t saw_amp;     // sawtooth accumulator
-    uint16_t delays[3];  // CPU clocks to each voice's next timer event
-    uint8_t phases[3];   // pulses 0-15, sawtooth 1-7
+    uint8_t regs[3][3]; // pulse 1, pulse 2, sawtooth: registers 0-2 of each
+    uint8_t saw_amp;    // sawtooth accumulator
+    uint16_t delays[3]; // CPU clocks to each voice's next timer event
+    uint8_t phases[3];  // pulses 0-15, sawtooth 1-7
     uint8_t reserved;
 };
 static_assert(sizeof(vrc6_sound_state_t) == 20);

@@ -15,15 +15,15 @@
 namespace {
 
 struct vrc7_state_t {
-    uint8_t control;       // $E000: bit 1 single screen, bit 0 page or mirroring,
-                           // bit 6 save RAM write-protected, bit 7 save RAM enabled
-    uint8_t prg_banks[3];  // 8 KB at $8000, $A000, $C000
-    uint8_t chr_banks[8];  // 1 KB each
-    uint8_t irq_latch;     // the counter counts from here to 256
-    uint8_t irq_control;   // bit 1 counting, bit 0 counting again after acknowledge
-    uint16_t irq_time;     // CPU time in the frame of the next expiry (16-bit, wraps)
-    uint8_t irq_pending;   // the IRQ line is asserted
-    uint8_t spare;         // 0
+    uint8_t control;      // $E000: bit 1 single screen, bit 0 page or mirroring,
+                          // bit 6 save RAM write-protected, bit 7 save RAM enabled
+    uint8_t prg_banks[3]; // 8 KB at $8000, $A000, $C000
+    uint8_t chr_banks[8]; // 1 KB each
+    uint8_t irq_latch;    // the counter counts from here to 256
+    uint8_t irq_control;  // bit 1 counting, bit 0 counting again after acknowledge
+    uint16_t irq_time;    // CPU time in the frame of the next expiry (16-bit, wraps)
+    uint8_t irq_pending;  // the IRQ line is asserted
+    uint8_t spare;        // 0
     vrc7_sound_state_t sound;
 };
 static_assert(sizeof(vrc7_state_t) == 46);
@@ -128,7 +128,8 @@ public:
     void set_treble_filter(const Bandlimited_Eq& eq) override { sound.set_treble_filter(eq); }
 
     void rebuild_banks() override {
-        for (int i = 0; i < 3; i++) select_prg(0x8000 + uint32_t(i) * 0x2000, 13, state.prg_banks[i]);
+        for (int i = 0; i < 3; i++)
+            select_prg(0x8000 + uint32_t(i) * 0x2000, 13, state.prg_banks[i]);
         for (int i = 0; i < 8; i++) select_chr(uint32_t(i) * 0x400, 10, state.chr_banks[i]);
         set_control(state.control);
     }

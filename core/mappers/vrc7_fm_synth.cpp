@@ -17,8 +17,8 @@ constexpr int flag_kr = 0x10;
 constexpr int multipliers[16] = {1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 20, 24, 24, 30, 30};
 
 // Key-level scaling by the top four bits of fnum, in 0.75 dB.
-constexpr double key_levels[16] = {0,     18,    24,    27.75, 30,    32.25, 33.75, 35.25,
-                                   36,    37.5,  38.25, 39,    39.75, 40.5,  41.25, 42};
+constexpr double key_levels[16] = {0,  18,   24,    27.75, 30,    32.25, 33.75, 35.25,
+                                   36, 37.5, 38.25, 39,    39.75, 40.5,  41.25, 42};
 
 // The envelope counter at the bottom of the attack curve, where the level is
 // 128 (silent): the value of an operator that was never keyed.
@@ -144,7 +144,8 @@ void Vrc7_Fm_Synth::build_tables(long clock) {
         for (int rks = 0; rks < 16; rks++) {
             int r = rate + (rks >> 2);
             uint32_t attack = 0;
-            if (rate != 0 && rate != 15) attack = uint32_t(3 * (rks & 3) + 12) << (r < 16 ? r + 1 : 16);
+            if (rate != 0 && rate != 15)
+                attack = uint32_t(3 * (rks & 3) + 12) << (r < 16 ? r + 1 : 16);
             t.attack_step[rate][rks] = attack;
             uint32_t decay = 0;
             if (rate != 0) decay = uint32_t((rks & 3) | 4) << (r < 16 ? r - 1 : 14);
@@ -159,7 +160,8 @@ void Vrc7_Fm_Synth::build_tables(long clock) {
         }
     }
 
-    for (int sl = 0; sl < 16; sl++) t.sustain_level[sl] = sl < 15 ? uint32_t(sl) * 262144 : eg_silent;
+    for (int sl = 0; sl < 16; sl++)
+        t.sustain_level[sl] = sl < 15 ? uint32_t(sl) * 262144 : eg_silent;
 
     // The vibrato and tremolo phases turn once per 65536 / step internal samples.
     long sample_rate = clock / 72;
@@ -225,7 +227,7 @@ void Vrc7_Fm_Synth::write(int data) {
     data &= 0xFF;
     if (r < 8) {
         regs[r] = uint8_t(data);
-        write_user_instrument(r, data);
+        reload_user_instrument(r);
         return;
     }
     int v = r & 15;
@@ -234,9 +236,7 @@ void Vrc7_Fm_Synth::write(int data) {
     Vrc7_Operator& m = ops[v * 2];
     Vrc7_Operator& c = ops[v * 2 + 1];
     switch (r >> 4) {
-    case 1:
-        m.fnum = c.fnum = (regs[0x20 + v] & 1) << 8 | data;
-        break;
+    case 1: m.fnum = c.fnum = (regs[0x20 + v] & 1) << 8 | data; break;
     case 2:
         m.fnum = c.fnum = (data & 1) << 8 | regs[0x10 + v];
         m.block = c.block = (data >> 1) & 7;
@@ -256,7 +256,7 @@ void Vrc7_Fm_Synth::write(int data) {
     update_voice(v);
 }
 
-void Vrc7_Fm_Synth::write_user_instrument(int reg, int) {
+void Vrc7_Fm_Synth::reload_user_instrument(int reg) {
     int effects = user_byte_effects[reg];
     for (int v = 0; v < voice_count; v++) {
         if (voice_instrument[v] != 0) continue;
@@ -381,8 +381,7 @@ int Vrc7_Fm_Synth::envelope(Vrc7_Operator& o) {
             e = 127;
         }
         return e;
-    default:
-        return 127;
+    default: return 127;
     }
 }
 

@@ -13,34 +13,34 @@
 
 struct Vrc7_Operator {
     // From the instrument.
-    uint8_t tl;      // total level 0-63 (modulator)
-    uint8_t fb;      // feedback 0-7 (modulator)
-    uint8_t eg_type; // 1: the envelope holds at the sustain level while keyed
-    uint8_t ml;      // multiplier index 0-15
+    uint8_t tl;             // total level 0-63 (modulator)
+    uint8_t fb;             // feedback 0-7 (modulator)
+    uint8_t eg_type;        // 1: the envelope holds at the sustain level while keyed
+    uint8_t ml;             // multiplier index 0-15
     uint8_t ar, dr, sl, rr; // attack, decay, sustain level, release, 0-15 each
-    uint8_t kr;      // key-rate scaling
-    uint8_t kl;      // key-level scaling 0-3
-    uint8_t am, pm;  // tremolo and vibrato
-    uint8_t wf;      // 0 full sine, 1 half sine
+    uint8_t kr;             // key-rate scaling
+    uint8_t kl;             // key-level scaling 0-3
+    uint8_t am, pm;         // tremolo and vibrato
+    uint8_t wf;             // 0 full sine, 1 half sine
 
     // Running.
     bool is_carrier;
-    int32_t feedback; // modulator: mean of its last two outputs
-    int32_t out0, out1; // current and previous output
+    int32_t feedback;     // modulator: mean of its last two outputs
+    int32_t out0, out1;   // current and previous output
     const uint16_t* wave; // sine table
-    uint32_t phase;      // 18 bits, one turn of the sine
-    uint32_t phase_step; // per internal sample
-    int32_t pg_out;      // phase >> 9: sine table index
-    int32_t fnum;        // 9 bits
-    int32_t block;       // 3 bits
-    int32_t volume;      // carrier: 4 x the register volume (0.75 dB steps of the level table)
-    bool sustain;        // carrier: the voice's sustain bit
-    int32_t tll;         // level from the level table, 0.375 dB
-    int32_t rks;         // rate key scaling 0-15
-    int32_t eg_mode;     // Vrc7_Fm_Synth::eg_*
-    uint32_t eg_phase;   // envelope counter; the level is eg_phase >> 15
-    uint32_t eg_step;    // added per internal sample
-    int32_t eg_out;      // attenuation 0-255, 0.1875 dB
+    uint32_t phase;       // 18 bits, one turn of the sine
+    uint32_t phase_step;  // per internal sample
+    int32_t pg_out;       // phase >> 9: sine table index
+    int32_t fnum;         // 9 bits
+    int32_t block;        // 3 bits
+    int32_t volume;       // carrier: 4 x the register volume (0.75 dB steps of the level table)
+    bool sustain;         // carrier: the voice's sustain bit
+    int32_t tll;          // level from the level table, 0.375 dB
+    int32_t rks;          // rate key scaling 0-15
+    int32_t eg_mode;      // Vrc7_Fm_Synth::eg_*
+    uint32_t eg_phase;    // envelope counter; the level is eg_phase >> 15
+    uint32_t eg_step;     // added per internal sample
+    int32_t eg_out;       // attenuation 0-255, 0.1875 dB
 };
 
 class Vrc7_Fm_Synth {
@@ -89,12 +89,12 @@ private:
     explicit Vrc7_Fm_Synth(long clock);
 
     struct tables_t {
-        int16_t attack_curve[128];      // envelope level during attack, by eg_phase >> 15
-        int16_t amplitude[1024];        // attenuation to amplitude; 512 up negated
-        uint16_t full_sine[512];        // phase to attenuation, +512 in the negative half
+        int16_t attack_curve[128]; // envelope level during attack, by eg_phase >> 15
+        int16_t amplitude[1024];   // attenuation to amplitude; 512 up negated
+        uint16_t full_sine[512];   // phase to attenuation, +512 in the negative half
         uint16_t half_sine[512];
-        int16_t vibrato[256];           // phase step factor, 256 = 1
-        int16_t tremolo[256];           // added attenuation
+        int16_t vibrato[256];            // phase step factor, 256 = 1
+        int16_t tremolo[256];            // added attenuation
         uint32_t phase_step[512][8][16]; // [fnum][block][ml]
         int32_t level[16][8][64][4];     // [fnum >> 5][block][tl or volume][kl]
         uint32_t attack_step[16][16];    // [ar][rks]
@@ -106,7 +106,8 @@ private:
     void build_tables(long clock);
     const uint8_t* patch(int voice) const;
     void load_patch(int voice);
-    void write_user_instrument(int reg, int data);
+    // The voices on the user instrument take byte reg's new value.
+    void reload_user_instrument(int reg);
     void update_voice(int voice);
     void update_phase_step(Vrc7_Operator& o);
     void update_level(Vrc7_Operator& o);

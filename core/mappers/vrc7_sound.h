@@ -14,10 +14,10 @@
 // again, so keyed voices start a new attack; phases and envelope positions
 // are not kept.
 struct vrc7_sound_state_t {
-    uint8_t address;        // selected register
+    uint8_t address;            // selected register
     uint8_t user_instrument[8]; // registers $00-$07
-    uint8_t shadow[6][3];   // per voice: last data written to $1v, $2v, $3v
-    uint8_t tick_phase;     // CPU clocks since the last core sample, 0-35
+    uint8_t shadow[6][3];       // per voice: last data written to $1v, $2v, $3v
+    uint8_t tick_phase;         // CPU clocks since the last core sample, 0-35
 };
 static_assert(sizeof(vrc7_sound_state_t) == 28);
 
@@ -61,9 +61,9 @@ private:
 
     Vrc7_Fm_Synth* core = nullptr;
     Bandlimited_Synth<8> synth;
-    cpu_time_t last_time = 0;  // the unit has run up to here
-    int tick_phase_ = 0;       // CPU clocks since the last core sample, 0-35
-    bool any_output = false;   // at least one voice is connected
+    cpu_time_t last_time = 0; // the unit has run up to here
+    int tick_phase_ = 0;      // CPU clocks since the last core sample, 0-35
+    bool any_output = false;  // at least one voice is connected
     uint8_t shadow[voice_count][3] = {};
     Bandlimited_Buffer* outputs[voice_count] = {};
     int last_levels[voice_count] = {};

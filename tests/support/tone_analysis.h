@@ -67,11 +67,11 @@ inline bool read_wav(const std::string& path, Wav_Sound* out) {
 }
 
 // Frequency in Hz of the periodic sound in s[0..n), from the times at which
-// it rises through the middle of its range: the first and last such crossing
-// (linearly interpolated between samples) and the count between them. A
-// crossing counts only after the sound has been down in the lower quarter of
-// its range, so ripple near the middle does not add crossings. 0 when fewer
-// than four crossings are found.
+// it rises through the middle of its range (linearly interpolated between
+// samples): the slope of a least-squares line through those times, so that
+// the jitter of single crossings averages out. A crossing counts only after
+// the sound has been down in the lower quarter of its range, so ripple near
+// the middle does not add crossings. 0 when fewer than four are found.
 inline double measure_frequency(const int16_t* s, size_t n, double rate) {
     if (n < 2) return 0;
     int lo = s[0], hi = s[0];
@@ -81,20 +81,23 @@ inline double measure_frequency(const int16_t* s, size_t n, double rate) {
     }
     double mid = (lo + hi) / 2.0, low = lo + (hi - lo) / 4.0;
     bool armed = false;
-    int crossings = 0;
-    double first = 0, last = 0;
+    std::vector<double> times;
     for (size_t i = 1; i < n; i++) {
         if (s[i] < low) armed = true;
         if (armed && s[i - 1] < mid && s[i] >= mid) {
-            double t = double(i - 1) + (mid - s[i - 1]) / double(s[i] - s[i - 1]);
-            if (crossings == 0) first = t;
-            last = t;
-            crossings++;
+            times.push_back(double(i - 1) + (mid - s[i - 1]) / double(s[i] - s[i - 1]));
             armed = false;
         }
     }
-    if (crossings < 4) return 0;
-    return rate * (crossings - 1) / (last - first);
+    if (times.size() < 4) return 0;
+    double count = double(times.size()), mean_k = (count - 1) / 2, mean_t = 0;
+    for (double t : times) mean_t += t / count;
+    double num = 0, den = 0;
+    for (size_t k = 0; k < times.size(); k++) {
+        num += (double(k) - mean_k) * (times[k] - mean_t);
+        den += (double(k) - mean_k) * (double(k) - mean_k);
+    }
+    return rate * den / num;
 }
 
 // Root mean square of s[0..n) around its mean.

@@ -101,7 +101,8 @@ public:
 
     // The frequency of the strongest partial within +-cents of near_hz.
     double strongest_near(double near_hz, double cents) const {
-        double lo = near_hz * std::pow(2.0, -cents / 1200), hi = near_hz * std::pow(2.0, cents / 1200);
+        double lo = near_hz * std::pow(2.0, -cents / 1200),
+               hi = near_hz * std::pow(2.0, cents / 1200);
         double bin = double(rate_) / double(x.size());
         double best = lo, best_amp = -1;
         for (double f = lo; f <= hi; f += bin / 8) {

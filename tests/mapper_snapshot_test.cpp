@@ -1,0 +1,170 @@
+// Snapshots taken in the middle of a run on the MMC3, MMC5 and mapper 156
+// boards, with their IRQs running and banks switched every frame: restored,
+// directly or through the block file form, the run continues with the same
+// pictures and ends in the same state as the original.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/mappers/nes_mapper.h"
+#include "core/nes_cartridge.h"
+#include "core/nes_emu.h"
+#include "core/sound_buffers.h"
+#include "record/block_file.h"
+#include "record/data_reader.h"
+#include "record/snapshot.h"
+#include "tests/support/runner.h"
+#include "tools/runner/runner_options.h"
+
+namespace {
+
+// One emulator with a picture, driven the way the runner drives it.
+class Cart_Run {
+public:
+    emu_error_t start(const Nes_Cartridge& cart) {
+        if (emu_error_t err = emu.set_output_rate(44100, &sound)) return err;
+        pixels.assign(size_t(emu.picture_rows() + 1) * Nes_Emu::picture_row_bytes, 0);
+        emu.attach_picture_buffer(pixels.data() + Nes_Emu::picture_row_bytes,
+                                  Nes_Emu::picture_row_bytes);
+        return emu.load_cartridge(&cart);
+    }
+
+    // Runs a frame with joypad 1 from pads and returns its picture CRC.
+    uint32_t frame(const std::function<int(int)>& pads) {
+        int f = emu.frame_count();
+        EXPECT_EQ(emu.advance_frame(pads(f), 0), nullptr);
+        emu.fetch_samples(samples.data(), long(samples.size()));
+        return picture_crc(*emu.frame());
+    }
+
+    std::vector<uint32_t> frames(int n, const std::function<int(int)>& pads) {
+        std::vector<uint32_t> crcs;
+        for (int i = 0; i < n; i++) crcs.push_back(frame(pads));
+        return crcs;
+    }
+
+    Nes_Emu emu;
+    Nes_Buffer sound;
+    std::vector<uint8_t> pixels;
+    std::vector<int16_t> samples = std::vector<int16_t>(4096);
+};
+
+bool same_state(const Nes_Free_Snapshot& a, const Nes_Free_Snapshot& b) {
+    return a.timestamp == b.timestamp && a.frame == b.frame &&
+           a.nametable_size == b.nametable_size && a.chr_size == b.chr_size &&
+           a.sram_size == b.sram_size && std::memcmp(&a.storage, &b.storage, sizeof a.storage) == 0;
+}
+
+// The snapshot as a film holds it: a "NESS" group of tagged blocks.
+std::vector<uint8_t> snapshot_file(const Nes_Snapshot& s) {
+    Mem_File_Writer mem;
+    Nes_File_Writer out;
+    EXPECT_EQ(out.begin(mem, nes_tag("NMOV")), nullptr);
+    EXPECT_EQ(out.open_group(nes_tag("NESS")), nullptr);
+    EXPECT_EQ(write_snapshot(s, out), nullptr);
+    EXPECT_EQ(out.close_group(), nullptr);
+    EXPECT_EQ(out.close_group(), nullptr);
+    return mem.bytes();
+}
+
+emu_error_t read_snapshot_file(const std::vector<uint8_t>& file, Nes_Snapshot& s) {
+    Mem_File_Reader mem(file.data(), int32_t(file.size()));
+    Nes_File_Reader in;
+    if (emu_error_t err = in.begin(mem)) return err;
+    if (emu_error_t err = in.advance_block()) return err;
+    if (!in.at_group(nes_tag("NESS"))) return "no NESS group";
+    in.descend_group();
+    do {
+        if (emu_error_t err = read_snapshot(s, in)) return err;
+    } while (in.block_kind() != Nes_File_Reader::group_end);
+    return in.ascend_group();
+}
+
+int no_input(int) {
+    return 0;
+}
+
+// Blade Buster: Start through the title, the menu and the stage intro, then
+// steering and firing so that the game state keeps changing.
+int blade_buster_pads(int f) {
+    if ((f >= 100 && f < 110) || (f >= 400 && f < 410) || (f >= 700 && f < 710))
+        return joypad_start;
+    if (f < 1000) return 0;
+    return ((f / 24) & 1 ? joypad_right : joypad_left) | ((f & 4) ? joypad_a : 0);
+}
+
+struct Snapshot_Case {
+    const char* name;
+    std::string path; // "" when the cartridge is absent
+    int before;       // frames run before the snapshot
+    int after;        // frames compared after it
+    int (*pads)(int);
+    bool moving; // the picture changes from frame to frame
+};
+
+std::vector<Snapshot_Case> snapshot_cases() {
+    return {
+        // Our own cartridges: past their checks, into the moving picture.
+        // MMC3: counter reloaded and IRQ split every frame, CHR and PRG
+        // banks and mirroring switched by the frame number.
+        {"mmc3_board", cart_path("mmc3_board.nes"), 125, 90, no_input, true},
+        // MMC5: line IRQ on a line set only every 8th frame (125 is not a
+        // multiple of 8), all four nametable pages shown in turn.
+        {"mmc5_board", cart_path("mmc5_board.nes"), 125, 90, no_input, true},
+        {"mapper156_board", cart_path("mapper156_board.nes"), 125, 90, no_input, true},
+        {"BladeBuster", testrom_path("other/BladeBuster.nes"), 1201, 120, blade_buster_pads, true},
+        // On an NTSC console this PAL demo stays on one black picture (its NMI
+        // handler outlasts the frame); the final state still has to match.
+        {"high-hopes", testrom_path("other/high-hopes.nes"), 301, 60, no_input, false},
+    };
+}
+
+} // namespace
+
+TEST(MapperSnapshot, RestoredRunShowsTheSameFrames) {
+    Nes_Mapper::add_extra_mapper_types();
+    for (const Snapshot_Case& c : snapshot_cases()) {
+        SCOPED_TRACE(c.name);
+        if (c.path.empty()) continue; // a public cartridge that is not present
+        Nes_Cartridge cart;
+        ASSERT_EQ(load_cartridge_file(c.path.c_str(), &cart), nullptr);
+        auto run = std::make_unique<Cart_Run>();
+        ASSERT_EQ(run->start(cart), nullptr);
+        run->frames(c.before, c.pads);
+
+        auto snapshot = std::make_unique<Nes_Free_Snapshot>();
+        run->emu.save_state(snapshot.get());
+        std::vector<uint32_t> original = run->frames(c.after, c.pads);
+        auto end = std::make_unique<Nes_Free_Snapshot>();
+        run->emu.save_state(end.get());
+        // The frames must move, or equal CRCs would prove nothing.
+        int changes = 0;
+        for (size_t i = 1; i < original.size(); i++) changes += original[i] != original[i - 1];
+        if (c.moving) {
+            EXPECT_GT(changes, c.after / 2);
+        }
+
+        // Restored into the same emulator.
+        run->emu.load_state(*snapshot);
+        EXPECT_EQ(run->frames(c.after, c.pads), original);
+        auto again = std::make_unique<Nes_Free_Snapshot>();
+        run->emu.save_state(again.get());
+        EXPECT_TRUE(same_state(*again, *end)) << "state differs after the restored run";
+
+        // Through the block file form, into a freshly loaded emulator.
+        std::vector<uint8_t> file = snapshot_file(*snapshot);
+        auto read_back = std::make_unique<Nes_Free_Snapshot>();
+        ASSERT_EQ(read_snapshot_file(file, *read_back), nullptr);
+        auto fresh = std::make_unique<Cart_Run>();
+        ASSERT_EQ(fresh->start(cart), nullptr);
+        fresh->emu.load_state(*read_back);
+        EXPECT_EQ(fresh->frames(c.after, c.pads), original);
+        auto fresh_end = std::make_unique<Nes_Free_Snapshot>();
+        fresh->emu.save_state(fresh_end.get());
+        EXPECT_TRUE(same_state(*fresh_end, *end)) << "state differs after the file round trip";
+    }
+}

@@ -1,0 +1,207 @@
+// The public MMC3 and MMC5 test cartridges and our own board cartridges, run
+// through the headless runner, and Blade Buster's split-screen status bar.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <png.h>
+#include <unistd.h>
+
+#include "core/mappers/nes_mapper.h"
+#include "core/nes_cartridge.h"
+#include "core/nes_emu.h"
+#include "core/sound_buffers.h"
+#include "tools/runner/runner_options.h"
+#include "tests/support/runner.h"
+
+namespace {
+
+struct Rom_Case {
+    const char* path;
+    int frames;
+    // Text the screen shows on the console; null for a cartridge that prints
+    // nothing, where a picture of more than one colour is what it shows.
+    const char* expected;
+    const char* known_difference; // null, or why this emulator shows something else
+};
+
+const Rom_Case rom_cases[] = {
+    {"mmc3_test_2/rom_singles/1-clocking.nes", 300, "Passed", nullptr},
+    {"mmc3_test_2/rom_singles/2-details.nes", 300, "Passed", nullptr},
+    {"mmc3_test_2/rom_singles/3-A12_clocking.nes", 300, "Passed", nullptr},
+    {"mmc3_test_2/rom_singles/4-scanline_timing.nes", 600, "Passed",
+     "the counter is clocked at one fixed dot of every line, whichever pattern tables the "
+     "background and the sprites use; on the console the clock comes from PPU address line "
+     "A12 rising during the pattern fetches, so with the sprites at $1000 ($2000 = $08) it "
+     "comes earlier in the line (Failed #3: scanline 0 IRQ should occur sooner)"},
+    {"mmc3_test_2/rom_singles/5-MMC3.nes", 300, "Passed", nullptr},
+    {"mmc3_test_2/rom_singles/6-MMC3_alt.nes", 300, "Passed",
+     "the counter follows MMC3 revision B, where every clock that reloads the counter with 0 "
+     "sets the IRQ again; this cartridge checks revision A, which sets it on a reload to 0 "
+     "only right after $C001 cleared the counter (Failed #2)"},
+    {"mmc3_irq_tests/1.Clocking.nes", 200, "PASSED", nullptr},
+    {"mmc3_irq_tests/2.Details.nes", 200, "PASSED", nullptr},
+    {"mmc3_irq_tests/3.A12_clocking.nes", 200, "PASSED", nullptr},
+    {"mmc3_irq_tests/4.Scanline_timing.nes", 200, "PASSED", nullptr},
+    {"mmc3_irq_tests/5.MMC3_rev_A.nes", 200, "PASSED",
+     "the counter follows MMC3 revision B; this cartridge checks revision A, which raises no "
+     "IRQ when the counter reloads after reaching 0 by counting (FAILED #3)"},
+    {"mmc3_irq_tests/6.MMC3_rev_B.nes", 200, "PASSED", nullptr},
+    {"mmc5test/mmc5test.nes", 600, nullptr,
+     "this board has one fixed PRG layout; the cartridge selects 32 KB mode ($5100 = 0) and "
+     "then $5117 = $10, which here maps the first 8 KB (all zero) at $E000, so the program "
+     "loses its interrupt vectors: its first NMI ends in a loop of BRKs at $0000 and the "
+     "picture is never turned on. It also uses fill mode for two nametable slots ($5105 = "
+     "$DC), extended RAM ($5104) and the IRQ acknowledge by reading $5204, none of which "
+     "this board has"},
+};
+
+bool shows_failure(const std::string& out) {
+    return screen_contains(out, "Failed") || screen_contains(out, "FAILED");
+}
+
+std::string temp_png_path() {
+    char name[] = "/tmp/vantarex_mapper_XXXXXX";
+    int fd = mkstemp(name);
+    if (fd >= 0) close(fd);
+    return std::string(name) + ".png";
+}
+
+// Distinct colours in a PNG the runner wrote, or 0 when it cannot be read.
+size_t picture_colours(const std::string& path) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return 0;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return 0;
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+        colours.insert(uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]);
+    return colours.size();
+}
+
+} // namespace
+
+TEST(MapperTestroms, ScreensShowTheResult) {
+    if (testrom_path("mmc3_test_2").empty()) GTEST_SKIP() << "test cartridges not present";
+    for (const Rom_Case& c : rom_cases) {
+        SCOPED_TRACE(c.path);
+        std::string path = testrom_path(c.path);
+        if (path.empty()) {
+            ADD_FAILURE() << "missing from the test cartridges";
+            continue;
+        }
+        bool passed;
+        std::string shown;
+        if (c.expected) {
+            Runner_Result r =
+                run_runner({"--frames", std::to_string(c.frames), "--nametable-text", path});
+            ASSERT_EQ(r.exit_status, 0) << r.err;
+            passed = screen_contains(r.out, c.expected) && !shows_failure(r.out);
+            shown = r.out;
+        } else {
+            std::string png = temp_png_path();
+            Runner_Result r =
+                run_runner({"--frames", std::to_string(c.frames), "--screenshot-raw", png, path});
+            ASSERT_EQ(r.exit_status, 0) << r.err;
+            size_t colours = picture_colours(png);
+            unlink(png.c_str());
+            unlink(png.substr(0, png.size() - 4).c_str());
+            ASSERT_GT(colours, 0u) << "no picture written";
+            passed = colours > 1;
+            shown = std::to_string(colours) + " colours";
+        }
+        if (c.known_difference) {
+            // Documented difference: it must still show it, or the table is stale.
+            EXPECT_FALSE(passed) << "now passes; drop the known difference: " << c.known_difference;
+            RecordProperty(c.path, c.known_difference);
+        } else {
+            EXPECT_TRUE(passed) << shown;
+        }
+    }
+}
+
+// Our own cartridges for the boards without a public test cartridge here. The
+// MMC5 board has no RAM at $6000, so that one reports on screen only.
+TEST(MapperTestroms, BoardCartridgesPass) {
+    const struct {
+        const char* name;
+        bool status_protocol;
+        const char* passed_text;
+    } cases[] = {
+        {"mmc3_board.nes", true, "MMC3 BOARD PASSED"},
+        {"mmc5_board.nes", false, "MMC5 BOARD PASSED"},
+        {"mapper156_board.nes", true, "MAPPER 156 BOARD PASSED"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = cart_path(c.name);
+        if (c.status_protocol) {
+            Runner_Result r = run_runner({"--frames", "120", "--until-status", path});
+            EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
+            EXPECT_TRUE(screen_contains(r.out, "status: 0")) << r.out;
+            EXPECT_TRUE(screen_contains(r.out, c.passed_text)) << r.out;
+        } else {
+            Runner_Result r = run_runner({"--frames", "120", "--nametable-text", path});
+            ASSERT_EQ(r.exit_status, 0) << r.err;
+            EXPECT_TRUE(screen_contains(r.out, c.passed_text)) << r.out;
+        }
+    }
+}
+
+// Blade Buster splits its status bar off with the MMC3 IRQ: while the
+// playfield moves, the bar's rows must keep their place and contents.
+TEST(MapperTestroms, BladeBusterStatusBarStaysPut) {
+    std::string path = testrom_path("other/BladeBuster.nes");
+    if (path.empty()) GTEST_SKIP() << "test cartridges not present";
+    Nes_Mapper::add_extra_mapper_types();
+    Nes_Cartridge cart;
+    ASSERT_EQ(load_cartridge_file(path.c_str(), &cart), nullptr);
+    Nes_Emu emu;
+    Nes_Buffer sound;
+    ASSERT_EQ(emu.set_output_rate(44100, &sound), nullptr);
+    std::vector<uint8_t> pixels(size_t(emu.picture_rows() + 1) * Nes_Emu::picture_row_bytes);
+    emu.attach_picture_buffer(pixels.data() + Nes_Emu::picture_row_bytes,
+                              Nes_Emu::picture_row_bytes);
+    ASSERT_EQ(emu.load_cartridge(&cart), nullptr);
+
+    // Start on the title, the menu and the stage intro, then no input.
+    auto pad_at = [](int f) {
+        bool start = (f >= 100 && f < 110) || (f >= 400 && f < 410) || (f >= 700 && f < 710);
+        return start ? int(joypad_start) : 0;
+    };
+    // Colour codes of picture rows [first, last), columns [0, width).
+    auto rows = [&](int first, int last, int width) {
+        const frame_report_t& f = *emu.frame();
+        std::vector<uint16_t> codes;
+        for (int y = first; y < last; y++)
+            for (int x = 0; x < width; x++)
+                codes.push_back(f.color_codes[f.picture_start[long(y) * f.row_stride + x]]);
+        return codes;
+    };
+    std::vector<int16_t> samples(4096);
+    std::vector<uint16_t> bar, playfield;
+    int playfield_changes = 0;
+    for (int f = 0; f <= 1640; f++) {
+        ASSERT_EQ(emu.advance_frame(pad_at(f), 0), nullptr);
+        emu.fetch_samples(samples.data(), long(samples.size()));
+        if (f < 1500) continue;
+        // The bar's left part (lives and the score label) does not change.
+        std::vector<uint16_t> now = rows(210, 240, 64);
+        std::vector<uint16_t> field = rows(0, 200, 256);
+        if (f == 1500) {
+            bar = now;
+        } else {
+            EXPECT_EQ(now, bar) << "status bar moved or changed at frame " << f;
+            if (field != playfield) playfield_changes++;
+        }
+        playfield = field;
+    }
+    EXPECT_GT(playfield_changes, 100) << "the playfield should be moving";
+}
