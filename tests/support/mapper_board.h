@@ -109,6 +109,6 @@ inline mapper_regs_t mapper_record(std::initializer_list<uint8_t> bytes) {
     mapper_regs_t regs;
     std::memset(&regs, 0, sizeof regs);
     regs.count = uint32_t(bytes.size());
-    std::memcpy(regs.data, bytes.begin(), bytes.size());
+    if (bytes.size()) std::memcpy(regs.data, bytes.begin(), bytes.size());
     return regs;
 }
