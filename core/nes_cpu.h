@@ -24,8 +24,15 @@ public:
 
     cpu_state_t r;
 
-    enum { flag_n = 0x80, flag_v = 0x40, flag_b = 0x10, flag_d = 0x08, flag_i = 0x04,
-           flag_z = 0x02, flag_c = 0x01 };
+    enum {
+        flag_n = 0x80,
+        flag_v = 0x40,
+        flag_b = 0x10,
+        flag_d = 0x08,
+        flag_i = 0x04,
+        flag_z = 0x02,
+        flag_c = 0x01
+    };
 
     // Registers 0, times cleared, pages 0-3 at the work RAM mirrors and 4-32 at
     // the unmapped page.

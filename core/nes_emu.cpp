@@ -14,7 +14,9 @@ Nes_Emu::Nes_Emu() : frame_(&own_frame), sound_buf(&silent_buffer) {}
 
 Nes_Emu::~Nes_Emu() = default;
 
-emu_error_t Nes_Emu::init() { return machine_.init(); }
+emu_error_t Nes_Emu::init() {
+    return machine_.init();
+}
 
 emu_error_t Nes_Emu::set_output_rate(long rate, Nes_Buffer* buffer) {
     if (!initialised) {
@@ -174,8 +176,7 @@ void Nes_Emu::apply_fades(int16_t* out, long n) {
         fade_in = true;
         if (n >= fade_length) {
             int16_t* p = out + n - fade_length;
-            for (int j = 0; j < fade_length; j++)
-                p[j] = int16_t(((32768 - 85 * j) * p[j]) >> 15);
+            for (int j = 0; j < fade_length; j++) p[j] = int16_t(((32768 - 85 * j) * p[j]) >> 15);
         }
     }
 }

@@ -18,22 +18,28 @@ struct tone_settings_t {
 
 // What advance_frame reports about the frame it ran.
 struct frame_report_t {
-    int32_t joypad_polls;     // joypad latch events; 0 = the game did not read its input
-    int32_t chroma_phase;     // colour-burst phase 0-2
-    int32_t samples_out;      // samples ready in the sound buffer after the frame
-    int32_t sample_channels;  // 1 mono, 2 stereo
-    int32_t first_row;        // set by the owner: picture rows below the pixels base
-    uint8_t* picture_start;   // first visible pixel, or null without a picture
-    int32_t row_stride;       // bytes from one pixel row to the next
-    int32_t palette_first;    // first color_codes entry used this frame
-    int32_t palette_count;    // entries written this frame, a multiple of 64
+    int32_t joypad_polls;      // joypad latch events; 0 = the game did not read its input
+    int32_t chroma_phase;      // colour-burst phase 0-2
+    int32_t samples_out;       // samples ready in the sound buffer after the frame
+    int32_t sample_channels;   // 1 mono, 2 stereo
+    int32_t first_row;         // set by the owner: picture rows below the pixels base
+    uint8_t* picture_start;    // first visible pixel, or null without a picture
+    int32_t row_stride;        // bytes from one pixel row to the next
+    int32_t palette_first;     // first color_codes entry used this frame
+    int32_t palette_count;     // entries written this frame, a multiple of 64
     uint16_t color_codes[256]; // 9-bit colour codes indexed by pixel bytes
 };
 
 // Joypad bits, in the order the serial port reports them.
 enum {
-    joypad_a = 0x01, joypad_b = 0x02, joypad_select = 0x04, joypad_start = 0x08,
-    joypad_up = 0x10, joypad_down = 0x20, joypad_left = 0x40, joypad_right = 0x80
+    joypad_a = 0x01,
+    joypad_b = 0x02,
+    joypad_select = 0x04,
+    joypad_start = 0x08,
+    joypad_up = 0x10,
+    joypad_down = 0x20,
+    joypad_left = 0x40,
+    joypad_right = 0x80
 };
 
 // CRC-32 of the frame's 256 x 240 colour codes (16-bit little-endian each),

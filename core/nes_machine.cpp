@@ -15,7 +15,9 @@ namespace {
 
 // Memory block layout: save RAM (with fetch slack), the sound unit, the
 // unmapped page. One allocation, made once.
-constexpr size_t align_up(size_t n) { return (n + 63) & ~size_t(63); }
+constexpr size_t align_up(size_t n) {
+    return (n + 63) & ~size_t(63);
+}
 constexpr size_t save_ram_bytes = align_up(Nes_Machine::save_ram_size + Nes_Machine::fetch_slack);
 constexpr size_t sound_unit_bytes = align_up(sizeof(Nes_Sound_Unit));
 constexpr size_t open_bus_bytes = align_up(Nes_Machine::open_bus_size + 1);
@@ -96,7 +98,8 @@ void Nes_Machine::reset(bool full, bool erase_battery_ram) {
         prg_at_6000 = false;
         save_ram_used = false;
         set_save_ram_mode(false, false);
-        if (!cart->battery_backed() || erase_battery_ram) std::memset(save_ram, 0xFF, save_ram_size);
+        if (!cart->battery_backed() || erase_battery_ram)
+            std::memset(save_ram, 0xFF, save_ram_size);
         pads.shift[0] = pads.shift[1] = 0;
         frames_run = 0;
         clocks_before_frame = 0;

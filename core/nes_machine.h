@@ -80,15 +80,15 @@ public:
 
     // State the facade, picture unit and mappers use directly.
     uint8_t work_ram[work_ram_size + fetch_slack];
-    uint8_t* save_ram = nullptr;     // save_ram_size bytes inside memory_block
+    uint8_t* save_ram = nullptr; // save_ram_size bytes inside memory_block
     bool save_ram_used = false;
-    uint32_t joypad_latch[2] = {};   // the values given to advance_frame, | 0xFFFFFF00
-    int32_t joypad_polls = 0;        // latch events ($4016 bit 0 falling) this frame
-    uint32_t timestamp = 0;          // PPU clocks carried into the next frame
-    int32_t frames_run = 0;          // frames since the last reset or snapshot load
+    uint32_t joypad_latch[2] = {};      // the values given to advance_frame, | 0xFFFFFF00
+    int32_t joypad_polls = 0;           // latch events ($4016 bit 0 falling) this frame
+    uint32_t timestamp = 0;             // PPU clocks carried into the next frame
+    int32_t frames_run = 0;             // frames since the last reset or snapshot load
     cpu_time_t status_shortcut_end = 0; // relative to clock_base
-    cpu_time_t access_time = 0;      // time of the access in progress
-    cpu_time_t clock_base = 0;       // frame time at which the CPU's clock count is 0
+    cpu_time_t access_time = 0;         // time of the access in progress
+    cpu_time_t clock_base = 0;          // frame time at which the CPU's clock count is 0
 
 private:
     void interrupt(uint32_t vector);

@@ -12,19 +12,19 @@ static_assert(std::endian::native == std::endian::little,
 
 // CPU registers between runs (snapshot block "CPUR" stores a repacked 8-byte form).
 struct cpu_state_t {
-    uint32_t pc;     // 0-$FFFF (up to $10002 just after running past $FFFF)
+    uint32_t pc; // 0-$FFFF (up to $10002 just after running past $FFFF)
     uint8_t a;
     uint8_t x;
     uint8_t y;
-    uint8_t status;  // N V - B D I Z C; bits 4 and 5 stored as 0
-    uint32_t sp;     // stack pointer in the low byte; upper bytes carried along
+    uint8_t status; // N V - B D I Z C; bits 4 and 5 stored as 0
+    uint32_t sp;    // stack pointer in the low byte; upper bytes carried along
 };
 static_assert(sizeof(cpu_state_t) == 12);
 
 // Joypad ports (block "CTRL").
 struct pad_ports_t {
-    uint32_t shift[2];  // what each port shifts out, one bit per read
-    uint32_t strobe;    // last value written to $4016 (bit 0 matters)
+    uint32_t shift[2]; // what each port shifts out, one bit per read
+    uint32_t strobe;   // last value written to $4016 (bit 0 matters)
 };
 static_assert(sizeof(pad_ports_t) == 12);
 
@@ -52,7 +52,7 @@ struct apu_square_state_t {
     uint8_t env_level;   // 0-15
     uint8_t env_restart; // reg_dirty[3]
     uint8_t length_counter;
-    uint8_t phase;       // 0-7
+    uint8_t phase; // 0-7
     uint8_t sweep_delay;
     uint8_t sweep_reload; // reg_dirty[1]
     uint8_t reserved;
@@ -60,27 +60,27 @@ struct apu_square_state_t {
 static_assert(sizeof(apu_square_state_t) == 10);
 
 struct apu_regs_t {
-    uint8_t regs[20];    // $4000-$4013 as last written; [17] holds the DMC dac
+    uint8_t regs[20];      // $4000-$4013 as last written; [17] holds the DMC dac
     uint8_t voice_enables; // $4015
     uint8_t frame_mode;    // $4017
     uint16_t frame_delay;  // CPU clocks to the next frame-sequencer step
     uint8_t frame_step;
     uint8_t frame_irq_flag;
     apu_square_state_t square[2];
-    uint16_t tri_delay;    // CPU clocks
+    uint16_t tri_delay; // CPU clocks
     uint8_t tri_length_counter;
-    uint8_t tri_reserved;  // the triangle phase is not stored
+    uint8_t tri_reserved; // the triangle phase is not stored
     uint8_t tri_linear_counter;
     uint8_t tri_linear_reload;
-    uint16_t noise_delay;  // CPU clocks
+    uint16_t noise_delay; // CPU clocks
     uint8_t noise_env_delay;
     uint8_t noise_env_level;
     uint8_t noise_env_restart;
     uint8_t noise_length_counter;
     uint16_t noise_lfsr;
-    uint16_t dmc_delay;    // CPU clocks
+    uint16_t dmc_delay;          // CPU clocks
     uint16_t dmc_length_counter; // bytes left
-    uint16_t dmc_address;  // CPU address of the next fetch (bit 15 set)
+    uint16_t dmc_address;        // CPU address of the next fetch (bit 15 set)
     uint8_t dmc_sample_byte;
     uint8_t dmc_bits_left;
     uint8_t dmc_shift_bits;
@@ -96,7 +96,7 @@ static_assert(offsetof(apu_regs_t, dmc_irq_flag) == 71);
 // Mapper registers (block "MAPR": only the state bytes are written).
 struct mapper_regs_t {
     enum { max_size = 256 };
-    uint32_t count;            // bytes of data that count
+    uint32_t count; // bytes of data that count
     uint8_t data[max_size];
 };
 static_assert(sizeof(mapper_regs_t) == 260);

@@ -7,9 +7,8 @@
 namespace {
 
 emu_error_t save_range(Nes_Film& film, const char* path, int32_t first, int32_t spacing) {
-    return write_file_safely(path, true, [&](Data_Writer& out) {
-        return film.save(out, first, film.end(), spacing);
-    });
+    return write_file_safely(
+        path, true, [&](Data_Writer& out) { return film.save(out, first, film.end(), spacing); });
 }
 
 } // namespace

@@ -116,8 +116,8 @@ TEST_F(Runner_Film, RewindShowsEarlierFramesBackwards) {
 
 TEST_F(Runner_Film, SeekGoesToTheStateAtAFrame) {
     Runner_Result direct = run({"--frames", "150", "--input", path("input.txt"), "--peek", "0:3"});
-    Runner_Result seeked = run({"--frames", "400", "--input", path("input.txt"), "--seek", "150",
-                                "--peek", "0:3"});
+    Runner_Result seeked =
+        run({"--frames", "400", "--input", path("input.txt"), "--seek", "150", "--peek", "0:3"});
     ASSERT_EQ(seeked.exit_status, 0) << seeked.err;
     EXPECT_EQ(seeked.out, direct.out);
 }

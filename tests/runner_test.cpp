@@ -67,7 +67,9 @@ std::vector<int> peeked(const std::string& out, const std::string& address) {
     return bytes;
 }
 
-std::string spine() { return cart_path("spine.nes"); }
+std::string spine() {
+    return cart_path("spine.nes");
+}
 
 TEST(Runner, UsageErrorsPrintTheUsage) {
     struct {
@@ -115,8 +117,9 @@ TEST(Runner, BadCartridgesGiveTheErrorText) {
         const char* error;
     } cases[] = {
         {"missing file", tmp.dir + "/none.nes", "Couldn't open file"},
-        {"not iNES", tmp.write("text.nes", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd',
-                                            '!', '!', '!', '!', '!', '!'}),
+        {"not iNES",
+         tmp.write("text.nes", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!',
+                                '!', '!', '!', '!'}),
          "Not an iNES file"},
         {"unsupported mapper", tmp.write("m9.nes", mapper9), "Unsupported mapper"},
         {"truncated", tmp.write("short.nes", truncated), "Unexpected end-of-file"},
@@ -144,8 +147,8 @@ TEST(Runner, PatchBesideTheCartridgeMustBeARegularFile) {
 }
 
 TEST(Runner, SpineRunsItsNmiAndWritesItsPattern) {
-    Runner_Result r = run_runner({"--frames", "30", "--peek", "0:4", "--peek", "200:16",
-                                  "--peek", "300", "--nametable-text", spine()});
+    Runner_Result r = run_runner({"--frames", "30", "--peek", "0:4", "--peek", "200:16", "--peek",
+                                  "300", "--nametable-text", spine()});
     ASSERT_EQ(r.exit_status, 0) << r.err;
     std::vector<int> zp = peeked(r.out, "0000");
     ASSERT_EQ(zp.size(), 4u) << r.out;
@@ -170,8 +173,8 @@ TEST(Runner, JoypadScriptHoldsEachStateUntilTheNextLine) {
     } cases[] = {{8, 0x01, 0x00}, {15, 0x82, 0x04}, {25, 0x00, 0x00}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.frames);
-        Runner_Result r = run_runner({"--frames", std::to_string(c.frames), "--input", path,
-                                      "--peek", "1:2", spine()});
+        Runner_Result r = run_runner(
+            {"--frames", std::to_string(c.frames), "--input", path, "--peek", "1:2", spine()});
         ASSERT_EQ(r.exit_status, 0) << r.err;
         EXPECT_EQ(peeked(r.out, "0001"), (std::vector<int>{c.pad1, c.pad2})) << r.out;
     }

@@ -41,8 +41,8 @@ TEST(Screenshot, Rgb565IsWidenedToFullScale) {
     ASSERT_TRUE(read_png(path, &w, &h, &rgb));
     EXPECT_EQ(w, 4);
     EXPECT_EQ(h, 2);
-    std::vector<uint8_t> want = {255, 255, 255, 255, 0, 0,   0,   255, 0,   0,   0,   255,
-                                 0,   0,   0,   132, 130, 132, 8,   4,   8,   123, 125, 123};
+    std::vector<uint8_t> want = {255, 255, 255, 255, 0,   0,   0, 255, 0, 0,   0,   255,
+                                 0,   0,   0,   132, 130, 132, 8, 4,   8, 123, 125, 123};
     EXPECT_EQ(rgb, want);
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);

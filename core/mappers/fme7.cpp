@@ -77,7 +77,11 @@ public:
     void finish_frame(cpu_time_t time) override {
         if (time > last_time) advance_to(time);
         last_time -= time;
-        sound.finish_frame(time);
+        // The sound runs to the frame's last clock but is rebased by the
+        // frame's length, as the sound buffer is, so that its clock keeps in
+        // step with the console's across frames.
+        sound.run_until(time);
+        sound.finish_frame(frame_length(time));
     }
 
     int sound_channel_count() const override { return Fme7_Sound::voice_count; }
@@ -96,6 +100,9 @@ public:
     void restore_registers(const mapper_regs_t& in) override {
         Nes_Mapper::restore_registers(in);
         sound.load_state(state.sound);
+        // Saved between frames, the voices' timers count from the next
+        // frame's start.
+        sound.finish_frame(-next_frame_start());
     }
 
     void rebuild_banks() override {
@@ -104,6 +111,15 @@ public:
     }
 
 private:
+    // The frame's length in clocks, by which the sound buffer moves on; time,
+    // the frame's last clock + 1, passes it by a few clocks.
+    cpu_time_t frame_length(cpu_time_t time) const {
+        cpu_time_t length = machine->ppu().vblank_due;
+        return length > 0 && length < time ? length : time;
+    }
+    // Where the next frame starts, from the clocks the machine carries into it.
+    cpu_time_t next_frame_start() const { return cpu_time_t((machine->timestamp & 0xFFFF) / 3); }
+
     void parameter_write(int r, int data) {
         state.regs[r] = uint8_t(data);
         if (r < 8) {

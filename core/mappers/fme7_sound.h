@@ -38,15 +38,17 @@ public:
     int latch() const { return state.latch; }
     // Writes the latched register at time; latches 14 and up are ignored.
     void write_data(cpu_time_t time, int data);
-    // Runs the voices to the frame's end and shifts times back by length.
+    // Runs the voices up to time.
+    void run_until(cpu_time_t time);
+    // Runs the voices to length if they are not there yet, then shifts times
+    // back by length. A negative length moves them forward (snapshot restore:
+    // the next frame starts that far in).
     void finish_frame(cpu_time_t length);
 
     void save_state(fme7_sound_state_t* out) const { *out = state; }
     void load_state(const fme7_sound_state_t& in);
 
 private:
-    void run_until(cpu_time_t time);
-
     fme7_sound_state_t state;
     Bandlimited_Buffer* outputs[voice_count];
     int last_levels[voice_count]; // level last put into each buffer

@@ -36,7 +36,11 @@ public:
 
     // Register reg (0-2) of voice (0-2) at time.
     void write_osc(cpu_time_t time, int voice, int reg, int data);
-    // Runs the voices to the frame's end and shifts times back by length.
+    // Runs the voices up to time.
+    void run_until(cpu_time_t time);
+    // Runs the voices to length if they are not there yet, then shifts times
+    // back by length. A negative length moves them forward (snapshot restore:
+    // the next frame starts that far in).
     void finish_frame(cpu_time_t length);
 
     void save_state(vrc6_sound_state_t* out) const;
@@ -53,7 +57,6 @@ private:
         int amp;        // sawtooth accumulator 0-255
     };
 
-    void run_until(cpu_time_t time);
     void run_pulse(Voice& v, cpu_time_t end);
     void run_saw(cpu_time_t end);
 

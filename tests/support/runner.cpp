@@ -40,8 +40,10 @@ Runner_Result run_runner(const std::vector<std::string>& args) {
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
     pid_t pid;
     if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
         int status = 0;
@@ -49,7 +51,8 @@ Runner_Result run_runner(const std::vector<std::string>& args) {
         if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
     }
     posix_spawn_file_actions_destroy(&actions);
-    for (auto [path, text] : {std::pair{&out_path, &result.out}, std::pair{&err_path, &result.err}}) {
+    for (auto [path, text] :
+         {std::pair{&out_path, &result.out}, std::pair{&err_path, &result.err}}) {
         int fd = open(path->c_str(), O_RDONLY);
         if (fd >= 0) {
             *text = slurp(fd);
@@ -68,7 +71,9 @@ std::string testrom_path(const std::string& relative) {
     return stat(path.c_str(), &st) == 0 ? path : std::string();
 }
 
-std::string cart_path(const std::string& name) { return std::string(VANTAREX_CARTS_DIR) + "/" + name; }
+std::string cart_path(const std::string& name) {
+    return std::string(VANTAREX_CARTS_DIR) + "/" + name;
+}
 
 bool screen_contains(const std::string& runner_output, const std::string& needle) {
     return runner_output.find(needle) != std::string::npos;

@@ -137,8 +137,8 @@ emu_error_t write_screenshots(const Runner_Options& opt, const frame_report_t& f
         int w = filter.output_width(), h = filter.output_height();
         std::vector<uint16_t> out(size_t(w) * h);
         filter.convert_frame(f, out.data(), long(w) * 2);
-        if (emu_error_t err = write_png_rgb565(opt.screenshot_path.c_str(), out.data(), w, h,
-                                               long(w) * 2))
+        if (emu_error_t err =
+                write_png_rgb565(opt.screenshot_path.c_str(), out.data(), w, h, long(w) * 2))
             return err;
     }
     if (!opt.screenshot_raw_path.empty()) {
@@ -150,7 +150,8 @@ emu_error_t write_screenshots(const Runner_Options& opt, const frame_report_t& f
                 std::memcpy(&rgb[(size_t(y) * 256 + x) * 3], c, 3);
             }
         }
-        if (emu_error_t err = write_png_rgb888(opt.screenshot_raw_path.c_str(), rgb.data(), 256, 240))
+        if (emu_error_t err =
+                write_png_rgb888(opt.screenshot_raw_path.c_str(), rgb.data(), 256, 240))
             return err;
     }
     return nullptr;
@@ -174,7 +175,8 @@ public:
     void frame_shown(Nes_Emu& emu, int32_t frame) {
         long n = emu.fetch_samples(samples.data(), long(samples.size()));
         crc = sound_crc(crc, samples.data(), n);
-        if (!opt.wav_path.empty()) recording.insert(recording.end(), samples.data(), samples.data() + n);
+        if (!opt.wav_path.empty())
+            recording.insert(recording.end(), samples.data(), samples.data() + n);
         if (hashes) {
             const frame_report_t* f = emu.frame();
             std::fprintf(hashes, "%d %08x %08x\n", frame, f ? picture_crc(*f) : 0,
@@ -335,8 +337,8 @@ int main(int argc, char** argv) {
         std::printf("{\"frames\":%d,\"result\":\"%s\"", frames,
                     opt.until_status ? (status_seen ? (status == 0 ? "passed" : "failed") : "none")
                                      : "ran");
-        if (status >= 0) std::printf(",\"status\":%d,\"text\":\"%s\"", status,
-                                     json_escape(status_text).c_str());
+        if (status >= 0)
+            std::printf(",\"status\":%d,\"text\":\"%s\"", status, json_escape(status_text).c_str());
         std::printf(",\"picture_crc\":\"%08x\",\"sound_crc\":\"%08x\"", f ? picture_crc(*f) : 0,
                     output.samples_crc());
         if (opt.bench) std::printf(",\"fps\":%.1f", seconds > 0 ? frames / seconds : 0.0);

@@ -37,7 +37,8 @@ bool parse_number(const char* s, long min, long max, long* out) {
 // Addresses are hexadecimal, with or without "$" or "0x".
 bool parse_address(const char* s, long* out) {
     if (!s || !*s) return false;
-    if (*s == '$' || (s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))) return parse_number(s, 0, 0xFFFF, out);
+    if (*s == '$' || (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')))
+        return parse_number(s, 0, 0xFFFF, out);
     std::string hex = std::string("0x") + s;
     return parse_number(hex.c_str(), 0, 0xFFFF, out);
 }

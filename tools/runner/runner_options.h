@@ -29,12 +29,12 @@ struct Runner_Options {
     bool sound = true;
     bool bench = false;
     bool json = false;
-    long sample_rate = 44100;       // 6000..48000
+    long sample_rate = 44100; // 6000..48000
     std::string wav_path;
-    bool stereo = false;            // the effects buffer instead of the mono one
-    int echo_depth = 31;            // 0..255, the desktop program's slider
-    std::string film_path;          // replay this film
-    std::string snapshot_path;      // continue from this snapshot file
+    bool stereo = false;       // the effects buffer instead of the mono one
+    int echo_depth = 31;       // 0..255, the desktop program's slider
+    std::string film_path;     // replay this film
+    std::string snapshot_path; // continue from this snapshot file
     std::string save_film_path;
     std::string save_snapshot_path;
     std::string hashes_path;
