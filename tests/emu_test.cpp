@@ -142,6 +142,20 @@ TEST_F(Emu_Fixture, FrameWithoutRecordProducesNoSound) {
     EXPECT_EQ(std::memcmp(record, &before, sizeof before), 0) << "the record is left alone";
 }
 
+TEST_F(Emu_Fixture, SampleRateChangesBetweenFrames) {
+    std::vector<int16_t> out(4096);
+    for (long rate : {44100L, 8000L, 6000L, 48000L, 22050L, 44100L}) {
+        SCOPED_TRACE(rate);
+        ASSERT_EQ(emu.set_output_rate(rate, &buffer), nullptr);
+        for (int i = 0; i < 3; i++) {
+            ASSERT_EQ(emu.advance_frame(0, 0), nullptr);
+            long n = emu.fetch_samples(out.data(), long(out.size()));
+            double expected = double(rate) * emu.machine().ppu().vblank_due / cpu_clock_rate;
+            EXPECT_NEAR(double(n), expected, 1.5);
+        }
+    }
+}
+
 TEST_F(Emu_Fixture, CloseAndReload) {
     emu.close();
     EXPECT_FALSE(emu.cartridge_loaded());
