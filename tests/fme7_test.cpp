@@ -540,10 +540,16 @@ const song_note_t fme7_song[] = {
 constexpr int song_step_frames = 15;
 constexpr int chord_steps = 8;
 
+// Checks the pitch of every single-voice step of the song in one channel:
+// each note within a quarter of a cent of its period's, once the buffer's
+// clock rounding is allowed for, and on average within a few hundredths, so
+// that the chip's clock keeps in step with the console's across frames.
 void check_song(const std::vector<int16_t>& s, int rate) {
     // The song starts 20 frames in, after the sound unit's start-up dip.
     size_t start = first_loud_sample(s, 1000, size_t(rate / 6));
     ASSERT_LT(start, s.size());
+    const double rounding = clock_factor_cents(rate);
+    double sum = 0;
     int k = 0;
     for (const song_note_t& n : fme7_song) {
         SCOPED_TRACE(testing::Message() << "step " << k << ", voice " << n.voice);
@@ -551,8 +557,11 @@ void check_song(const std::vector<int16_t>& s, int rate) {
         ASSERT_LE(r.end, s.size());
         double f = measure_frequency(s.data() + r.begin, r.end - r.begin, rate);
         ASSERT_GT(f, 0);
-        EXPECT_NEAR(cents_between(f, 1789773.0 / (32 * n.period)), 0.0, 1.0) << f << " Hz";
+        double cents = cents_between(f, 1789773.0 / (32 * n.period)) - rounding;
+        EXPECT_NEAR(cents, 0.0, 0.25) << f << " Hz";
+        sum += cents;
     }
+    EXPECT_NEAR(sum / k, 0.0, 0.03);
     // The chords, then voice A in envelope mode, then nothing: both silent.
     for (int silent : {k + chord_steps, k + chord_steps + 1}) {
         SCOPED_TRACE(silent);

@@ -632,11 +632,16 @@ double note_frequency(const song_note_t& n) {
     return 1789773.0 / ((n.voice == 2 ? 14 : 16) * (n.period + 1));
 }
 
-// Checks the pitch of every single-voice step of the song in one channel.
+// Checks the pitch of every single-voice step of the song in one channel:
+// each note within a quarter of a cent of its period's, once the buffer's
+// clock rounding is allowed for, and on average within a few hundredths, so
+// that the chip's clock keeps in step with the console's across frames.
 void check_song(const std::vector<int16_t>& s, int rate) {
     // The song starts 20 frames in, after the sound unit's start-up dip.
     size_t start = first_loud_sample(s, 1000, size_t(rate / 6));
     ASSERT_LT(start, s.size());
+    const double rounding = clock_factor_cents(rate);
+    double sum = 0;
     int k = 0;
     for (const song_note_t& n : vrc6_song) {
         SCOPED_TRACE(testing::Message() << "step " << k << ", voice " << n.voice);
@@ -644,8 +649,11 @@ void check_song(const std::vector<int16_t>& s, int rate) {
         ASSERT_LE(r.end, s.size());
         double f = measure_frequency(s.data() + r.begin, r.end - r.begin, rate);
         ASSERT_GT(f, 0);
-        EXPECT_NEAR(cents_between(f, note_frequency(n)), 0.0, 1.0) << f << " Hz";
+        double cents = cents_between(f, note_frequency(n)) - rounding;
+        EXPECT_NEAR(cents, 0.0, 0.25) << f << " Hz";
+        sum += cents;
     }
+    EXPECT_NEAR(sum / k, 0.0, 0.03);
     // After the chords, silence.
     Sample_Range after = song_step(start, k + chord_steps, song_step_frames, rate);
     ASSERT_LE(after.end, s.size());

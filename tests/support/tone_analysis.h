@@ -134,3 +134,11 @@ inline Sample_Range song_step(size_t start, int k, int step_frames, int rate) {
     double length = step_frames * per_frame;
     return {size_t(first + length / 4), size_t(first + length * 3 / 4)};
 }
+
+// The output buffers turn CPU clocks into samples with a 16.16 factor rounded
+// to an integer (1615 for 1614.82 at 44100 Hz), so every pitch comes out
+// moved by that rounding: this many cents.
+inline double clock_factor_cents(int rate) {
+    double exact = rate / 1789773.0 * 65536.0;
+    return 1200.0 * std::log2(exact / std::floor(exact + 0.5));
+}
