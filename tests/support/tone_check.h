@@ -12,49 +12,7 @@
 
 #include <gtest/gtest.h>
 
-struct Wav_Sound {
-    int rate = 0;
-    int channels = 0;
-    std::vector<int16_t> samples; // interleaved when stereo
-};
-
-// Reads a PCM WAV of 16-bit samples; false for anything else.
-inline bool read_wav(const std::string& path, Wav_Sound* out) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    std::vector<uint8_t> bytes;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.insert(bytes.end(), buf, buf + n);
-    std::fclose(f);
-    auto le32 = [&](size_t at) {
-        return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-               uint32_t(bytes[at + 3]) << 24;
-    };
-    auto le16 = [&](size_t at) { return unsigned(bytes[at]) | unsigned(bytes[at + 1]) << 8; };
-    if (bytes.size() < 12 || std::string(bytes.begin(), bytes.begin() + 4) != "RIFF" ||
-        std::string(bytes.begin() + 8, bytes.begin() + 12) != "WAVE")
-        return false;
-    bool have_format = false;
-    for (size_t at = 12; at + 8 <= bytes.size();) {
-        std::string id(bytes.begin() + long(at), bytes.begin() + long(at) + 4);
-        size_t size = le32(at + 4);
-        size_t body = at + 8;
-        if (body + size > bytes.size()) return false;
-        if (id == "fmt " && size >= 16) {
-            if (le16(body) != 1 || le16(body + 14) != 16) return false;
-            out->channels = int(le16(body + 2));
-            out->rate = int(le32(body + 4));
-            have_format = true;
-        } else if (id == "data" && have_format) {
-            out->samples.resize(size / 2);
-            for (size_t i = 0; i < size / 2; i++) out->samples[i] = int16_t(le16(body + 2 * i));
-            return true;
-        }
-        at = body + size + (size & 1);
-    }
-    return false;
-}
+#include "tests/support/wav_file.h"
 
 // Hann-windowed partial analysis of samples[start, start + count).
 class Tone_Window {
@@ -143,10 +101,6 @@ private:
     double rms_ = 0;
     int rate_;
 };
-
-inline double cents_between(double hz, double reference_hz) {
-    return 1200 * std::log2(hz / reference_hz);
-}
 
 struct note_check_t {
     const char* name;
