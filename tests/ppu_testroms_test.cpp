@@ -74,16 +74,24 @@ TEST(PpuTestroms, ScreensShowTheResult) {
             ADD_FAILURE() << "missing from the test cartridges";
             continue;
         }
-        Runner_Result r =
-            run_runner({"--frames", std::to_string(c.frames), "--nametable-text", path});
-        ASSERT_EQ(r.exit_status, 0) << r.err;
-        bool passed = screen_contains(r.out, c.expected) && !shows_failure(r.out);
-        if (c.known_difference) {
-            // Documented difference: it must still show it, or the table is stale.
-            EXPECT_FALSE(passed) << "now passes; drop the known difference: " << c.known_difference;
-            RecordProperty(c.path, c.known_difference);
-        } else {
-            EXPECT_TRUE(passed) << r.out;
+        // The result must not depend on whether the picture is drawn: frames
+        // without one still find the sprite-0 hit.
+        for (bool picture : {true, false}) {
+            SCOPED_TRACE(picture ? "with picture" : "without picture");
+            std::vector<std::string> args = {"--frames", std::to_string(c.frames),
+                                             "--nametable-text", path};
+            if (!picture) args.insert(args.begin(), "--no-picture");
+            Runner_Result r = run_runner(args);
+            ASSERT_EQ(r.exit_status, 0) << r.err;
+            bool passed = screen_contains(r.out, c.expected) && !shows_failure(r.out);
+            if (c.known_difference) {
+                // Documented difference: it must still show it, or the table is stale.
+                EXPECT_FALSE(passed)
+                    << "now passes; drop the known difference: " << c.known_difference;
+                RecordProperty(c.path, c.known_difference);
+            } else {
+                EXPECT_TRUE(passed) << r.out;
+            }
         }
     }
 }
