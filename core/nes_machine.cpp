@@ -423,10 +423,12 @@ void Nes_Machine::load_state(const Nes_Snapshot& in) {
         // Only the low 16 bits ever carry a value; more would start the frame
         // hundreds of millions of clocks in.
         timestamp = in.timestamp & 0xFFFF;
-        frames_run = in.frame;
     }
     ppu_.chroma_phase = 0;
-    frames_run = in.frame == never ? 0 : in.frame;
+    // The empty-slot marker, and any frame beyond it, is no frame a machine
+    // reaches (that takes over 200 days at 60 frames a second): count from 0
+    // instead, so that the count never runs into the 32-bit limit.
+    frames_run = in.frame >= Nes_Snapshot::empty_frame ? 0 : in.frame;
     if (in.has_cpu) {
         r = *in.cpu;
         r.pc &= 0xFFFF;

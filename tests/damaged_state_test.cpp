@@ -2,6 +2,7 @@
 // damaged one can carry must leave a machine that runs normal frames.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -80,6 +81,9 @@ TEST_F(Damaged_State, FieldsOutOfRangeAreLimitedOnLoad) {
          }},
         {"fine X 200", [](Nes_Snapshot& s) { s.ppu->fine_x = 200; }},
         {"write toggle 7", [](Nes_Snapshot& s) { s.ppu->write_toggle = 7; }},
+        // Frame numbers no machine reaches; counting on from them overflows.
+        {"frame number at the 32-bit limit", [](Nes_Snapshot& s) { s.frame = INT32_MAX; }},
+        {"frame number past the empty-slot marker", [](Nes_Snapshot& s) { s.frame = 0x40000001; }},
         {"everything at once",
          [](Nes_Snapshot& s) {
              s.timestamp = 0xFFFFFFFF;
@@ -104,6 +108,8 @@ TEST_F(Damaged_State, FieldsOutOfRangeAreLimitedOnLoad) {
         Nes_Free_Snapshot after;
         emu.save_state(&after);
         EXPECT_LT(after.timestamp, 0x10000u);
+        EXPECT_GE(after.frame, 0);
+        EXPECT_LT(after.frame, Nes_Snapshot::empty_frame);
         EXPECT_LT(after.ppu->fine_x, 8);
         EXPECT_LT(after.ppu->write_toggle, 2);
         EXPECT_GE(after.apu->dmc_bits_left, 1);
