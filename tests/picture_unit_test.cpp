@@ -2,11 +2,13 @@
 // directly at chosen CPU times (the machine only supplies its fields).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "core/nes_machine.h"
 #include "core/picture_unit.h"
+#include "record/block_file.h"
 #include "record/snapshot.h"
 
 namespace {
@@ -532,6 +534,41 @@ TEST_F(PictureSnapshot, RestoredFieldsAreKeptInRange) {
     ppu.start_frame(0);
     ppu.finish_frame(ppu.vblank_due);
     EXPECT_EQ(ppu.lines_rendered, 240);
+}
+
+// A "CHRR" block shorter than the CHR RAM restores all 8192 bytes: the ones
+// the block holds, then the zeros the reader cleared. Neither the CHR RAM of
+// the session before the load nor whatever the snapshot's storage held
+// survives, whatever size the block claimed.
+TEST_F(PictureSnapshot, ChrRamIsRestoredWholeFromAShortBlock) {
+    load(true);
+    for (int32_t size : {1, 16, 8191, 8192, 9000}) {
+        SCOPED_TRACE(size);
+        std::vector<uint8_t> block(static_cast<size_t>(size));
+        for (size_t i = 0; i < block.size(); i++) block[i] = uint8_t(i * 7 + 1);
+        Mem_File_Writer file;
+        Nes_File_Writer out;
+        ASSERT_EQ(out.begin(file, nes_tag("NESS")), nullptr);
+        ASSERT_EQ(out.put_block(nes_tag("CHRR"), block.data(), size), nullptr);
+        ASSERT_EQ(out.close_group(), nullptr);
+
+        Nes_Free_Snapshot snap;
+        std::memset(snap.chr, 0x5A, Nes_Snapshot::chr_max); // another keyframe's CHR
+        snap.clear();
+        Mem_File_Reader mem(file.data(), file.size());
+        Nes_File_Reader in;
+        ASSERT_EQ(in.begin(mem), nullptr);
+        in.descend_group();
+        do {
+            ASSERT_EQ(read_snapshot(snap, in), nullptr);
+        } while (in.block_kind() != Nes_File_Reader::group_end);
+
+        std::memset(ppu.chr_ram, 0xA5, Nes_Picture_Unit::chr_ram_size);
+        ppu.load_state(snap);
+        const size_t kept = std::min<size_t>(block.size(), 8192);
+        EXPECT_EQ(std::memcmp(ppu.chr_ram, block.data(), kept), 0);
+        for (size_t i = kept; i < 8192; i++) ASSERT_EQ(ppu.chr_ram[i], 0) << i;
+    }
 }
 
 TEST_F(PictureSnapshot, ChrRamComesBackAndIsRedrawn) {
