@@ -21,42 +21,6 @@
 
 COMMAND   = $8000
 PARAMETER = $A000
-STATUS    = $6000
-RESULTS   = $6100
-
-.segment "HEADER"
-    .byte "NES", $1A
-    .byte 16            ; 256 KB PRG
-    .byte 32            ; 256 KB CHR
-    .byte $51           ; mapper 69 (low nibble 5), vertical
-    .byte $40           ; mapper 69 (high nibble 4)
-    .res 8, 0
-
-.segment "BANKS"
-.repeat 31, I
-    .res $2000, I
-.endrepeat
-
-.segment "CHARS"
-.repeat 256, I
-    .res $400, I
-.endrepeat
-
-.segment "ZEROPAGE"
-src:        .res 2      ; message being printed
-out:        .res 2      ; where the next text byte goes
-got:        .res 2
-want:       .res 2
-code:       .res 1
-count:      .res 2      ; loop passes while waiting for the IRQ
-irq_seen:   .res 1
-target:     .res 1      ; IRQs to wait for
-ack:        .res 1      ; control value the IRQ handler writes before $81
-times:      .res 8      ; count at each IRQ, 16-bit
-index:      .res 1
-slot:       .res 1
-lo:         .res 2      ; window of the expected count
-hi:         .res 2
 
 .macro set_param number, value
     lda #number
@@ -65,117 +29,22 @@ hi:         .res 2
     sta PARAMETER
 .endmacro
 
+; Check 2 maps ROM and nothing over the RAM at $6000: the report needs it back.
+.macro status_ram_on
+    set_param 8, $C0
+.endmacro
+
+.include "timer_board.inc"
+
+ines_header 16, 32, 69, 1 ; 256 KB PRG, 256 KB CHR, mapper 69, vertical
+
+.segment "ZEROPAGE"
+ack:        .res 1      ; control value the IRQ handler writes before $81
+
 .segment "CODE"
 
-; Prints the zero-terminated text at src.
-print_src:
-    ldy #0
-@next:
-    lda (src), y
-    beq @done
-    jsr print_char
-    iny
-    bne @next
-@done:
-    rts
-
-print_char:
-    sty index
-    ldy #0
-    sta (out), y
-    inc out
-    bne :+
-    inc out + 1
-:   ldy index
-    rts
-
-print_hex:
-    pha
-    lsr a
-    lsr a
-    lsr a
-    lsr a
-    jsr print_digit
-    pla
-    and #$0F
-print_digit:
-    cmp #10
-    bcc :+
-    adc #6              ; 'A' - '0' - 10 - carry
-:   adc #'0'
-    jmp print_char
-
-.macro print text
-    .local s
-    .pushseg
-    .segment "RODATA"
-s:  .byte text, 0
-    .popseg
-    lda #<s
-    sta src
-    lda #>s
-    sta src + 1
-    jsr print_src
-.endmacro
-
-; Fails with the code after printing "<message> want W got G".
-.macro fail_byte failure, text
-    set_param 8, $C0    ; the report goes to RAM
-    print text
-    print " want $"
-    lda want
-    jsr print_hex
-    print " got $"
-    lda got
-    jsr print_hex
-    lda #failure
-    jmp finish
-.endmacro
-
-; Reports the result in A and stops.
-finish:
-    sta code
-    lda #0
-    tay
-    sta (out), y
-    lda code
-    sta STATUS
-@forever:
-    jmp @forever
-
 reset:
-    sei
-    cld
-    ldx #$FF
-    txs
-    inx
-    stx $2000
-    stx $2001
-    bit $2002
-@vbl1:
-    bit $2002
-    bpl @vbl1
-@vbl2:
-    bit $2002
-    bpl @vbl2
-
-    set_param 8, $C0    ; RAM at $6000 for the report
-    lda #$80
-    sta STATUS
-    lda #$DE
-    sta STATUS + 1
-    lda #$B0
-    sta STATUS + 2
-    lda #$61
-    sta STATUS + 3
-    lda #<(STATUS + 4)
-    sta out
-    lda #>(STATUS + 4)
-    sta out + 1
-    lda #0
-    sta STATUS + 4
-    lda #$40
-    sta $4017           ; no frame-counter IRQ
+    timer_board_start
 
     jsr check_prg
     jsr check_6000
@@ -188,9 +57,6 @@ reset:
     print "FME-7 board passed"
     lda #0
     jmp finish
-
-fixed_marker:
-    .byte 31
 
 ; 1: each bank in each of the three windows; bank 32 + n is bank n.
 check_prg:
@@ -206,48 +72,27 @@ check_prg:
     lda #11
     sta COMMAND
     stx PARAMETER
-    lda $8000
-    sta got
-    cmp want
-    bne @fail
-    lda $BFFF
-    sta got
-    cmp want
-    bne @fail
-    lda $C000
-    sta got
-    cmp want
-    bne @fail
-    lda $DFFF
-    sta got
-    cmp want
-    bne @fail
+    expect_want $8000, @fail
+    expect_want $BFFF, @fail
+    expect_want $C000, @fail
+    expect_want $DFFF, @fail
     inx
     cpx #31
     bne @bank
     set_param 10, 32 + 7
     lda #7
     sta want
-    lda $A000
-    sta got
-    cmp want
-    bne @fail
+    expect_want $A000, @fail
     lda #31
     sta want
-    lda fixed_marker
-    sta got
-    cmp want
-    bne @fail
+    expect_want fixed_marker, @fail
     ; The registers answer across their 8 KB: command at $9FFF, parameter at $BFFF.
     lda #9
     sta $9FFF
     lda #12
     sta $BFFF
     sta want
-    lda $8000
-    sta got
-    cmp want
-    bne @fail
+    expect_want $8000, @fail
     rts
 @fail:
     fail_byte 1, "PRG bank"
@@ -268,24 +113,15 @@ check_6000:
     lda #8
     sta COMMAND
     stx PARAMETER
-    lda $6000
-    sta got
-    cmp want
-    bne @fail
-    lda $7FFF
-    sta got
-    cmp want
-    bne @fail
+    expect_want $6000, @fail
+    expect_want $7FFF, @fail
     inx
     cpx #31
     bne @rom
     set_param 8, $20 + 5       ; bank 37 of 32 is bank 5
     lda #5
     sta want
-    lda $6000
-    sta got
-    cmp want
-    bne @fail
+    expect_want $6000, @fail
     set_param 8, $40
     lda #$11
     sta $7E00                  ; goes nowhere
@@ -298,25 +134,12 @@ check_6000:
     txa
     eor #$A5
     sta want
-    lda $7E00, x
-    sta got
-    cmp want
-    bne @fail
+    expect_want {$7E00, x}, @fail
     inx
     bne @check
     rts
 @fail:
     fail_byte 2, "$6000 bank"
-
-; Reads the PPU byte at $hi00 (A = hi) into A.
-ppu_read:
-    bit $2002
-    sta $2006
-    lda #0
-    sta $2006
-    lda $2007           ; the read buffer's old contents
-    lda $2007
-    rts
 
 ; 3: every bank number through slot 0, then slot i gets bank 37 * i + 11.
 check_chr:
@@ -325,12 +148,7 @@ check_chr:
     lda #0
     sta COMMAND
     stx PARAMETER
-    stx want
-    lda #$00
-    jsr ppu_read
-    sta got
-    cmp want
-    bne @fail
+    expect_chr_slot0 @fail
     inx
     bne @all
     ldx #0
@@ -343,24 +161,7 @@ check_chr:
     inx
     cpx #8
     bne @set
-    ldx #0
-    lda #11
-    sta want
-@check:
-    txa
-    asl a
-    asl a
-    jsr ppu_read
-    sta got
-    cmp want
-    bne @fail
-    lda want
-    clc
-    adc #37
-    sta want
-    inx
-    cpx #8
-    bne @check
+    expect_chr_slots @fail
     rts
 @fail:
     fail_byte 3, "CHR bank"
@@ -375,51 +176,17 @@ mirror_pages:
 
 check_mirroring:
     set_param 12, 0
-    bit $2002
-    lda #$20
-    sta $2006
-    lda #$00
-    sta $2006
-    lda #$A0
-    sta $2007
-    lda #$24
-    sta $2006
-    lda #$00
-    sta $2006
-    lda #$A1
-    sta $2007
+    mark_pages
     lda #0
-    sta index
+    sta mode
 @mode:
     lda #12
     sta COMMAND
-    lda index
+    lda mode
     sta PARAMETER
-    lda #0
-    sta slot
-@slot:
-    lda index
-    asl a
-    asl a
-    ora slot
-    tax
-    lda mirror_pages, x
-    ora #$A0
-    sta want
-    lda slot
-    asl a
-    asl a
-    ora #$20
-    jsr ppu_read
-    sta got
-    cmp want
-    bne @fail
-    inc slot
-    lda slot
-    cmp #4
-    bne @slot
-    inc index
-    lda index
+    expect_mirror_pages @fail
+    inc mode
+    lda mode
     cmp #4
     bne @mode
     set_param 12, 0
@@ -427,9 +194,9 @@ check_mirroring:
 @fail:
     fail_byte 4, "mirroring"
 
-; Starts the counter (control $81) and counts 16-clock loop passes until
-; target IRQs have been taken. The counter value is set by the caller. The
-; IRQ handler records count at each IRQ and acknowledges.
+; Starts the counter (control $81) and counts loop passes until target IRQs
+; have been taken. The counter value is set by the caller. The IRQ handler
+; records count at each IRQ and acknowledges.
 measure:
     lda #0
     sta count
@@ -440,109 +207,24 @@ measure:
     lda #$81
     cli
     sta PARAMETER           ; the counter starts here
-@loop:
-    lda irq_seen            ; 3
-    cmp target              ; 3
-    bcs @done               ; 2
-    inc count               ; 5
-    bne @loop               ; 3; 7 more on the pass that carries
-    inc count + 1
-    jmp @loop
-@done:
+    count_until_irqs
     sei
     set_param 13, 0
     rts
 
 ; Acknowledges by writing ack to control (clearing the IRQ; $01 keeps the
 ; counter running, $00 stops it) and then $81 again.
-irq:                        ; 7 clocks to get here
-    pha                     ; 3
-    txa                     ; 2
-    pha                     ; 3
-    lda irq_seen            ; 3
-    cmp #4                  ; 2
-    bcs @skip               ; 2; only the first four are kept
-    asl a                   ; 2
-    tax                     ; 2
-    lda count               ; 3
-    sta times, x            ; 4
-    lda count + 1           ; 3
-    sta times + 1, x        ; 4
-@skip:
-    inc irq_seen            ; 5
+irq:
+    irq_keep_count
     lda ack                 ; 3
     sta PARAMETER           ; 4
     lda #$81                ; 2
     sta PARAMETER           ; 4
-    pla                     ; 4
-    tax                     ; 2
-    pla                     ; 4
-    rti                     ; 6
-IRQ_CLOCKS = 7 + 3 + 2 + 3 + 3 + 2 + 2 + 2 + 2 + 3 + 4 + 3 + 4 + 5 + 3 + 4 + 2 + 4 + 4 + 2 + 4 + 6
+    irq_return
+IRQ_CLOCKS = IRQ_KEEP_CLOCKS + 3 + 4 + 2 + 4 + IRQ_RETURN_CLOCKS
 
 nmi:
     rti
-
-; Compares the 16-bit value at times + X with the window lo..hi, stores it
-; at RESULTS + Y, and fails with code A when it lies outside.
-check_count:
-    pha
-    lda times, x
-    sta RESULTS, y
-    sta got
-    lda times + 1, x
-    sta RESULTS + 1, y
-    sta got + 1
-    pla
-    sta code
-    lda got + 1
-    cmp lo + 1
-    bcc @fail
-    bne @above_lo
-    lda got
-    cmp lo
-    bcc @fail
-@above_lo:
-    lda hi + 1
-    cmp got + 1
-    bcc @fail
-    bne @ok
-    lda hi
-    cmp got
-    bcc @fail
-@ok:
-    rts
-@fail:
-    print "IRQ loop count $"
-    lda got + 1
-    jsr print_hex
-    lda got
-    jsr print_hex
-    print " outside $"
-    lda lo + 1
-    jsr print_hex
-    lda lo
-    jsr print_hex
-    print "-$"
-    lda hi + 1
-    jsr print_hex
-    lda hi
-    jsr print_hex
-    lda code
-    jmp finish
-
-PASS_X256 = 16 * 256 + 7    ; clocks of 256 loop passes
-
-.macro set_window low, high
-    lda #<(low)
-    sta lo
-    lda #>(low)
-    sta lo + 1
-    lda #<(high)
-    sta hi
-    lda #>(high)
-    sta hi + 1
-.endmacro
 
 .macro set_counter value
     set_param 14, <(value)
@@ -550,12 +232,10 @@ PASS_X256 = 16 * 256 + 7    ; clocks of 256 loop passes
 .endmacro
 
 ; The IRQ comes value + 1 clocks after the counter starts, when it passes 0.
-; From the starting write, pass k of the loop completes its count at
-; 16k + 14, and the IRQ waits up to 6 clocks for the instruction in progress.
 .macro expect_first value, at
     set_counter value
     jsr measure
-    set_window (value + 1 - 13) * 256 / PASS_X256, (value + 1 - 13 + 6) * 256 / PASS_X256 + 2
+    set_first_window value + 1
     ldx #0
     ldy #at * 2
     lda #5
@@ -582,20 +262,8 @@ check_irq_repeats:
     sta ack
     set_counter 100
     jsr measure
-    ldx #0
-@diff:
-    sec
-    lda times + 2, x
-    sbc times, x
-    sta times, x
-    lda times + 3, x
-    sbc times + 1, x
-    sta times + 1, x
-    inx
-    inx
-    cpx #4
-    bne @diff
-    set_window (65536 - IRQ_CLOCKS - 6) * 256 / PASS_X256, (65536 - IRQ_CLOCKS + 6) * 256 / PASS_X256 + 1
+    jsr intervals
+    set_interval_window 65536, IRQ_CLOCKS
     ldx #0
     ldy #6
     lda #6
@@ -606,19 +274,6 @@ check_irq_repeats:
     jsr check_count
     rts
 
-; Runs A x 256 passes of 8 clocks with IRQs allowed.
-idle:
-    sta count + 1
-    lda #0
-    sta count
-    cli
-@loop:
-    dec count
-    bne @loop
-    dec count + 1
-    bne @loop
-    sei
-    rts
 IDLE_CLOCKS = 4 * 256 * 8 + 100   ; idle with A = 4, with the calls and checks around it
 
 ; 7: control $80 holds the counter: no IRQ while stopped, and the IRQ comes
@@ -636,12 +291,9 @@ check_irq_control:
     jsr idle
     lda #0
     sta want
-    lda irq_seen
-    sta got
-    cmp want
-    bne @fail
+    expect_want irq_seen, @fail
     jsr measure
-    set_window (3000 + 1 - 13) * 256 / PASS_X256, (3000 + 1 - 13 + 6) * 256 / PASS_X256 + 2
+    set_first_window 3000 + 1
     ldx #0
     ldy #10
     lda #7
@@ -655,10 +307,7 @@ check_irq_control:
     jsr idle
     lda #0
     sta want
-    lda irq_seen
-    sta got
-    cmp want
-    bne @fail
+    expect_want irq_seen, @fail
     jsr measure
     ; The idle stretch and the code around it are known to within 50 clocks.
     set_window (20000 - IDLE_CLOCKS - 50) * 256 / PASS_X256, (20000 - IDLE_CLOCKS + 50) * 256 / PASS_X256

@@ -9,13 +9,10 @@
 ; voices are off. A voice sounds at 1789773 / (32 x period) Hz.
 ; tests/fme7_test.cpp keeps a copy of the table.
 
-.segment "HEADER"
-    .byte "NES", $1A
-    .byte 2             ; 32 KB PRG
-    .byte 1             ; 8 KB CHR
-    .byte $51           ; mapper 69 (low nibble 5), vertical
-    .byte $40           ; mapper 69 (high nibble 4)
-    .res 8, 0
+.include "cartridge.inc"
+.include "song_steps.inc"
+
+ines_header 2, 1, 69, 1 ; 32 KB PRG, 8 KB CHR, mapper 69, vertical
 
 STEP_FRAMES = 15
 LEAD_FRAMES = 20
@@ -24,43 +21,18 @@ STEP_BYTES = 10
 SOUND_LATCH = $C000
 SOUND_DATA = $E000
 
-.segment "ZEROPAGE"
-song:       .res 2      ; the next step
-wait:       .res 1      ; frames before it
-
 .segment "CODE"
 
 reset:
-    sei
-    cld
-    ldx #$FF
-    txs
-    inx
-    stx $2000
-    stx $2001
-    bit $2002
-@vbl1:
-    bit $2002
-    bpl @vbl1
-@vbl2:
-    bit $2002
-    bpl @vbl2
+    console_start
+    wait_warm_up
     lda #$40
     sta $4017
     lda #7
     sta SOUND_LATCH
     lda #$3F            ; tones and noise off
     sta SOUND_DATA
-    lda #<song_steps
-    sta song
-    lda #>song_steps
-    sta song + 1
-    lda #LEAD_FRAMES
-    sta wait
-    lda #$80
-    sta $2000           ; NMI on
-@forever:
-    jmp @forever
+    song_start
 
 ; Sound registers in the order of a step's bytes.
 step_registers:
@@ -72,14 +44,7 @@ nmi:
     pha
     tya
     pha
-    lda wait
-    beq @step
-    dec wait
-    jmp @done
-@step:
-    lda #STEP_FRAMES - 1
-    sta wait
-    ldy #0
+    song_wait @done
 @write:
     lda step_registers, y
     sta SOUND_LATCH
@@ -88,20 +53,7 @@ nmi:
     iny
     cpy #STEP_BYTES
     bne @write
-    ; Stay on the last step (all voices off).
-    lda song
-    cmp #<last_step
-    bne @advance
-    lda song + 1
-    cmp #>last_step
-    beq @done
-@advance:
-    clc
-    lda song
-    adc #STEP_BYTES
-    sta song
-    bcc @done
-    inc song + 1
+    song_next STEP_BYTES, @done
 @done:
     pla
     tay

@@ -17,23 +17,15 @@
 
 BOARD_STATUS = 1
 
-.segment "HEADER"
-    .byte "NES", $1A
-    .byte 8             ; 128 KB PRG
-    .byte 4             ; 32 KB CHR
-    .byte $C0           ; mapper 156 (low nibble $C)
-    .byte $90           ; mapper 156 (high nibble 9)
-    .res 8, 0
+.include "cartridge.inc"
+
+ines_header 8, 4, 156, 0 ; 128 KB PRG, 32 KB CHR, mapper 156
 
 .segment "BANKS"
-.repeat 7, I
-    .res $4000, I
-.endrepeat
+bank_numbers 7, $4000
 
 .segment "CHARS"
-.repeat 32, I
-    .res $400, I
-.endrepeat
+bank_numbers 32, $400
 
 .segment "MARKER"
     .byte 7             ; bank 7's own number, at $C000
@@ -272,10 +264,7 @@ board_frame:
     sta $2005
     lsr a
     sta $2005
-    lda #$90            ; NMI on, BG patterns at $1000
-    sta $2000
-    lda #$0A
-    sta $2001
+    show_picture
     rts
 
 irq:

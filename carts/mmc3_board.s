@@ -23,23 +23,15 @@
 
 BOARD_STATUS = 1
 
-.segment "HEADER"
-    .byte "NES", $1A
-    .byte 8             ; 128 KB PRG
-    .byte 4             ; 32 KB CHR
-    .byte $40           ; mapper 4 (low nibble 4), horizontal
-    .byte $00
-    .res 8, 0
+.include "cartridge.inc"
+
+ines_header 8, 4, 4, 0  ; 128 KB PRG, 32 KB CHR, mapper 4, horizontal
 
 .segment "BANKS"
-.repeat 15, I
-    .res $2000, I
-.endrepeat
+bank_numbers 15, $2000
 
 .segment "CHARS"
-.repeat 32, I
-    .res $400, I
-.endrepeat
+bank_numbers 32, $400
 
 .segment "MARKER"
     .byte 15            ; bank 15's own number, at $E000
@@ -287,27 +279,14 @@ set_passes lines100_passes, 100 * 341
     jsr measure_latch
     lda #1
     sta want
-    lda irq_hits
-    sta got
-    expect_byte 7, "IRQs for latch 20"
-    lda irq_count
-    sta first
-    lda irq_count + 1
-    sta first + 1
+    expect_irq_hits 7, "IRQs for latch 20"
+    keep_first_count
     set_window latch20_passes - 24, latch20_passes + 24
     expect_range 7, "latch 20 count", first
     lda #120
     jsr measure_latch
-    lda irq_hits
-    sta got
-    expect_byte 7, "IRQs for latch 120"
-    sec
-    lda irq_count
-    sbc first
-    sta second
-    lda irq_count + 1
-    sbc first + 1
-    sta second + 1
+    expect_irq_hits 7, "IRQs for latch 120"
+    count_since_first
     set_window lines100_passes - 12, lines100_passes + 12
     expect_range 7, "latches 20-120 count", second
     rts
@@ -326,16 +305,12 @@ set_passes lines100_passes, 100 * 341
     sta $E001
     sta $E000
     jsr count_until_nmi
-    lda irq_hits
-    sta got
-    expect_byte 8, "IRQs after $E000"
+    expect_irq_hits 8, "IRQs after $E000"
     lda #0
     sta $2001
     lda #30
     jsr measure_latch
-    lda irq_hits
-    sta got
-    expect_byte 8, "IRQs with display off"
+    expect_irq_hits 8, "IRQs with display off"
     sei
     sta $E000
     rts
@@ -398,10 +373,7 @@ board_frame:
     sta $C000
     sta $C001
     sta $E001
-    lda #$90            ; NMI on, BG patterns at $1000
-    sta $2000
-    lda #$0A
-    sta $2001
+    show_picture
     rts
 
 ; The split: the lines below show other CHR banks and no horizontal scroll.

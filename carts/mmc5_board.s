@@ -25,23 +25,15 @@
 
 BOARD_STATUS = 0
 
-.segment "HEADER"
-    .byte "NES", $1A
-    .byte 8             ; 128 KB PRG
-    .byte 4             ; 32 KB CHR
-    .byte $50           ; mapper 5 (low nibble 5)
-    .byte $00
-    .res 8, 0
+.include "cartridge.inc"
+
+ines_header 8, 4, 5, 0  ; 128 KB PRG, 32 KB CHR, mapper 5
 
 .segment "BANKS"
-.repeat 15, I
-    .res $2000, I
-.endrepeat
+bank_numbers 15, $2000
 
 .segment "CHARS"
-.repeat 32, I
-    .res $400, I
-.endrepeat
+bank_numbers 32, $400
 
 .segment "MARKER"
     .byte 15            ; bank 15's own number, at $E000
@@ -284,46 +276,22 @@ set_passes lines100_passes, 100 * 341
     jsr measure_line
     lda #1
     sta want
-    lda irq_hits
-    sta got
-    expect_byte 6, "IRQs at line 20"
-    lda irq_count
-    sta first
-    lda irq_count + 1
-    sta first + 1
+    expect_irq_hits 6, "IRQs at line 20"
+    keep_first_count
     set_window line20_passes - 24, line20_passes + 24
     expect_range 6, "line 20 count", first
     lda #120
     clc
     jsr measure_line
-    lda irq_hits
-    sta got
-    expect_byte 6, "IRQs at line 120"
-    sec
-    lda irq_count
-    sbc first
-    sta second
-    lda irq_count + 1
-    sbc first + 1
-    sta second + 1
+    expect_irq_hits 6, "IRQs at line 120"
+    count_since_first
     set_window lines100_passes - 12, lines100_passes + 12
     expect_range 6, "lines 20-120 count", second
-    lda irq_count
-    sta first
-    lda irq_count + 1
-    sta first + 1
+    keep_first_count
     sec
     jsr measure_line    ; $5203 stays 120
-    lda irq_hits
-    sta got
-    expect_byte 6, "IRQs at line 120 again"
-    sec
-    lda irq_count
-    sbc first
-    sta second
-    lda irq_count + 1
-    sbc first + 1
-    sta second + 1
+    expect_irq_hits 6, "IRQs at line 120 again"
+    count_since_first
     ; the same count within a few passes either way
     lda second
     clc
@@ -344,24 +312,18 @@ set_passes lines100_passes, 100 * 341
     lda #0
     clc
     jsr measure_line
-    lda irq_hits
-    sta got
-    expect_byte 7, "IRQs for line 0"
+    expect_irq_hits 7, "IRQs for line 0"
     lda #240
     clc
     jsr measure_line
-    lda irq_hits
-    sta got
-    expect_byte 7, "IRQs for line 240"
+    expect_irq_hits 7, "IRQs for line 240"
     jsr wait_nmi
     lda #100
     sta $5203
     lda #$00
     sta $5204
     jsr count_until_nmi
-    lda irq_hits
-    sta got
-    expect_byte 7, "IRQs with $5204 = 0"
+    expect_irq_hits 7, "IRQs with $5204 = 0"
     sei
     lda #0
     sta $2001
@@ -431,10 +393,7 @@ board_frame:
     sta $5203
 :   lda #$80
     sta $5204
-    lda #$90            ; NMI on, BG patterns at $1000
-    sta $2000
-    lda #$0A
-    sta $2001
+    show_picture
     rts
 
 ; The split: the lines below show other CHR banks and no horizontal scroll.

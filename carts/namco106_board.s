@@ -1,75 +1,24 @@
 ; Namco 106 board check: PRG and CHR banking, the nametable registers and the
 ; $E000 mirroring bit, the sound memory's address register, and the IRQ
-; counter measured by a timed loop. Reports through $6000 (the board's RAM):
-; $80 while running, then 0 for success or the number of the failed check,
-; with a message at $6004.
+; counter measured by a timed loop (cnt counts one per 24 clocks). Reports
+; through $6000 (the board's RAM): $80 while running, then 0 for success or
+; the number of the failed check, with a message at $6004.
 ;
 ; PRG bank b (0-14) is filled with b; CHR 1 KB bank b with b.
 
-.segment "HEADER"
-    .byte "NES", $1A
-    .byte 8             ; 128 KB PRG
-    .byte 16            ; 128 KB CHR
-    .byte $30           ; mapper 19 (low nibble 3), horizontal
-    .byte $10           ; mapper 19 (high nibble 1)
-    .res 8, 0
+.include "numbered_checks.inc"
+
+ines_header 8, 16, 19, 0 ; 128 KB PRG, 128 KB CHR, mapper 19, horizontal
 
 .segment "BANKS"
-.repeat 15, b
-    .res $2000, b
-.endrep
+bank_numbers 15, $2000
 
 .segment "CHARS"
-.repeat 128, b
-    .res $400, b
-.endrep
+bank_numbers 128, $400
 
 .segment "ZEROPAGE"
-test_no:    .res 1
-ptr:        .res 2
-index:      .res 1
-expect:     .res 1
-cnt:        .res 1      ; the timed loop's count, one per 24 clocks
-irq_count:  .res 1
 captures:   .res 4      ; cnt when each IRQ came
 scratch:    .res 1
-
-status = $6000
-
-.macro EXPECT value
-    cmp #value
-    beq :+
-    jmp fail
-:
-.endmacro
-
-.macro EXPECT_ZP location
-    cmp location
-    beq :+
-    jmp fail
-:
-.endmacro
-
-.macro SET_PPU_ADDR address
-    bit $2002
-    lda #>(address)
-    sta $2006
-    lda #<(address)
-    sta $2006
-.endmacro
-
-.macro PPU_POKE address, value
-    SET_PPU_ADDR address
-    lda #value
-    sta $2007
-.endmacro
-
-; A = the byte at a PPU address (through the read buffer).
-.macro PPU_PEEK address
-    SET_PPU_ADDR address
-    lda $2007
-    lda $2007
-.endmacro
 
 ; Nametable pages for the four slots ($C000, $C800, $D000, $D800).
 .macro PAGES p0, p1, p2, p3
@@ -85,66 +34,12 @@ status = $6000
 
 .segment "CODE"
 reset:
-    sei
-    cld
-    ldx #$FF
-    txs
-    inx
-    stx $2000
-    stx $2001
-    lda #$40
-    sta $4017           ; no frame IRQ from the sound unit
-    bit $2002
-@vbl1:
-    bit $2002
-    bpl @vbl1
-@vbl2:
-    bit $2002
-    bpl @vbl2
-
-    lda #$80
-    sta status
-    lda #$DE
-    sta status + 1
-    lda #$B0
-    sta status + 2
-    lda #$61
-    sta status + 3
-    lda #0
-    sta status + 4
+    CHECKS_START
 
 ; 1: PRG banks at $8000, $A000 and $C000, both ends of each window.
     lda #1
     sta test_no
-    ldx #0
-@prg_case:
-    stx index
-    lda prg_cases + 3, x
-    sta expect
-    lda #0
-    sta ptr
-    lda prg_cases, x        ; register page
-    sta ptr + 1
-    lda prg_cases + 2, x    ; value
-    ldy #0
-    sta (ptr), y
-    lda prg_cases + 1, x    ; window
-    sta ptr + 1
-    lda (ptr), y
-    EXPECT_ZP expect
-    clc
-    lda ptr + 1
-    adc #$1F
-    sta ptr + 1
-    ldy #$FF
-    lda (ptr), y
-    EXPECT_ZP expect
-    lda index
-    clc
-    adc #4
-    tax
-    cpx #prg_cases_end - prg_cases
-    bne @prg_case
+    EXPECT_PRG_CASES
 
 ; 2: 1 KB CHR banks; values past the 128 banks wrap.
     lda #2
@@ -165,52 +60,19 @@ reset:
     inx
     cpx #8
     bne @chr_write
-    ldx #0
-@chr_read:
-    bit $2002
-    txa
-    asl a
-    asl a
-    sta $2006               ; $0400 x i
-    lda #$10
-    sta $2006
-    lda $2007
-    lda $2007
-    sta scratch
-    lda chr_values, x
-    and #$7F
-    cmp scratch
-    beq @chr_ok
-    jmp fail
-@chr_ok:
-    inx
-    cpx #8
-    bne @chr_read
+    EXPECT_CHR_BANKS
 
 ; 3: nametable pages from $C000-$D800.
     lda #3
     sta test_no
     PAGES 0, 1, 0, 1
-    PPU_POKE $2000, $55
-    PPU_POKE $2400, $AA
-    PPU_PEEK $2800
-    EXPECT $55
-    PPU_PEEK $2C00
-    EXPECT $AA
+    EXPECT_VERTICAL
     PAGES 0, 0, 1, 1
-    PPU_POKE $2000, $11
-    PPU_POKE $2800, $22
-    PPU_PEEK $2400
-    EXPECT $11
-    PPU_PEEK $2C00
-    EXPECT $22
+    EXPECT_HORIZONTAL
     PAGES 1, 1, 1, 1
-    PPU_POKE $2000, $33
-    PPU_PEEK $2C00
-    EXPECT $33
+    EXPECT_PAGE_1
     PAGES 0, 0, 0, 0
-    PPU_PEEK $2C00
-    EXPECT $11
+    EXPECT_PAGE_0
 
 ; 4: $E000 with bit 6 sets vertical mirroring; with it clear the mapping stays.
     lda #4
@@ -295,32 +157,19 @@ reset:
     lda irq_count           ; 3
     cmp #3                  ; 2
     bne @timed              ; 3
+.assert >@timed = >*, error, "the timed loop must not cross a page"
     sei
     sec
     lda captures + 1
     sbc captures + 0        ; the $0400-clock interval
     sta scratch
-    cmp #39
-    bcs @lower_ok
-    jmp fail
-@lower_ok:
-    cmp #42
-    bcc @upper_ok
-    jmp fail
-@upper_ok:
+    EXPECT_RANGE 39, 42
     sec
     lda captures + 2
     sbc captures + 1        ; the $1000-clock interval: 3072 / 24 = 128 more
     sec
     sbc scratch
-    cmp #127
-    bcs @diff_low_ok
-    jmp fail
-@diff_low_ok:
-    cmp #130
-    bcc @diff_ok
-    jmp fail
-@diff_ok:
+    EXPECT_RANGE 127, 130
 
 ; 7: without bit 15 the counter stops at $7FFF and raises nothing.
     lda #7
@@ -330,13 +179,7 @@ reset:
     lda #$70
     sta $5800
     cli
-    ldy #80                 ; about 100000 clocks, past several frame ends
-    ldx #0
-@wait:
-    dex
-    bne @wait
-    dey
-    bne @wait
+    SPIN 80                 ; about 100000 clocks, past several frame ends
     sei
     lda irq_count
     EXPECT 3
@@ -347,51 +190,12 @@ reset:
 
     lda #0
     sta test_no
-    ldx #0
-@pass_text:
-    lda pass_text, x
-    sta status + 4, x
-    beq @pass_done
-    inx
-    bne @pass_text
-@pass_done:
-    lda #0
-    sta status
-done:
-    jmp done
-
-; The failed check's number goes to $6000 and its message to $6004.
 fail:
     sei
-    lda test_no
-    asl a
-    tax
-    lda messages - 2, x
-    sta ptr
-    lda messages - 1, x
-    sta ptr + 1
-    ldy #0
-@copy:
-    lda (ptr), y
-    sta status + 4, y
-    beq @copied
-    iny
-    bne @copy
-@copied:
-    lda test_no
-    sta status
-@hang:
-    jmp @hang
+    report_check
 
 irq:
-    pha
-    txa
-    pha
-    ldx irq_count
-    lda cnt
-    sta captures, x
-    inx
-    stx irq_count
+    CAPTURE_IRQ
     lda rearm_lo, x
     sta $5000
     lda rearm_hi, x
@@ -403,15 +207,22 @@ nmi:
     rti
 
 .segment "RODATA"
-; Register page, window page, value written, bank expected.
+; Register address, window page, value written, bank expected.
 prg_cases:
-    .byte $E0, $80, 0, 0
-    .byte $E0, $80, 9, 9
-    .byte $E8, $A0, 14, 14
-    .byte $F0, $C0, 3, 3
-    .byte $E0, $80, $13, 3      ; past the 16 banks: wraps
-    .byte $F0, $C0, $45, 5      ; bits 7-6 are not part of the bank
-    .byte $E8, $A0, 6, 6
+    .word $E000
+    .byte $80, 0, 0
+    .word $E000
+    .byte $80, 9, 9
+    .word $E800
+    .byte $A0, 14, 14
+    .word $F000
+    .byte $C0, 3, 3
+    .word $E000
+    .byte $80, $13, 3           ; past the 16 banks: wraps
+    .word $F000
+    .byte $C0, $45, 5           ; bits 7-6 are not part of the bank
+    .word $E800
+    .byte $A0, 6, 6
 prg_cases_end:
 
 chr_values:
@@ -424,7 +235,7 @@ rearm_hi:
     .byte $00, $FC, $F0, $00    ; $FC00: $0400 clocks; $F000: $1000; then off
 
 messages:
-    .word msg_prg, msg_chr, msg_nametables, msg_mirroring, msg_sound_memory
+    .word pass_text, msg_prg, msg_chr, msg_nametables, msg_mirroring, msg_sound_memory
     .word msg_irq_interval, msg_irq_off
 msg_prg:            .byte "PRG BANK WRONG", 0
 msg_chr:            .byte "CHR BANK WRONG", 0

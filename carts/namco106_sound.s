@@ -20,16 +20,11 @@
 ;   220  chord on all eight voices, held to the end
 ; RAM: $00 frames counted.
 
-.segment "HEADER"
-    .byte "NES", $1A
-    .byte 1             ; 16 KB PRG: with the power-on banks it lies at $C000-$FFFF
-    .byte 1             ; 8 KB CHR
-    .byte $30           ; mapper 19 (low nibble 3)
-    .byte $10           ; mapper 19 (high nibble 1)
-    .res 8, 0
+.include "cartridge.inc"
+.include "frame_timeline.inc"
 
-.segment "ZEROPAGE"
-frames:     .res 1
+; 16 KB PRG: with the power-on banks it lies at $C000-$FFFF. 8 KB CHR.
+ines_header 1, 1, 19, 0
 
 ; Sound register write without auto-increment.
 .macro SND reg, value
@@ -49,31 +44,9 @@ frames:     .res 1
     SND $47 + voice * 8, volume
 .endmacro
 
-.macro WAIT_FRAME n
-    .local wait
-wait:
-    lda frames
-    cmp #n
-    bcc wait
-.endmacro
-
 .segment "CODE"
 reset:
-    sei
-    cld
-    ldx #$FF
-    txs
-    inx
-    stx $2000
-    stx $2001
-    stx frames
-    bit $2002
-@vbl1:
-    bit $2002
-    bpl @vbl1
-@vbl2:
-    bit $2002
-    bpl @vbl2
+    timeline_start
 
     ; Clear the sound memory, then load the waveforms, auto-incrementing.
     lda #$80
@@ -133,13 +106,7 @@ reset:
 done:
     jmp done
 
-nmi:
-    inc frames
-    bne @out
-    dec frames          ; stays at 255
-@out:
-irq:
-    rti
+frame_count_handlers
 
 .segment "RODATA"
 waves:

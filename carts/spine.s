@@ -13,13 +13,9 @@
 ;   $0200-$020F  $00 + i for i = 0..15, rewritten every NMI
 ;   $0300     $A5 once start-up is complete
 
-.segment "HEADER"
-    .byte "NES", $1A
-    .byte 1             ; 16 KB PRG
-    .byte 1             ; 8 KB CHR
-    .byte $01           ; vertical mirroring, mapper 0
-    .byte $00
-    .res 8, 0
+.include "cartridge.inc"
+
+ines_header 1, 1, 0, 1  ; 16 KB PRG, 8 KB CHR, mapper 0, vertical mirroring
 
 .segment "ZEROPAGE"
 frames:     .res 1
@@ -30,20 +26,8 @@ spins:      .res 2
 
 .segment "CODE"
 reset:
-    sei
-    cld
-    ldx #$FF
-    txs
-    inx
-    stx $2000           ; NMI off
-    stx $2001           ; rendering off
-    bit $2002
-@vbl1:
-    bit $2002
-    bpl @vbl1
-@vbl2:
-    bit $2002
-    bpl @vbl2
+    console_start
+    wait_warm_up
 
     ; Clear zero page and the pattern area.
     lda #0

@@ -38,152 +38,14 @@ IRQ_LATCH   = $F000
 IRQ_CONTROL = $F000 + REG1
 IRQ_ACK     = $F000 + REG2
 
-STATUS      = $6000
-RESULTS     = $6100
+.include "timer_board.inc"
 
-.segment "HEADER"
-    .byte "NES", $1A
-    .byte 16            ; 256 KB PRG
-    .byte 32            ; 256 KB CHR
-    .byte ((VRC6_MAPPER & $0F) << 4) | $01
-    .byte VRC6_MAPPER & $F0
-    .res 8, 0
-
-.segment "BANKS"
-.repeat 31, I
-    .res $2000, I
-.endrepeat
-
-.segment "CHARS"
-.repeat 256, I
-    .res $400, I
-.endrepeat
-
-.segment "ZEROPAGE"
-src:        .res 2      ; message being printed
-out:        .res 2      ; where the next text byte goes
-got:        .res 2
-want:       .res 2
-code:       .res 1
-count:      .res 2      ; loop iterations while waiting for the IRQ
-irq_seen:   .res 1
-target:     .res 1      ; IRQs to wait for
-times:      .res 8      ; count at each IRQ, 16-bit
-index:      .res 1
-mode:       .res 1
-slot:       .res 1
-lo:         .res 2      ; window of the expected count
-hi:         .res 2
+ines_header 16, 32, VRC6_MAPPER, 1 ; 256 KB PRG, 256 KB CHR, vertical
 
 .segment "CODE"
 
-; Prints the zero-terminated text at src.
-print_src:
-    ldy #0
-@next:
-    lda (src), y
-    beq @done
-    jsr print_char
-    iny
-    bne @next
-@done:
-    rts
-
-print_char:
-    sty index
-    ldy #0
-    sta (out), y
-    inc out
-    bne :+
-    inc out + 1
-:   ldy index
-    rts
-
-print_hex:
-    pha
-    lsr a
-    lsr a
-    lsr a
-    lsr a
-    jsr print_digit
-    pla
-    and #$0F
-print_digit:
-    cmp #10
-    bcc :+
-    adc #6              ; 'A' - '0' - 10 - carry
-:   adc #'0'
-    jmp print_char
-
-.macro print text
-    .local s
-    .pushseg
-    .segment "RODATA"
-s:  .byte text, 0
-    .popseg
-    lda #<s
-    sta src
-    lda #>s
-    sta src + 1
-    jsr print_src
-.endmacro
-
-; Fails with code A after printing "<message> want W got G" (one byte each).
-.macro fail_byte failure, text
-    print text
-    print " want $"
-    lda want
-    jsr print_hex
-    print " got $"
-    lda got
-    jsr print_hex
-    lda #failure
-    jmp finish
-.endmacro
-
-; Reports the result in code and stops.
-finish:
-    sta code
-    lda #0
-    tay
-    sta (out), y
-    lda code
-    sta STATUS
-@forever:
-    jmp @forever
-
 reset:
-    sei
-    cld
-    ldx #$FF
-    txs
-    inx
-    stx $2000
-    stx $2001
-    bit $2002
-@vbl1:
-    bit $2002
-    bpl @vbl1
-@vbl2:
-    bit $2002
-    bpl @vbl2
-
-    lda #$80
-    sta STATUS
-    lda #$DE
-    sta STATUS + 1
-    lda #$B0
-    sta STATUS + 2
-    lda #$61
-    sta STATUS + 3
-    lda #<(STATUS + 4)
-    sta out
-    lda #>(STATUS + 4)
-    sta out + 1
-    lda #0
-    sta STATUS + 4
-    lda #$40
-    sta $4017           ; no frame-counter IRQ
+    timer_board_start
 
     jsr check_prg_16k
     jsr check_prg_8k
@@ -206,15 +68,9 @@ check_prg_16k:
     txa
     asl a
     sta want
-    lda $8000
-    sta got
-    cmp want
-    bne @fail
+    expect_want $8000, @fail
     inc want
-    lda $BFFF
-    sta got
-    cmp want
-    bne @fail
+    expect_want $BFFF, @fail
     inx
     cpx #15             ; bank 15 holds the program in its upper half
     bne @bank
@@ -222,38 +78,23 @@ check_prg_16k:
     sta PRG_16K
     lda #6
     sta want
-    lda $8000
-    sta got
-    cmp want
-    bne @fail
+    expect_want $8000, @fail
     rts
 @fail:
     fail_byte 1, "PRG 16K at $8000"
-
-fixed_marker:
-    .byte 31
 
 ; 2: the power-on bank at $C000 is $FE (bank 30 of 32), then each 8 KB bank,
 ; and $E000 stays on the last bank.
 check_prg_8k:
     lda #30
     sta want
-    lda $C000
-    sta got
-    cmp want
-    bne @fail
+    expect_want $C000, @fail
     ldx #0
 @bank:
     stx PRG_8K
     stx want
-    lda $C000
-    sta got
-    cmp want
-    bne @fail
-    lda $DFFF
-    sta got
-    cmp want
-    bne @fail
+    expect_want $C000, @fail
+    expect_want $DFFF, @fail
     inx
     cpx #31
     bne @bank
@@ -261,29 +102,13 @@ check_prg_8k:
     sta PRG_8K
     lda #9
     sta want
-    lda $DFFF
-    sta got
-    cmp want
-    bne @fail
+    expect_want $DFFF, @fail
     lda #31             ; and $E000 still shows the last bank
     sta want
-    lda fixed_marker
-    sta got
-    cmp want
-    bne @fail
+    expect_want fixed_marker, @fail
     rts
 @fail:
     fail_byte 2, "PRG 8K at $C000"
-
-; Reads the PPU byte at $hi00 (A = hi) into A.
-ppu_read:
-    bit $2002
-    sta $2006
-    lda #0
-    sta $2006
-    lda $2007           ; the read buffer's old contents
-    lda $2007
-    rts
 
 chr_registers:
     .word CHR_LOW, CHR_LOW + REG1, CHR_LOW + REG2, CHR_LOW + 3
@@ -294,12 +119,7 @@ check_chr:
     ldx #0
 @all:
     stx CHR_LOW
-    stx want
-    lda #$00
-    jsr ppu_read
-    sta got
-    cmp want
-    bne @fail
+    expect_chr_slot0 @fail
     inx
     bne @all
     ; Slot i gets bank 37 * i + 11.
@@ -320,24 +140,7 @@ check_chr:
     inx
     cpx #16
     bne @set
-    ldx #0
-    lda #11
-    sta want
-@check:
-    txa
-    asl a
-    asl a               ; PPU address high byte of slot x
-    jsr ppu_read
-    sta got
-    cmp want
-    bne @fail
-    lda want
-    clc
-    adc #37
-    sta want
-    inx
-    cpx #8
-    bne @check
+    expect_chr_slots @fail
     rts
 @fail:
     fail_byte 3, "CHR bank"
@@ -359,48 +162,14 @@ mirror_pages:               ; page seen in slots 0-3
 check_mirroring:
     lda #$00
     sta MIRRORING       ; vertical: $2000 is page 0, $2400 page 1
-    bit $2002
-    lda #$20
-    sta $2006
-    lda #$00
-    sta $2006
-    lda #$A0
-    sta $2007
-    lda #$24
-    sta $2006
-    lda #$00
-    sta $2006
-    lda #$A1
-    sta $2007
+    mark_pages
     lda #0
     sta mode
 @mode:
     ldx mode
     lda mirror_values, x
     sta MIRRORING
-    lda #0
-    sta slot
-@slot:
-    lda mode
-    asl a
-    asl a
-    ora slot
-    tax
-    lda mirror_pages, x
-    ora #$A0
-    sta want
-    lda slot
-    asl a
-    asl a
-    ora #$20            ; $2000 + slot * $400
-    jsr ppu_read
-    sta got
-    cmp want
-    bne @fail
-    inc slot
-    lda slot
-    cmp #4
-    bne @slot
+    expect_mirror_pages @fail
     inc mode
     lda mode
     cmp #8
@@ -424,19 +193,16 @@ check_ram:
     txa
     eor #$5A
     sta want
-    lda $7F00, x
-    sta got
-    cmp want
-    bne @fail
+    expect_want {$7F00, x}, @fail
     inx
     bne @read
     rts
 @fail:
     fail_byte 5, "RAM at $7F00"
 
-; Arms the counter with latch A and control X, then counts 16-clock loop
-; passes until target IRQs have been taken. The IRQ handler records count
-; at each IRQ in times and acknowledges.
+; Arms the counter with latch A and control X, then counts loop passes until
+; target IRQs have been taken. The IRQ handler records count at each IRQ in
+; times and acknowledges.
 measure:
     sta IRQ_LATCH
     lda #0
@@ -445,118 +211,28 @@ measure:
     sta irq_seen
     cli
     stx IRQ_CONTROL         ; the counter starts here
-@loop:
-    lda irq_seen            ; 3
-    cmp target              ; 3
-    bcs @done               ; 2
-    inc count               ; 5
-    bne @loop               ; 3; 7 more on the pass that carries
-    inc count + 1
-    jmp @loop
-@done:
+    count_until_irqs
     sei
     lda #0
     sta IRQ_CONTROL
     rts
 
-irq:                        ; 7 clocks to get here
-    pha                     ; 3
-    txa                     ; 2
-    pha                     ; 3
-    lda irq_seen            ; 3
-    cmp #4                  ; 2
-    bcs @skip               ; 2; only the first four are kept
-    asl a                   ; 2
-    tax                     ; 2
-    lda count               ; 3
-    sta times, x            ; 4
-    lda count + 1           ; 3
-    sta times + 1, x        ; 4
-@skip:
-    inc irq_seen            ; 5
+irq:
+    irq_keep_count
     sta IRQ_ACK             ; 4
-    pla                     ; 4
-    tax                     ; 2
-    pla                     ; 4
-    rti                     ; 6
-IRQ_CLOCKS = 7 + 3 + 2 + 3 + 3 + 2 + 2 + 2 + 2 + 3 + 4 + 3 + 4 + 5 + 4 + 4 + 2 + 4 + 6
+    irq_return
+IRQ_CLOCKS = IRQ_KEEP_CLOCKS + 4 + IRQ_RETURN_CLOCKS
 
 nmi:
     rti
 
-; Compares the 16-bit value at times + X with the window lo..hi, stores it
-; at RESULTS + Y, and fails with code A when it lies outside.
-check_count:
-    pha
-    lda times, x
-    sta RESULTS, y
-    sta got
-    lda times + 1, x
-    sta RESULTS + 1, y
-    sta got + 1
-    pla
-    sta code
-    lda got + 1
-    cmp lo + 1
-    bcc @fail
-    bne @above_lo
-    lda got
-    cmp lo
-    bcc @fail
-@above_lo:
-    lda hi + 1
-    cmp got + 1
-    bcc @fail
-    bne @ok
-    lda hi
-    cmp got
-    bcc @fail
-@ok:
-    rts
-@fail:
-    print "IRQ loop count $"
-    lda got + 1
-    jsr print_hex
-    lda got
-    jsr print_hex
-    print " outside $"
-    lda lo + 1
-    jsr print_hex
-    lda lo
-    jsr print_hex
-    print "-$"
-    lda hi + 1
-    jsr print_hex
-    lda hi
-    jsr print_hex
-    lda code
-    jmp finish
-
-; The counter expires (256 - latch) x 113.75 clocks after it is armed. From
-; the arming write, pass k of the loop completes its count at 16k + 14; the
-; IRQ is taken at the first instruction boundary after the expiry. Passes
-; that carry take 7 clocks more.
-PASS_X256 = 16 * 256 + 7     ; clocks of 256 loop passes
-
-.macro set_window low, high
-    lda #<(low)
-    sta lo
-    lda #>(low)
-    sta lo + 1
-    lda #<(high)
-    sta hi
-    lda #>(high)
-    sta hi + 1
-.endmacro
-
+; The counter expires (256 - latch) x 113.75 clocks after it is armed; the
+; IRQ is taken at the first instruction boundary after the expiry.
 .macro expect_first latch, at
-    .local period
-    period = (256 - latch) * 455 / 4
     lda #latch
     ldx #$02
     jsr measure
-    ; The IRQ waits for the instruction in progress: up to 6 clocks later.
-    set_window (period - 13) * 256 / PASS_X256, (period - 13 + 6) * 256 / PASS_X256 + 2
+    set_first_window (256 - latch) * 455 / 4
     ldx #0
     ldy #at * 2
     lda #6
@@ -584,22 +260,8 @@ check_irq_repeats:
     lda #REPEAT_LATCH
     ldx #$03
     jsr measure
-    ; Differences of consecutive counts, stored back over times 0 and 2.
-    ldx #0
-@diff:
-    sec
-    lda times + 2, x
-    sbc times, x
-    sta times, x
-    lda times + 3, x
-    sbc times + 1, x
-    sta times + 1, x
-    inx
-    inx
-    cpx #4
-    bne @diff
-    ; Each IRQ waits up to 6 clocks for its instruction boundary.
-    set_window (REPEAT_PERIOD - IRQ_CLOCKS - 6) * 256 / PASS_X256, (REPEAT_PERIOD - IRQ_CLOCKS + 6) * 256 / PASS_X256 + 1
+    jsr intervals
+    set_interval_window REPEAT_PERIOD, IRQ_CLOCKS
     ldx #0
     ldy #8
     lda #7
@@ -608,21 +270,6 @@ check_irq_repeats:
     ldy #10
     lda #7
     jsr check_count
-    rts
-
-; Runs A x 256 passes of 8 clocks with IRQs allowed; irq_seen tells how
-; many came.
-idle:
-    sta count + 1
-    lda #0
-    sta count
-    cli
-@loop:
-    dec count
-    bne @loop
-    dec count + 1
-    bne @loop
-    sei
     rts
 
 ; 8: acknowledging with control bit 0 clear stops the counter: no second
@@ -643,10 +290,7 @@ check_irq_stops:
     jsr idle
     lda #1
     sta want
-    lda irq_seen
-    sta got
-    cmp want
-    bne @fail
+    expect_want irq_seen, @fail
     lda #0
     sta irq_seen
     sta IRQ_CONTROL
@@ -656,10 +300,7 @@ check_irq_stops:
     jsr idle
     lda #0
     sta want
-    lda irq_seen
-    sta got
-    cmp want
-    bne @fail
+    expect_want irq_seen, @fail
     rts
 @fail:
     fail_byte 8, "IRQs after stop"

@@ -8,67 +8,32 @@
 ; 1789773 / (16 x (period + 1)) Hz, the sawtooth at 1789773 / (14 x (period
 ; + 1)) Hz. tests/vrc6_test.cpp keeps a copy of the table.
 
-.segment "HEADER"
-    .byte "NES", $1A
-    .byte 2             ; 32 KB PRG
-    .byte 1             ; 8 KB CHR
-    .byte $81           ; mapper 24 (low nibble 8), vertical
-    .byte $10           ; mapper 24 (high nibble 1)
-    .res 8, 0
+.include "cartridge.inc"
+.include "song_steps.inc"
+
+ines_header 2, 1, 24, 1 ; 32 KB PRG, 8 KB CHR, mapper 24, vertical
 
 STEP_FRAMES = 15
 LEAD_FRAMES = 20
 
-.segment "ZEROPAGE"
-song:       .res 2      ; the next step
-wait:       .res 1      ; frames before it
-
 .segment "CODE"
 
 reset:
-    sei
-    cld
-    ldx #$FF
-    txs
-    inx
-    stx $2000
-    stx $2001
-    bit $2002
-@vbl1:
-    bit $2002
-    bpl @vbl1
-@vbl2:
-    bit $2002
-    bpl @vbl2
+    console_start
+    wait_warm_up
     lda #$40
     sta $4017
     lda #0
     sta $9002           ; all three voices off
     sta $A002
     sta $B002
-    lda #<song_steps
-    sta song
-    lda #>song_steps
-    sta song + 1
-    lda #LEAD_FRAMES
-    sta wait
-    lda #$80
-    sta $2000           ; NMI on
-@forever:
-    jmp @forever
+    song_start
 
 nmi:
     pha
     tya
     pha
-    lda wait
-    beq @step
-    dec wait
-    jmp @done
-@step:
-    lda #STEP_FRAMES - 1
-    sta wait
-    ldy #0
+    song_wait @done
     lda (song), y
     sta $9000
     iny
@@ -95,20 +60,7 @@ nmi:
     iny
     lda (song), y
     sta $B002
-    ; Stay on the last step (all voices off).
-    lda song
-    cmp #<last_step
-    bne @advance
-    lda song + 1
-    cmp #>last_step
-    beq @done
-@advance:
-    clc
-    lda song
-    adc #9
-    sta song
-    bcc @done
-    inc song + 1
+    song_next 9, @done
 @done:
     pla
     tay

@@ -1,87 +1,32 @@
 ; VRC7 board check: PRG and CHR banking through both register address forms
 ; (A4 and A3), the control register's mirroring and save RAM bits, and the IRQ
-; counter's period measured by a timed loop. Reports through $6000 (the
-; board's RAM, enabled by $E000 bit 7): $80 while running, then 0 for success
-; or the number of the failed check, with a message at $6004.
+; counter's period measured by a timed loop (cnt counts one per 48 clocks).
+; Reports through $6000 (the board's RAM, enabled by $E000 bit 7): $80 while
+; running, then 0 for success or the number of the failed check, with a
+; message at $6004.
 ;
 ; PRG bank b (0-14) is filled with b; CHR 1 KB bank b with b.
 
-.segment "HEADER"
-    .byte "NES", $1A
-    .byte 8             ; 128 KB PRG
-    .byte 16            ; 128 KB CHR
-    .byte $50           ; mapper 85 (low nibble 5)
-    .byte $50           ; mapper 85 (high nibble 5)
-    .res 8, 0
+.include "numbered_checks.inc"
+
+ines_header 8, 16, 85, 0 ; 128 KB PRG, 128 KB CHR, mapper 85
 
 .segment "BANKS"
-.repeat 15, b
-    .res $2000, b
-.endrep
+bank_numbers 15, $2000
 
 .segment "CHARS"
-.repeat 128, b
-    .res $400, b
-.endrep
+bank_numbers 128, $400
 
 .segment "ZEROPAGE"
-test_no:    .res 1
-ptr:        .res 2
-index:      .res 1
-expect:     .res 1
-cnt:        .res 1      ; the timed loop's count, one per 48 clocks
-irq_count:  .res 1
 captures:   .res 8      ; cnt when each IRQ came
 scratch:    .res 1
 
-status = $6000
 control = $E000
 ram_on = $80            ; save RAM enabled, vertical mirroring
 
-.macro EXPECT value
-    cmp #value
-    beq :+
-    jmp fail
-:
-.endmacro
-
-.macro EXPECT_ZP location
-    cmp location
-    beq :+
-    jmp fail
-:
-.endmacro
-
-; A in [low, high).
-.macro EXPECT_RANGE low, high
-    cmp #low
-    bcs :+
-    jmp fail
-:
-    cmp #high
-    bcc :+
-    jmp fail
-:
-.endmacro
-
-.macro SET_PPU_ADDR address
-    bit $2002
-    lda #>(address)
-    sta $2006
-    lda #<(address)
-    sta $2006
-.endmacro
-
-.macro PPU_POKE address, value
-    SET_PPU_ADDR address
-    lda #value
-    sta $2007
-.endmacro
-
-.macro PPU_PEEK address
-    SET_PPU_ADDR address
-    lda $2007
-    lda $2007
+; The status protocol's RAM is off at power-on, and check 4 turns it off.
+.macro status_ram_on
+    CONTROL ram_on
 .endmacro
 
 .macro CONTROL value
@@ -91,69 +36,12 @@ ram_on = $80            ; save RAM enabled, vertical mirroring
 
 .segment "CODE"
 reset:
-    sei
-    cld
-    ldx #$FF
-    txs
-    inx
-    stx $2000
-    stx $2001
-    lda #$40
-    sta $4017           ; no frame IRQ from the sound unit
-    bit $2002
-@vbl1:
-    bit $2002
-    bpl @vbl1
-@vbl2:
-    bit $2002
-    bpl @vbl2
-
-    CONTROL ram_on
-    lda #$80
-    sta status
-    lda #$DE
-    sta status + 1
-    lda #$B0
-    sta status + 2
-    lda #$61
-    sta status + 3
-    lda #0
-    sta status + 4
+    CHECKS_START
 
 ; 1: PRG banks at $8000, $A000 and $C000, both ends of each window.
     lda #1
     sta test_no
-    ldx #0
-@prg_case:
-    stx index
-    lda prg_cases + 4, x
-    sta expect
-    lda prg_cases, x        ; register address
-    sta ptr
-    lda prg_cases + 1, x
-    sta ptr + 1
-    lda prg_cases + 3, x    ; value
-    ldy #0
-    sta (ptr), y
-    lda #0
-    sta ptr
-    lda prg_cases + 2, x    ; window
-    sta ptr + 1
-    lda (ptr), y
-    EXPECT_ZP expect
-    clc
-    lda ptr + 1
-    adc #$1F
-    sta ptr + 1
-    ldy #$FF
-    lda (ptr), y
-    EXPECT_ZP expect
-    lda index
-    clc
-    adc #5
-    tax
-    cpx #prg_cases_end - prg_cases
-    bne @prg_case
+    EXPECT_PRG_CASES
 
 ; 2: 1 KB CHR banks; values past the 128 banks wrap.
     lda #2
@@ -173,52 +61,19 @@ reset:
     inx
     cpx #8
     bne @chr_write
-    ldx #0
-@chr_read:
-    bit $2002
-    txa
-    asl a
-    asl a
-    sta $2006               ; $0400 x slot
-    lda #$10
-    sta $2006
-    lda $2007
-    lda $2007
-    sta scratch
-    lda chr_values, x
-    and #$7F
-    cmp scratch
-    beq @chr_ok
-    jmp fail
-@chr_ok:
-    inx
-    cpx #8
-    bne @chr_read
+    EXPECT_CHR_BANKS
 
 ; 3: mirroring from $E000 bits 1-0.
     lda #3
     sta test_no
     CONTROL ram_on          ; vertical
-    PPU_POKE $2000, $55
-    PPU_POKE $2400, $AA
-    PPU_PEEK $2800
-    EXPECT $55
-    PPU_PEEK $2C00
-    EXPECT $AA
+    EXPECT_VERTICAL
     CONTROL ram_on | 1      ; horizontal
-    PPU_POKE $2000, $11
-    PPU_POKE $2800, $22
-    PPU_PEEK $2400
-    EXPECT $11
-    PPU_PEEK $2C00
-    EXPECT $22
+    EXPECT_HORIZONTAL
     CONTROL ram_on | 3      ; page 1 everywhere
-    PPU_POKE $2000, $33
-    PPU_PEEK $2C00
-    EXPECT $33
+    EXPECT_PAGE_1
     CONTROL ram_on | 2      ; page 0 everywhere
-    PPU_PEEK $2C00
-    EXPECT $11
+    EXPECT_PAGE_0
 
 ; 4: save RAM write protection (bit 6) and enable (bit 7).
     lda #4
@@ -260,6 +115,7 @@ reset:
     lda irq_count           ; 3
     cmp #5                  ; 2
     bne @timed              ; 3
+.assert >@timed = >*, error, "the timed loop must not cross a page"
     sei
     sec
     lda captures + 2
@@ -282,68 +138,21 @@ reset:
     lda #$02
     sta $F000
     cli
-    ldy #40                 ; about 50000 clocks
-    ldx #0
-@wait:
-    dex
-    bne @wait
-    dey
-    bne @wait
+    SPIN 40                 ; about 50000 clocks
     sei
     lda irq_count
     EXPECT 6
 
-    CONTROL ram_on
     lda #0
     sta test_no
-    ldx #0
-@pass_text:
-    lda pass_text, x
-    sta status + 4, x
-    beq @pass_done
-    inx
-    bne @pass_text
-@pass_done:
-    lda #0
-    sta status
-done:
-    jmp done
-
-; The failed check's number goes to $6000 and its message to $6004.
 fail:
     sei
-    CONTROL ram_on
-    lda test_no
-    asl a
-    tax
-    lda messages - 2, x
-    sta ptr
-    lda messages - 1, x
-    sta ptr + 1
-    ldy #0
-@copy:
-    lda (ptr), y
-    sta status + 4, y
-    beq @copied
-    iny
-    bne @copy
-@copied:
-    lda test_no
-    sta status
-@hang:
-    jmp @hang
+    report_check
 
 ; IRQ 1, 2 and 4 are acknowledged; IRQ 3 switches to the longer period; IRQ 5
 ; stops the counter; IRQ 6 (check 6) is acknowledged.
 irq:
-    pha
-    txa
-    pha
-    ldx irq_count
-    lda cnt
-    sta captures, x
-    inx
-    stx irq_count
+    CAPTURE_IRQ
     cpx #3
     beq @longer
     cpx #5
@@ -389,7 +198,8 @@ chr_values:
     .byte 3, 22, 41, 60, 79, 98, 117, 200
 
 messages:
-    .word msg_prg, msg_chr, msg_mirroring, msg_save_ram, msg_irq_period, msg_irq_once
+    .word pass_text, msg_prg, msg_chr, msg_mirroring, msg_save_ram, msg_irq_period
+    .word msg_irq_once
 msg_prg:            .byte "PRG BANK WRONG", 0
 msg_chr:            .byte "CHR BANK WRONG", 0
 msg_mirroring:      .byte "MIRRORING WRONG", 0

@@ -17,16 +17,11 @@
 ;        5 instrument 7, fnum 384 block 5     1165.2 Hz (with vibrato)
 ; RAM: $00 frames counted.
 
-.segment "HEADER"
-    .byte "NES", $1A
-    .byte 1             ; 16 KB PRG: with the power-on banks it lies at $C000-$FFFF
-    .byte 1             ; 8 KB CHR
-    .byte $50           ; mapper 85 (low nibble 5)
-    .byte $50           ; mapper 85 (high nibble 5)
-    .res 8, 0
+.include "cartridge.inc"
+.include "frame_timeline.inc"
 
-.segment "ZEROPAGE"
-frames:     .res 1
+; 16 KB PRG: with the power-on banks it lies at $C000-$FFFF. 8 KB CHR.
+ines_header 1, 1, 85, 0
 
 .macro FM reg, value
     lda #reg
@@ -46,31 +41,9 @@ frames:     .res 1
     FM $20 + voice, (block << 1) | ((fnum) >> 8)
 .endmacro
 
-.macro WAIT_FRAME n
-    .local wait
-wait:
-    lda frames
-    cmp #n
-    bcc wait
-.endmacro
-
 .segment "CODE"
 reset:
-    sei
-    cld
-    ldx #$FF
-    txs
-    inx
-    stx $2000
-    stx $2001
-    stx frames
-    bit $2002
-@vbl1:
-    bit $2002
-    bpl @vbl1
-@vbl2:
-    bit $2002
-    bpl @vbl2
+    timeline_start
     lda #$80
     sta $2000           ; NMI on
 
@@ -116,13 +89,7 @@ reset:
 done:
     jmp done
 
-nmi:
-    inc frames
-    bne @out
-    dec frames          ; stays at 255
-@out:
-irq:
-    rti
+frame_count_handlers
 
 .segment "RODATA"
 user_instrument:

@@ -489,6 +489,107 @@ TEST_F(CompositeFilterTest, ConvertsTheFacadesFrameRecord) {
     EXPECT_EQ(got.pixels, want.pixels);
 }
 
+// The wide loops against the plain one, on random frames (every colour code,
+// both ends of the table among them) at every burst phase, with and without
+// averaging, with crops that shift the chunks against the picture and leave
+// one or no chunk, and with settings that saturate the channels. The picture
+// bytes the filter writes and the guards around the output must match too.
+void expect_path_gives_scalar_pixels(composite_path_t path) {
+    struct Case {
+        const char* name;
+        int average_bursts, phase;
+        int crop_left, crop_top, crop_right, crop_bottom;
+        double luma_gain, chroma_gain;
+    } cases[] = {
+        {"defaults", 1, 0, 0, 0, 0, 0, 0, 0},
+        {"averaging, frame phase 2", 1, 2, 0, 0, 0, 0, 0, 0},
+        {"burst 0", 0, 0, 0, 0, 0, 0, 0, 0},
+        {"burst 1", 0, 1, 0, 0, 0, 0, 0, 0},
+        {"burst 2", 0, 2, 0, 0, 0, 0, 0, 0},
+        {"negative phase", 0, -4, 0, 0, 0, 0, 0, 0},
+        {"crop 1 left", 0, 1, 1, 0, 0, 0, 0, 0},
+        {"crop 2 left", 1, 0, 2, 0, 0, 0, 0, 0},
+        {"crop 4 left", 0, 2, 4, 0, 0, 0, 0, 0},
+        {"crop 5 left", 0, 0, 5, 0, 0, 0, 0, 0},
+        {"crop 7 left, reads the margin", 0, 1, 7, 0, 0, 0, 0, 0},
+        {"crop 3 right", 0, 2, 0, 0, 3, 0, 0, 0},
+        {"crop 8 each side", 0, 1, 8, 8, 8, 8, 0, 0},
+        {"one chunk", 0, 0, 100, 0, 155, 0, 0, 0},
+        {"two chunks, one row", 1, 0, 3, 239, 246, 0, 0, 0},
+        {"no chunk", 0, 0, 128, 0, 128, 0, 0, 0},
+        {"saturated channels", 0, 1, 0, 0, 0, 0, 3, 4},
+        {"dark and saturated", 0, 2, 0, 0, 0, 0, -1.5, 4},
+    };
+    Composite_Filter filter;
+    ASSERT_EQ(filter.prepare(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        composite_setup_t setup;
+        setup.average_bursts = c.average_bursts;
+        setup.crop_left = c.crop_left;
+        setup.crop_top = c.crop_top;
+        setup.crop_right = c.crop_right;
+        setup.crop_bottom = c.crop_bottom;
+        setup.luma_gain = c.luma_gain;
+        setup.chroma_gain = c.chroma_gain;
+        ASSERT_EQ(filter.configure(setup), nullptr);
+        for (uint32_t seed : {21u, 22u}) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed);
+            Picture want_picture = random_picture(seed);
+            want_picture.chroma_phase = c.phase;
+            want_picture.color_codes[0] = 0;
+            want_picture.color_codes[1] = 511;
+            Picture got_picture = want_picture;
+
+            ASSERT_TRUE(filter.use_path(composite_path_t::scalar));
+            Output want = convert(filter, want_picture);
+            ASSERT_TRUE(filter.use_path(path));
+            Output got = convert(filter, got_picture);
+            got.expect_guards_intact();
+            for (int y = 0; y < filter.output_height(); y++)
+                ASSERT_EQ(got.row(y), want.row(y)) << "row " << y;
+            EXPECT_EQ(got_picture.memory, want_picture.memory);
+        }
+    }
+}
+
+TEST(CompositeFilter, Sse2PathGivesTheScalarPixels) {
+    if (!Composite_Filter::path_available(composite_path_t::sse2))
+        GTEST_SKIP() << "no SSE2 loop in this build";
+    expect_path_gives_scalar_pixels(composite_path_t::sse2);
+}
+
+TEST(CompositeFilter, Avx2PathGivesTheScalarPixels) {
+    if (!Composite_Filter::path_available(composite_path_t::avx2))
+        GTEST_SKIP() << "no AVX2 on this processor or in this build";
+    expect_path_gives_scalar_pixels(composite_path_t::avx2);
+}
+
+TEST(CompositeFilter, UsesTheFastestPathAndRefusesMissingOnes) {
+    Composite_Filter filter;
+    EXPECT_EQ(filter.path(), Composite_Filter::fastest_path());
+    EXPECT_TRUE(Composite_Filter::path_available(composite_path_t::scalar));
+#if defined(__x86_64__)
+    EXPECT_TRUE(Composite_Filter::path_available(composite_path_t::sse2));
+    EXPECT_NE(Composite_Filter::fastest_path(), composite_path_t::scalar);
+#endif
+    for (composite_path_t path :
+         {composite_path_t::scalar, composite_path_t::sse2, composite_path_t::avx2}) {
+        SCOPED_TRACE(int(path));
+        bool available = Composite_Filter::path_available(path);
+        EXPECT_EQ(filter.use_path(path), available);
+        if (available) {
+            EXPECT_EQ(filter.path(), path);
+        }
+    }
+    // A refused path leaves the last one in use.
+    filter.use_path(composite_path_t::scalar);
+    if (!Composite_Filter::path_available(composite_path_t::avx2)) {
+        EXPECT_FALSE(filter.use_path(composite_path_t::avx2));
+        EXPECT_EQ(filter.path(), composite_path_t::scalar);
+    }
+}
+
 TEST(CompositeFilter, ConvertsNothingBeforePrepare) {
     Composite_Filter filter;
     EXPECT_EQ(filter.kernel(0, 0), nullptr);

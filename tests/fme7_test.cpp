@@ -5,24 +5,17 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstring>
-#include <memory>
-#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-#include <zlib.h>
 
-#include "core/effects_buffer.h"
 #include "core/mappers/fme7_sound.h"
-#include "core/nes_emu.h"
-#include "record/snapshot.h"
+#include "tests/support/clock_probe.h"
 #include "tests/support/mapper_board.h"
 #include "tests/support/runner.h"
+#include "tests/support/sound_cart.h"
 #include "tests/support/tone_analysis.h"
-#include "tools/runner/runner_options.h"
 
 namespace {
 
@@ -47,17 +40,6 @@ void set_params(Mapper_Board& board, const std::vector<param_t>& params, cpu_tim
         board.write(0x8000, p.number, time);
         board.write(0xA000, p.value, time);
     }
-}
-
-std::array<int, 4> prg_banks(const Mapper_Board& board) {
-    return {board.prg_bank(0x8000, 13), board.prg_bank(0xA000, 13), board.prg_bank(0xC000, 13),
-            board.prg_bank(0xE000, 13)};
-}
-
-std::array<int, 8> chr_banks(const Mapper_Board& board) {
-    std::array<int, 8> banks;
-    for (int i = 0; i < 8; i++) banks[i] = board.chr_bank(uint32_t(i) * 0x400, 10);
-    return banks;
 }
 
 } // namespace
@@ -89,16 +71,16 @@ TEST(Fme7Board, Banking) {
         Mapper_Board board;
         load_fme7(board);
         set_params(board, c.params);
-        EXPECT_EQ(prg_banks(board), c.prg);
-        EXPECT_EQ(chr_banks(board), c.chr);
+        EXPECT_EQ(board.prg_banks_8k(), c.prg);
+        EXPECT_EQ(board.chr_banks_1k(), c.chr);
 
         mapper_regs_t saved = board.save_regs();
         ASSERT_EQ(saved.count, uint32_t(record_size));
         Mapper_Board other;
         load_fme7(other);
         other.load_regs(saved);
-        EXPECT_EQ(prg_banks(other), c.prg);
-        EXPECT_EQ(chr_banks(other), c.chr);
+        EXPECT_EQ(other.prg_banks_8k(), c.prg);
+        EXPECT_EQ(other.chr_banks_1k(), c.chr);
     }
 }
 
@@ -302,8 +284,8 @@ TEST(Fme7State, RecordRoundTrip) {
     mapper_regs_t again = other.save_regs();
     EXPECT_EQ(std::vector<uint8_t>(again.data, again.data + record_size),
               std::vector<uint8_t>(saved.data, saved.data + record_size));
-    EXPECT_EQ(prg_banks(other), prg_banks(board));
-    EXPECT_EQ(chr_banks(other), chr_banks(board));
+    EXPECT_EQ(other.prg_banks_8k(), board.prg_banks_8k());
+    EXPECT_EQ(other.chr_banks_1k(), board.chr_banks_1k());
     EXPECT_EQ(other.nametable_pages(), board.nametable_pages());
     EXPECT_EQ(other.machine.mapper()->irq_due_time(0), board.machine.mapper()->irq_due_time(0));
 }
@@ -343,27 +325,8 @@ TEST(Fme7State, DamagedPhasesComeBackIntoRange) {
 
 namespace {
 
-// One sample per CPU clock and no bass cut: sample t shows the level of clock
-// t (in the synth's units), smoothed over the few samples of the kernel.
-class Clock_Probe {
-public:
-    Clock_Probe() {
-        EXPECT_EQ(buf.set_output_rate(48000, 0), nullptr);
-        buf.set_clock_rate(48000);
-        buf.set_bass_cutoff(0);
-    }
-    void finish(cpu_time_t length) {
-        buf.finish_frame(length);
-        size_t at = samples.size();
-        samples.resize(at + size_t(buf.samples_ready()));
-        buf.read_samples(samples.data() + at, buf.samples_ready());
-    }
-    int level_at(size_t t) const { return int(std::lround(samples[t] / unit)); }
-
-    static constexpr double unit = 0.001979166666666667 * 65536;
-    Bandlimited_Buffer buf;
-    std::vector<int16_t> samples;
-};
+// The synth's output for one step of the volume table.
+const double level_unit = 0.001979166666666667 * 65536;
 
 void write_reg(Fme7_Sound& sound, cpu_time_t time, int reg, int data) {
     sound.write_latch(reg);
@@ -406,7 +369,7 @@ TEST(Fme7Sound, EachHalfLastsSixteenTimesThePeriod) {
         // Over whole cycles, half of the time high.
         const size_t span = (probe.samples.size() - from) / (32 * period) * (32 * period);
         int high = 0;
-        for (size_t t = from; t < from + span; t++) high += probe.level_at(t) > 96;
+        for (size_t t = from; t < from + span; t++) high += probe.level_at(t, level_unit) > 96;
         EXPECT_NEAR(double(high) / double(span), 0.5, 0.01);
     }
 }
@@ -421,7 +384,8 @@ TEST(Fme7Sound, VolumeStepsFollowTheTable) {
         sound.finish_frame(20000);
         probe.finish(20000);
         int top = 0;
-        for (size_t t = 1000; t < probe.samples.size(); t++) top = std::max(top, probe.level_at(t));
+        for (size_t t = 1000; t < probe.samples.size(); t++)
+            top = std::max(top, probe.level_at(t, level_unit));
         // The band-limited edges overshoot by a few percent.
         EXPECT_NEAR(top, volume_table[v], 1 + volume_table[v] / 10);
         EXPECT_GE(top, volume_table[v]);
@@ -506,10 +470,7 @@ TEST(Fme7Sound, RestoredStateContinuesWithTheSameEdges) {
     }
     a.finish(30000);
     b.finish(30000);
-    ASSERT_EQ(a.samples.size(), b.samples.size());
-    const int offset = b.samples[20] - a.samples[20];
-    for (size_t t = 20; t < a.samples.size(); t++)
-        ASSERT_NEAR(b.samples[t] - a.samples[t], offset, 2) << t;
+    ASSERT_NO_FATAL_FAILURE(expect_same_edges(a, b));
     fme7_sound_state_t s1 = saved_sound(first), s2 = saved_sound(second);
     EXPECT_EQ(std::memcmp(&s1, &s2, sizeof s1), 0);
 }
@@ -518,21 +479,9 @@ TEST(Fme7Sound, RestoredStateContinuesWithTheSameEdges) {
 
 namespace {
 
-std::string temp_wav(const char* tag) {
-    char name[] = "/tmp/vantarex-fme7-XXXXXX";
-    int fd = mkstemp(name);
-    if (fd >= 0) close(fd);
-    unlink(name);
-    return std::string(name) + tag + ".wav";
-}
-
 // The steps of carts/fme7_sound.s that play one voice: the voice and the
 // period written.
-struct song_note_t {
-    int voice;
-    int period;
-};
-const song_note_t fme7_song[] = {
+const std::vector<song_note_t> fme7_song = {
     {0, 214}, {0, 190}, {0, 170}, {0, 160}, {0, 143}, {0, 127}, {0, 113}, {0, 107},
     {1, 143}, {1, 127}, {1, 113}, {1, 107}, {1, 95},  {1, 85},  {1, 76},  {1, 71},
     {2, 107}, {2, 95},  {2, 85},  {2, 80},  {2, 71},  {2, 64},  {2, 57},  {2, 53},
@@ -540,214 +489,40 @@ const song_note_t fme7_song[] = {
 constexpr int song_step_frames = 15;
 constexpr int chord_steps = 8;
 
-// Checks the pitch of every single-voice step of the song in one channel:
-// each note within a quarter of a cent of its period's, once the buffer's
-// clock rounding is allowed for, and on average within a few hundredths, so
-// that the chip's clock keeps in step with the console's across frames.
+double note_frequency(const song_note_t& n) {
+    return 1789773.0 / (32 * n.period);
+}
+
+// Every single-voice step at its pitch; the chords, then voice A in envelope
+// mode, then nothing: both silent.
 void check_song(const std::vector<int16_t>& s, int rate) {
-    // The song starts 20 frames in, after the sound unit's start-up dip.
-    size_t start = first_loud_sample(s, 1000, size_t(rate / 6));
-    ASSERT_LT(start, s.size());
-    const double rounding = clock_factor_cents(rate);
-    double sum = 0;
-    int k = 0;
-    for (const song_note_t& n : fme7_song) {
-        SCOPED_TRACE(testing::Message() << "step " << k << ", voice " << n.voice);
-        Sample_Range r = song_step(start, k++, song_step_frames, rate);
-        ASSERT_LE(r.end, s.size());
-        double f = measure_frequency(s.data() + r.begin, r.end - r.begin, rate);
-        ASSERT_GT(f, 0);
-        double cents = cents_between(f, 1789773.0 / (32 * n.period)) - rounding;
-        EXPECT_NEAR(cents, 0.0, 0.25) << f << " Hz";
-        sum += cents;
-    }
-    EXPECT_NEAR(sum / k, 0.0, 0.03);
-    // The chords, then voice A in envelope mode, then nothing: both silent.
-    for (int silent : {k + chord_steps, k + chord_steps + 1}) {
-        SCOPED_TRACE(silent);
-        Sample_Range r = song_step(start, silent, song_step_frames, rate);
-        ASSERT_LE(r.end, s.size());
-        EXPECT_LT(ac_rms(s.data() + r.begin, r.end - r.begin), 4.0);
-    }
-}
-
-struct Song_Player {
-    explicit Song_Player(const Nes_Cartridge& cart, bool stereo = false) {
-        emu_error_t err = stereo ? emu.set_output_rate(44100, &stereo_buf)
-                                 : emu.set_output_rate(44100, &mono_buf);
-        EXPECT_EQ(err, nullptr);
-        EXPECT_EQ(emu.load_cartridge(&cart), nullptr);
-    }
-    void run(int frames, std::vector<int16_t>* out = nullptr) {
-        std::vector<int16_t> buf(4096);
-        for (int i = 0; i < frames; i++) {
-            emu.advance_frame(0, 0);
-            long n = emu.fetch_samples(buf.data(), long(buf.size()));
-            if (out) out->insert(out->end(), buf.data(), buf.data() + n);
-        }
-    }
-    Nes_Buffer mono_buf;
-    Nes_Effects_Buffer stereo_buf;
-    Nes_Emu emu;
-};
-
-uint32_t crc_of(const std::vector<int16_t>& s) {
-    return uint32_t(crc32(0, reinterpret_cast<const Bytef*>(s.data()), uInt(s.size() * 2)));
-}
-
-double relative_difference(const std::vector<int16_t>& a, const std::vector<int16_t>& b,
-                           size_t from) {
-    double diff = 0, sum = 0;
-    for (size_t i = from; i < std::min(a.size(), b.size()); i++) {
-        diff += std::fabs(double(a[i]) - b[i]);
-        sum += std::fabs(double(a[i]));
-    }
-    return sum ? diff / sum : 1.0;
+    const int after_chords = int(fme7_song.size()) + chord_steps;
+    expect_song_pitches(s, rate, fme7_song, note_frequency, song_step_frames,
+                        {after_chords, after_chords + 1});
 }
 
 } // namespace
 
 TEST(Fme7Cart, BoardCartridgePasses) {
-    Runner_Result r =
-        run_runner({"--frames", "900", "--until-status", cart_path("fme7_board.nes")});
-    EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
-    EXPECT_TRUE(screen_contains(r.out, "status: 0\nFME-7 board passed")) << r.out;
+    expect_cart_passes("fme7_board.nes", 900, "FME-7 board passed");
 }
 
 TEST(Fme7Cart, SoundCartridgePlaysTheWrittenPeriods) {
-    for (int rate : {44100, 22050}) {
-        SCOPED_TRACE(rate);
-        std::string wav = temp_wav("mono");
-        Runner_Result r =
-            run_runner({"--frames", "580", "--no-picture", "--rate", std::to_string(rate), "--wav",
-                        wav, cart_path("fme7_sound.nes")});
-        ASSERT_EQ(r.exit_status, 0) << r.err;
-        Wav_Sound sound;
-        ASSERT_TRUE(read_wav(wav, &sound));
-        unlink(wav.c_str());
-        ASSERT_EQ(sound.channels, 1);
-        ASSERT_EQ(sound.rate, rate);
-        check_song(sound.samples, rate);
-    }
+    expect_song_at_both_rates("fme7_sound.nes", 580, check_song);
 }
 
 TEST(Fme7Cart, StereoOutputCarriesTheVoices) {
-    std::string wav = temp_wav("stereo");
-    // Without echo, so that each note stands alone.
-    Runner_Result r = run_runner({"--frames", "580", "--no-picture", "--stereo", "--echo-depth",
-                                  "0", "--wav", wav, cart_path("fme7_sound.nes")});
-    ASSERT_EQ(r.exit_status, 0) << r.err;
-    Wav_Sound sound;
-    ASSERT_TRUE(read_wav(wav, &sound));
-    unlink(wav.c_str());
-    ASSERT_EQ(sound.channels, 2);
-    for (int c : {0, 1}) {
-        SCOPED_TRACE(c == 0 ? "left" : "right");
-        check_song(sound.channel(c), sound.rate);
-    }
+    expect_song_in_both_channels("fme7_sound.nes", 580, check_song);
 }
 
-// A snapshot taken in the middle of the song's chords restores to the same
-// continuing sound: the machine state after 40 more frames is identical, the
-// samples match the uninterrupted run as closely as the output buffer's
-// unsaved sample phase allows, and two restores give the same samples.
 TEST(Fme7Snapshot, RestoredSongContinuesTheSameSound) {
-    Nes_Mapper::add_extra_mapper_types();
-    Nes_Cartridge cart;
-    ASSERT_EQ(load_cartridge_file(cart_path("fme7_sound.nes").c_str(), &cart), nullptr);
-    for (bool stereo : {false, true}) {
-        SCOPED_TRACE(stereo ? "stereo" : "mono");
-        Song_Player live(cart, stereo);
-        EXPECT_EQ(live.emu.channel_count(), 8);
-        live.run(410); // into the first chord
-        auto snap = std::make_unique<Nes_Free_Snapshot>();
-        live.emu.save_state(snap.get());
-
-        std::vector<int16_t> continued, restored, restored_again;
-        live.run(40, &continued);
-        Song_Player other(cart, stereo), third(cart, stereo);
-        other.run(3);
-        other.emu.load_state(*snap);
-        other.run(40, &restored);
-        third.emu.load_state(*snap);
-        third.run(40, &restored_again);
-
-        auto end_live = std::make_unique<Nes_Free_Snapshot>();
-        auto end_other = std::make_unique<Nes_Free_Snapshot>();
-        live.emu.save_state(end_live.get());
-        other.emu.save_state(end_other.get());
-        ASSERT_EQ(end_live->mapper->count, uint32_t(record_size));
-        ASSERT_EQ(end_other->mapper->count, uint32_t(record_size));
-        EXPECT_EQ(std::memcmp(end_live->mapper->data, end_other->mapper->data, record_size), 0);
-        EXPECT_EQ(std::memcmp(end_live->apu, end_other->apu, sizeof(apu_regs_t)), 0);
-
-        EXPECT_EQ(crc_of(restored), crc_of(restored_again));
-        ASSERT_NEAR(double(restored.size()), double(continued.size()), 2 * 40);
-        // Past the fade-in and the settling of the levels the restore put out.
-        EXPECT_LT(relative_difference(continued, restored, 10 * 735 * (stereo ? 2 : 1)), 0.05);
-    }
+    expect_restored_song_continues("fme7_sound.nes", record_size);
 }
 
-namespace {
-
-// Mean size of the second difference: how much treble the samples carry.
-double roughness(const std::vector<int16_t>& s) {
-    double sum = 0;
-    for (size_t i = 1; i + 1 < s.size(); i++)
-        sum += std::fabs(double(s[i + 1]) - 2 * s[i] + s[i - 1]);
-    return s.size() > 2 ? sum / double(s.size() - 2) : 0;
-}
-
-} // namespace
-
-// The facade's treble setting reaches the chip's synths: a deep cut smooths
-// the edges of every voice.
 TEST(Fme7Snapshot, TrebleSettingReachesTheVoices) {
-    Nes_Mapper::add_extra_mapper_types();
-    Nes_Cartridge cart;
-    ASSERT_EQ(load_cartridge_file(cart_path("fme7_sound.nes").c_str(), &cart), nullptr);
-    for (int step : {3}) {
-        SCOPED_TRACE(step);
-        double rough[2];
-        for (int cut = 0; cut < 2; cut++) {
-            Song_Player player(cart);
-            tone_settings_t tone;
-            tone.treble_level_db = cut ? -40.0 : 0.0;
-            player.emu.set_tone(tone);
-            player.run(22 + song_step_frames * step + 5); // the song starts about 22 frames in
-            std::vector<int16_t> s;
-            player.run(5, &s);
-            rough[cut] = roughness(s);
-        }
-        EXPECT_GT(rough[0], 0);
-        EXPECT_LT(rough[1], 0.7 * rough[0]);
-    }
+    expect_treble_cut_smooths("fme7_sound.nes", {3}, song_step_frames);
 }
 
-// Snapshots come from films and files: whatever a damaged mapper record
-// holds, the machine must go on running ordinary frames.
 TEST(Fme7Snapshot, DamagedRecordsRunOrdinaryFrames) {
-    Nes_Mapper::add_extra_mapper_types();
-    Nes_Cartridge cart;
-    ASSERT_EQ(load_cartridge_file(cart_path("fme7_sound.nes").c_str(), &cart), nullptr);
-    Song_Player player(cart);
-    player.run(400);
-    auto snap = std::make_unique<Nes_Free_Snapshot>();
-    player.emu.save_state(snap.get());
-    std::mt19937 rng(69);
-    for (int round = 0; round < 300; round++) {
-        SCOPED_TRACE(round);
-        snap->mapper->count = round % 3 == 0 ? uint32_t(rng() % 300) : uint32_t(record_size);
-        for (uint8_t& b : snap->mapper->data) b = uint8_t(rng());
-        if (round % 2) {
-            // Edge values in the timing fields.
-            for (int i : {14, 15, 22, 23}) snap->mapper->data[i] = 0xFF;
-        }
-        player.emu.load_state(*snap);
-        for (int f = 0; f < 3; f++) {
-            player.run(1);
-            cpu_time_t length = player.emu.machine().ppu().vblank_due;
-            ASSERT_TRUE(length == 29780 || length == 29781) << length;
-        }
-    }
+    expect_damaged_records_run("fme7_sound.nes", record_size);
 }

@@ -14,24 +14,13 @@ constexpr int m156 = 156;
 constexpr int32_t prg_size = 128 * 1024; // 8 banks of 16 KB
 constexpr int32_t chr_size = 128 * 1024; // 128 banks of 1 KB
 
-struct write_t {
-    uint32_t address;
-    uint8_t data;
-};
-
-std::array<int, 8> chr_banks(const Mapper_Board& board) {
-    std::array<int, 8> banks;
-    for (int i = 0; i < 8; i++) banks[i] = board.chr_bank(uint32_t(i) * 0x400, 10);
-    return banks;
-}
-
 } // namespace
 
 TEST(Mapper156, Registers) {
     Nes_Mapper::add_extra_mapper_types();
     struct Case {
         const char* name;
-        std::vector<write_t> writes;
+        std::vector<bus_write_t> writes;
         int prg_8000;
         std::array<int, 8> chr;
     } cases[] = {
@@ -63,10 +52,10 @@ TEST(Mapper156, Registers) {
         SCOPED_TRACE(c.name);
         Mapper_Board board;
         ASSERT_EQ(board.load(m156, prg_size, chr_size, Mapper_Board::vertical), nullptr);
-        for (const write_t& w : c.writes) board.write(w.address, w.data);
+        board.apply(c.writes);
         EXPECT_EQ(board.prg_bank(0x8000, 14), c.prg_8000);
         EXPECT_EQ(board.prg_bank(0xC000, 14), 7);
-        EXPECT_EQ(chr_banks(board), c.chr);
+        EXPECT_EQ(board.chr_banks_1k(), c.chr);
         EXPECT_EQ(board.nametable_pages(), nt_single_0); // whatever the header says
 
         mapper_regs_t saved = board.save_regs();
@@ -75,7 +64,7 @@ TEST(Mapper156, Registers) {
         ASSERT_EQ(other.load(m156, prg_size, chr_size, Mapper_Board::vertical), nullptr);
         other.load_regs(saved);
         EXPECT_EQ(other.prg_bank(0x8000, 14), c.prg_8000);
-        EXPECT_EQ(chr_banks(other), c.chr);
+        EXPECT_EQ(other.chr_banks_1k(), c.chr);
         EXPECT_EQ(other.nametable_pages(), nt_single_0);
     }
 }

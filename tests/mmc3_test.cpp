@@ -14,33 +14,13 @@ constexpr int mmc3 = 4;
 constexpr int32_t prg_size = 256 * 1024; // 32 banks of 8 KB
 constexpr int32_t chr_size = 256 * 1024; // 256 banks of 1 KB
 
-struct write_t {
-    uint32_t address;
-    uint8_t data;
-};
-
-void apply(Mapper_Board& board, const std::vector<write_t>& writes, cpu_time_t time = 0) {
-    for (const write_t& w : writes) board.write(w.address, w.data, time);
-}
-
-std::array<int, 4> prg_banks(const Mapper_Board& board) {
-    return {board.prg_bank(0x8000, 13), board.prg_bank(0xA000, 13), board.prg_bank(0xC000, 13),
-            board.prg_bank(0xE000, 13)};
-}
-
-std::array<int, 8> chr_banks(const Mapper_Board& board) {
-    std::array<int, 8> banks;
-    for (int i = 0; i < 8; i++) banks[i] = board.chr_bank(uint32_t(i) * 0x400, 10);
-    return banks;
-}
-
 // CPU time of the IRQ for a latch of n reloaded before the frame's first
 // counter clock, with background display on.
 cpu_time_t irq_time_for_latch(int n) {
     return (n * 341 + 7088) / 3 + 1;
 }
 
-const std::vector<write_t> chr_writes = {
+const std::vector<bus_write_t> chr_writes = {
     {0x8000, 0}, {0x8001, 0x0B}, {0x8000, 1}, {0x8001, 0x20},
     {0x8000, 2}, {0x8001, 0x40}, {0x8000, 5}, {0x8001, 0xFF},
 };
@@ -50,7 +30,7 @@ const std::vector<write_t> chr_writes = {
 TEST(Mmc3, Banking) {
     struct Case {
         const char* name;
-        std::vector<write_t> writes;
+        std::vector<bus_write_t> writes;
         std::array<int, 4> prg; // 8 KB banks at $8000, $A000, $C000, $E000
         std::array<int, 8> chr; // 1 KB banks
     } cases[] = {
@@ -71,7 +51,7 @@ TEST(Mmc3, Banking) {
         {"CHR registers", chr_writes, {0, 1, 30, 31}, {10, 11, 32, 33, 64, 5, 6, 255}},
         {"CHR mode 1 swaps the halves",
          [] {
-             std::vector<write_t> w = chr_writes;
+             std::vector<bus_write_t> w = chr_writes;
              w.push_back({0x8000, 0x80});
              return w;
          }(),
@@ -86,17 +66,17 @@ TEST(Mmc3, Banking) {
         SCOPED_TRACE(c.name);
         Mapper_Board board;
         ASSERT_EQ(board.load(mmc3, prg_size, chr_size), nullptr);
-        apply(board, c.writes);
-        EXPECT_EQ(prg_banks(board), c.prg);
-        EXPECT_EQ(chr_banks(board), c.chr);
+        board.apply(c.writes);
+        EXPECT_EQ(board.prg_banks_8k(), c.prg);
+        EXPECT_EQ(board.chr_banks_1k(), c.chr);
 
         mapper_regs_t saved = board.save_regs();
         ASSERT_EQ(saved.count, 15u);
         Mapper_Board other;
         ASSERT_EQ(other.load(mmc3, prg_size, chr_size), nullptr);
         other.load_regs(saved);
-        EXPECT_EQ(prg_banks(other), c.prg);
-        EXPECT_EQ(chr_banks(other), c.chr);
+        EXPECT_EQ(other.prg_banks_8k(), c.prg);
+        EXPECT_EQ(other.chr_banks_1k(), c.chr);
     }
 }
 
@@ -104,7 +84,7 @@ TEST(Mmc3, Mirroring) {
     struct Case {
         const char* name;
         uint32_t flags;
-        std::vector<write_t> writes;
+        std::vector<bus_write_t> writes;
         nt_layout_t nt;
     } cases[] = {
         {"power-on from a vertical header", Mapper_Board::vertical, {}, nt_vertical},
@@ -117,7 +97,7 @@ TEST(Mmc3, Mirroring) {
         SCOPED_TRACE(c.name);
         Mapper_Board board;
         ASSERT_EQ(board.load(mmc3, prg_size, chr_size, c.flags), nullptr);
-        apply(board, c.writes);
+        board.apply(c.writes);
         EXPECT_EQ(board.nametable_pages(), c.nt);
         Mapper_Board other;
         ASSERT_EQ(other.load(mmc3, prg_size, chr_size, c.flags), nullptr);
@@ -130,7 +110,7 @@ TEST(Mmc3, SaveRamControl) {
     enum access_t { off, read_only, read_write };
     struct Case {
         const char* name;
-        std::vector<write_t> writes;
+        std::vector<bus_write_t> writes;
         access_t access;
     } cases[] = {
         {"disabled at power-on", {}, off},
@@ -145,7 +125,7 @@ TEST(Mmc3, SaveRamControl) {
         SCOPED_TRACE(c.name);
         Mapper_Board board;
         ASSERT_EQ(board.load(mmc3, prg_size, chr_size), nullptr);
-        apply(board, c.writes);
+        board.apply(c.writes);
         board.write(0x6123, 0x5A);
         int expected = c.access == off ? 0x61 : c.access == read_only ? 0xFF : 0x5A;
         EXPECT_EQ(board.read(0x6123), expected);
@@ -170,7 +150,7 @@ TEST(Mmc3, IrqTimeFollowsLatch) {
         Mapper_Board board;
         ASSERT_EQ(board.load(mmc3, prg_size, chr_size), nullptr);
         board.write(0x2001, 0x08);
-        apply(board, {{0xC000, uint8_t(c.latch)}, {0xC001, 0}, {0xE001, 0}});
+        board.apply({{0xC000, uint8_t(c.latch)}, {0xC001, 0}, {0xE001, 0}});
         EXPECT_EQ(board.machine.mapper()->irq_due_time(0), c.due);
     }
     EXPECT_EQ(irq_time_for_latch(0), 2363);
@@ -181,7 +161,7 @@ TEST(Mmc3, NoIrqUntilEnabled) {
     ASSERT_EQ(board.load(mmc3, prg_size, chr_size), nullptr);
     Nes_Mapper& mapper = *board.machine.mapper();
     board.write(0x2001, 0x08);
-    apply(board, {{0xC000, 3}, {0xC001, 0}});
+    board.apply({{0xC000, 3}, {0xC001, 0}});
     EXPECT_EQ(mapper.irq_due_time(0), no_irq);
     EXPECT_EQ(mapper.irq_due_time(20000), no_irq); // the counter ran, but nothing is asserted
     board.write(0xE001, 0, 20000);
@@ -193,7 +173,7 @@ TEST(Mmc3, ZeroLatchKeepsIrqAssertedUntilAcknowledged) {
     ASSERT_EQ(board.load(mmc3, prg_size, chr_size), nullptr);
     Nes_Mapper& mapper = *board.machine.mapper();
     board.write(0x2001, 0x08);
-    apply(board, {{0xC000, 0}, {0xC001, 0}, {0xE001, 0}});
+    board.apply({{0xC000, 0}, {0xC001, 0}, {0xE001, 0}});
     EXPECT_EQ(mapper.irq_due_time(0), 2363);
     EXPECT_EQ(mapper.irq_due_time(2400), 0);
     EXPECT_EQ(mapper.irq_due_time(5000), 0);
@@ -208,7 +188,7 @@ TEST(Mmc3, BackgroundOffCountsOnlyA12RisesFromTheCpu) {
     Mapper_Board board;
     ASSERT_EQ(board.load(mmc3, prg_size, chr_size), nullptr);
     Nes_Mapper& mapper = *board.machine.mapper();
-    apply(board, {{0xC000, 2}, {0xC001, 0}, {0xE001, 0}});
+    board.apply({{0xC000, 2}, {0xC001, 0}, {0xE001, 0}});
     EXPECT_EQ(mapper.irq_due_time(0), no_irq);
     EXPECT_EQ(mapper.irq_due_time(29000), no_irq); // a whole frame of lines with display off
 
@@ -230,11 +210,11 @@ TEST(Mmc3, FrameEndRestartsLineClock) {
     ASSERT_EQ(board.load(mmc3, prg_size, chr_size), nullptr);
     Nes_Mapper& mapper = *board.machine.mapper();
     board.write(0x2001, 0x08);
-    apply(board, {{0xC000, 200}, {0xC001, 0}, {0xE001, 0}});
+    board.apply({{0xC000, 200}, {0xC001, 0}, {0xE001, 0}});
     mapper.finish_frame(29781);
     // 241 clocks: reload to 200, 200 down to 0 (asserted), reload, 39 more.
     EXPECT_EQ(mapper.irq_due_time(0), 0);
-    apply(board, {{0xE000, 0}, {0xE001, 0}});
+    board.apply({{0xE000, 0}, {0xE001, 0}});
     EXPECT_EQ(mapper.irq_due_time(0), (160 * 341 + 7088) / 3 + 1);
 }
 
@@ -242,7 +222,7 @@ TEST(Mmc3, SnapshotKeepsCounterState) {
     Mapper_Board board;
     ASSERT_EQ(board.load(mmc3, prg_size, chr_size), nullptr);
     board.write(0x2001, 0x08);
-    apply(board, {{0xC000, 200}, {0xC001, 0}, {0xE001, 0}});
+    board.apply({{0xC000, 200}, {0xC001, 0}, {0xE001, 0}});
     board.machine.mapper()->finish_frame(29781);
     mapper_regs_t saved = board.save_regs();
     EXPECT_EQ(saved.data[11], 161); // irq_counter
@@ -255,7 +235,7 @@ TEST(Mmc3, SnapshotKeepsCounterState) {
     other.write(0x2001, 0x08);
     other.load_regs(saved);
     EXPECT_EQ(other.machine.mapper()->irq_due_time(0), 0);
-    apply(other, {{0xE000, 0}, {0xE001, 0}});
+    other.apply({{0xE000, 0}, {0xE001, 0}});
     EXPECT_EQ(other.machine.mapper()->irq_due_time(0), (160 * 341 + 7088) / 3 + 1);
 }
 

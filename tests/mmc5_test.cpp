@@ -17,11 +17,6 @@ constexpr int mmc5 = 5;
 constexpr int32_t prg_size = 256 * 1024; // 16 banks of 16 KB, 32 of 8 KB
 constexpr int32_t chr_size = 256 * 1024; // 256 banks of 1 KB
 
-struct write_t {
-    uint32_t address;
-    uint8_t data;
-};
-
 struct layout_t {
     int prg_8000; // 16 KB
     int prg_c000; // 8 KB
@@ -36,7 +31,7 @@ layout_t layout(const Mapper_Board& board) {
     l.prg_8000 = board.prg_bank(0x8000, 14);
     l.prg_c000 = board.prg_bank(0xC000, 13);
     l.prg_e000 = board.prg_bank(0xE000, 13);
-    for (int i = 0; i < 8; i++) l.chr[i] = board.chr_bank(uint32_t(i) * 0x400, 10);
+    l.chr = board.chr_banks_1k();
     l.nt = board.nametable_pages();
     return l;
 }
@@ -54,9 +49,6 @@ protected:
         Nes_Mapper::add_extra_mapper_types();
         ASSERT_EQ(board.load(mmc5, prg_size, chr_size, Mapper_Board::vertical), nullptr);
     }
-    void apply(const std::vector<write_t>& writes, cpu_time_t time = 0) {
-        for (const write_t& w : writes) board.write(w.address, w.data, time);
-    }
     cpu_time_t irq_due(cpu_time_t t = 0) { return board.machine.mapper()->irq_due_time(t); }
 
     Mapper_Board board;
@@ -68,7 +60,7 @@ TEST_F(Mmc5, Banking) {
     const std::array<int, 8> chr_zero = {0, 0, 0, 0, 0, 0, 0, 0};
     struct Case {
         const char* name;
-        std::vector<write_t> writes;
+        std::vector<bus_write_t> writes;
         layout_t expected;
     } cases[] = {
         {"power-on: last PRG banks, page 0 everywhere", {}, {15, 31, 31, chr_zero, nt_single_0}},
@@ -105,7 +97,7 @@ TEST_F(Mmc5, Banking) {
         SCOPED_TRACE(c.name);
         Mapper_Board fresh;
         ASSERT_EQ(fresh.load(mmc5, prg_size, chr_size, Mapper_Board::vertical), nullptr);
-        for (const write_t& w : c.writes) fresh.write(w.address, w.data);
+        fresh.apply(c.writes);
         EXPECT_EQ(layout(fresh), c.expected);
 
         mapper_regs_t saved = fresh.save_regs();
@@ -121,7 +113,7 @@ TEST_F(Mmc5, ModeRegistersAreSaved) {
     mapper_regs_t saved = board.save_regs();
     EXPECT_EQ(saved.data[0x00], 2);
     EXPECT_EQ(saved.data[0x01], 3);
-    apply({{0x5100, 1}, {0x5101, 0}, {0x512F, 0x44}});
+    board.apply({{0x5100, 1}, {0x5101, 0}, {0x512F, 0x44}});
     saved = board.save_regs();
     EXPECT_EQ(saved.data[0x00], 1);
     EXPECT_EQ(saved.data[0x01], 0);
@@ -157,7 +149,7 @@ TEST_F(Mmc5, LineIrq) {
 }
 
 TEST_F(Mmc5, IrqStaysOnItsLineAcrossFrames) {
-    apply({{0x5203, 50}, {0x5204, 0x80}});
+    board.apply({{0x5203, 50}, {0x5204, 0x80}});
     cpu_time_t due = (50 * 341 + 7289) / 3;
     EXPECT_EQ(irq_due(), due);
     board.machine.mapper()->finish_frame(29781);
@@ -172,7 +164,7 @@ TEST_F(Mmc5, IrqStaysOnItsLineAcrossFrames) {
 TEST_F(Mmc5, RestoreKeepsLineIrq) {
     struct Case {
         const char* name;
-        std::vector<write_t> writes;
+        std::vector<bus_write_t> writes;
         cpu_time_t written_at;
         int record_size;      // bytes of the record loaded back; 49 = older snapshots
         int damaged_line;     // -1, or the line byte the record carries instead
@@ -190,7 +182,7 @@ TEST_F(Mmc5, RestoreKeepsLineIrq) {
         SCOPED_TRACE(c.name);
         Mapper_Board fresh;
         ASSERT_EQ(fresh.load(mmc5, prg_size, chr_size), nullptr);
-        for (const write_t& w : c.writes) fresh.write(w.address, w.data, c.written_at);
+        fresh.apply(c.writes, c.written_at);
         cpu_time_t before = fresh.machine.mapper()->irq_due_time(0);
         mapper_regs_t saved = fresh.save_regs();
         ASSERT_EQ(saved.count, 50u);
@@ -215,10 +207,10 @@ TEST_F(Mmc5, RestoreKeepsLineIrq) {
 TEST_F(Mmc5, SnapshotKeepsNametablePagesNoLongerShown) {
     // Fill pages 2 and 3 through the slots, then show only pages 0-2.
     auto fill = [&](uint8_t page2, uint8_t page3) {
-        apply({{0x5105, 0xE4}});
-        apply({{0x2006, 0x28}, {0x2006, 0x10}, {0x2007, page2}});
-        apply({{0x2006, 0x2C}, {0x2006, 0x20}, {0x2007, page3}});
-        apply({{0x5105, 0x0A}});
+        board.apply({{0x5105, 0xE4}});
+        board.apply({{0x2006, 0x28}, {0x2006, 0x10}, {0x2007, page2}});
+        board.apply({{0x2006, 0x2C}, {0x2006, 0x20}, {0x2007, page3}});
+        board.apply({{0x5105, 0x0A}});
     };
     fill(0x11, 0x33);
     const uint8_t* nt = board.machine.ppu().nametable_ram();

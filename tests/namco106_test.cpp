@@ -11,7 +11,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "core/mappers/namco106_sound.h"
 #include "core/nes_cartridge.h"
@@ -20,8 +19,8 @@
 #include "record/snapshot.h"
 #include "tests/support/mapper_board.h"
 #include "tests/support/runner.h"
+#include "tests/support/sound_cart.h"
 #include "tests/support/tone_check.h"
-#include "tools/runner/runner_options.h"
 
 namespace {
 
@@ -248,29 +247,9 @@ constexpr int namco106 = 19;
 constexpr int32_t prg_size = 128 * 1024; // 16 banks of 8 KB
 constexpr int32_t chr_size = 128 * 1024; // 128 banks of 1 KB
 
-struct write_t {
-    uint32_t address;
-    uint8_t data;
-};
-
 emu_error_t load(Mapper_Board& board) {
     Nes_Mapper::add_extra_mapper_types();
     return board.load(namco106, prg_size, chr_size);
-}
-
-void apply(Mapper_Board& board, const std::vector<write_t>& writes, cpu_time_t time = 0) {
-    for (const write_t& w : writes) board.write(w.address, w.data, time);
-}
-
-std::array<int, 4> prg_banks(const Mapper_Board& board) {
-    return {board.prg_bank(0x8000, 13), board.prg_bank(0xA000, 13), board.prg_bank(0xC000, 13),
-            board.prg_bank(0xE000, 13)};
-}
-
-std::array<int, 8> chr_banks(const Mapper_Board& board) {
-    std::array<int, 8> banks;
-    for (int i = 0; i < 8; i++) banks[size_t(i)] = board.chr_bank(uint32_t(i) * 0x400, 10);
-    return banks;
 }
 
 std::vector<int> read_sound_memory(Mapper_Board& board, int first, int count) {
@@ -285,7 +264,7 @@ std::vector<int> read_sound_memory(Mapper_Board& board, int first, int count) {
 TEST(Namco106Board, Banking) {
     struct Case {
         const char* name;
-        std::vector<write_t> writes;
+        std::vector<bus_write_t> writes;
         std::array<int, 4> prg;
         std::array<int, 8> chr;
         nt_layout_t nt;
@@ -333,16 +312,16 @@ TEST(Namco106Board, Banking) {
         SCOPED_TRACE(c.name);
         Mapper_Board board;
         ASSERT_EQ(load(board), nullptr);
-        apply(board, c.writes);
-        EXPECT_EQ(prg_banks(board), c.prg);
-        EXPECT_EQ(chr_banks(board), c.chr);
+        board.apply(c.writes);
+        EXPECT_EQ(board.prg_banks_8k(), c.prg);
+        EXPECT_EQ(board.chr_banks_1k(), c.chr);
         EXPECT_EQ(board.nametable_pages(), c.nt);
 
         Mapper_Board other;
         ASSERT_EQ(load(other), nullptr);
         other.load_regs(board.save_regs());
-        EXPECT_EQ(prg_banks(other), c.prg);
-        EXPECT_EQ(chr_banks(other), c.chr);
+        EXPECT_EQ(other.prg_banks_8k(), c.prg);
+        EXPECT_EQ(other.chr_banks_1k(), c.chr);
         EXPECT_EQ(other.nametable_pages(), c.nt);
     }
 }
@@ -405,7 +384,7 @@ TEST(Namco106Board, CounterAcrossTheFrameEnd) {
 TEST(Namco106Board, RecordHoldsTheSoundMemory) {
     Mapper_Board board;
     ASSERT_EQ(load(board), nullptr);
-    apply(board, {{0xE000, 7}, {0x8800, 33}});
+    board.apply({{0xE000, 7}, {0x8800, 33}});
     board.write(0xF800, 0x80);
     for (int i = 0; i < 128; i++) board.write(0x4800, i ^ 0xA5);
     board.write(0xF800, 0x90);
@@ -430,8 +409,8 @@ TEST(Namco106Board, RecordHoldsTheSoundMemory) {
     EXPECT_EQ(other.read(0x4800), 0x11 ^ 0xA5);
     EXPECT_EQ(read_sound_memory(other, 0x0E, 4),
               (std::vector<int>{0x0E ^ 0xA5, 0x0F ^ 0xA5, 0x42, 0x11 ^ 0xA5}));
-    EXPECT_EQ(prg_banks(other)[0], 7);
-    EXPECT_EQ(chr_banks(other)[1], 33);
+    EXPECT_EQ(other.prg_banks_8k()[0], 7);
+    EXPECT_EQ(other.chr_banks_1k()[1], 33);
     // Restore, save again: the same bytes.
     other.load_regs(saved);
     mapper_regs_t again = other.save_regs();
@@ -453,7 +432,7 @@ TEST(Namco106Board, ShortRecordLeavesTheSoundMemory) {
     board.write(0x4800, 0xEE);
 
     board.load_regs(record);
-    EXPECT_EQ(prg_banks(board)[0], 6);
+    EXPECT_EQ(board.prg_banks_8k()[0], 6);
     EXPECT_EQ(board.read(0x4800), 0xEE); // from $03, as the record's $F800 says
     EXPECT_EQ(read_sound_memory(board, 0x02, 3), (std::vector<int>{2, 0xEE, 4}));
 }
@@ -462,46 +441,19 @@ TEST(Namco106Board, ShortRecordLeavesTheSoundMemory) {
 
 namespace {
 
-std::string temp_path(const char* suffix) {
-    char name[] = "/tmp/vantarex-namco-XXXXXX";
-    int fd = mkstemp(name);
-    if (fd >= 0) close(fd);
-    unlink(name);
-    return std::string(name) + suffix;
-}
-
-// Sample offset of the start of a frame at 44100 Hz: 29780.5 clocks a frame.
-size_t frame_sample(double frame) {
-    return size_t(frame * 29780.5 * 44100 / 1789773);
-}
-
 double namco_hz(uint32_t f, int voices, int length) {
     return f * 1789773.0 / (15.0 * voices * 65536 * length);
-}
-
-Wav_Sound record_cartridge(const std::string& cart, int frames) {
-    Wav_Sound wav;
-    std::string path = temp_path(".wav");
-    Runner_Result r =
-        run_runner({"--frames", std::to_string(frames), "--no-picture", "--wav", path, cart});
-    EXPECT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_TRUE(read_wav(path, &wav));
-    unlink(path.c_str());
-    return wav;
 }
 
 } // namespace
 
 TEST(Namco106Cart, BoardReportsSuccess) {
-    Runner_Result r =
-        run_runner({"--until-status", "--frames", "200", cart_path("namco106_board.nes")});
-    EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("status: 0"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("NAMCO 106 BOARD OK"), std::string::npos) << r.out;
+    expect_cart_passes("namco106_board.nes", 200, "NAMCO 106 BOARD OK");
 }
 
 TEST(Namco106Cart, NotesSoundAtTheirPitch) {
-    Wav_Sound wav = record_cartridge(cart_path("namco106_sound.nes"), 290);
+    Wav_Sound wav;
+    ASSERT_NO_FATAL_FAILURE(record_cart_sound(cart_path("namco106_sound.nes"), 290, {}, &wav));
     ASSERT_EQ(wav.rate, 44100);
     ASSERT_EQ(wav.channels, 1);
     // Windows start a few frames into each stretch (the song starts about two
@@ -538,72 +490,45 @@ TEST(Namco106Cart, NotesSoundAtTheirPitch) {
 
 namespace {
 
-class Song_Session {
-public:
-    explicit Song_Session(const std::string& cart_file) {
-        Nes_Mapper::add_extra_mapper_types();
-        EXPECT_EQ(load_cartridge_file(cart_file.c_str(), &cart), nullptr);
-        EXPECT_EQ(emu.set_output_rate(44100, &buffer), nullptr);
-        EXPECT_EQ(emu.load_cartridge(&cart), nullptr);
-    }
-    // Runs frames and returns their sound.
-    std::vector<int16_t> run(int frames) {
-        std::vector<int16_t> sound;
-        int16_t buf[4096];
-        for (int i = 0; i < frames; i++) {
-            emu.advance_frame(0, 0);
-            long n = emu.fetch_samples(buf, 4096);
-            sound.insert(sound.end(), buf, buf + n);
-        }
-        return sound;
-    }
-
-    Nes_Cartridge cart;
-    Nes_Buffer buffer;
-    Nes_Emu emu;
-};
-
 // Amplitude of the tone at hz after the first frames (fade-in) of a stretch.
 double tone_amplitude(const std::vector<int16_t>& sound, double hz) {
-    size_t skip = frame_sample(2);
-    Tone_Window w(sound, 44100, skip, sound.size() - skip);
-    return w.amplitude(w.strongest_near(hz, 30));
+    return partial_after_fade_in(sound, hz).amplitude;
 }
 
 } // namespace
 
 TEST(Namco106Cart, SnapshotKeepsTheWaveforms) {
     const double a4 = namco_hz(30934, 4, 32), e4 = namco_hz(11600, 4, 16);
-    Song_Session live(cart_path("namco106_sound.nes"));
+    Song_Player live(cart_path("namco106_sound.nes"));
     live.run(25); // the 440 Hz stretch
     Nes_Free_Snapshot at_25;
     live.emu.save_state(&at_25);
-    double live_a4 = tone_amplitude(live.run(12), a4);
+    double live_a4 = tone_amplitude(live.record(12), a4);
     ASSERT_GT(live_a4, 1000);
 
     // A fresh session, whose program never loaded the waveforms, plays on.
-    Song_Session fresh(cart_path("namco106_sound.nes"));
+    Song_Player fresh(cart_path("namco106_sound.nes"));
     fresh.emu.load_state(at_25);
-    EXPECT_GT(tone_amplitude(fresh.run(12), a4), 0.5 * live_a4);
+    EXPECT_GT(tone_amplitude(fresh.record(12), a4), 0.5 * live_a4);
 
     // A record from an older file carries no sound memory: a fresh session
     // stays silent.
     Nes_Free_Snapshot old_format = at_25;
     old_format.mapper->count = 20;
-    Song_Session fresh_old(cart_path("namco106_sound.nes"));
+    Song_Player fresh_old(cart_path("namco106_sound.nes"));
     fresh_old.emu.load_state(old_format);
-    std::vector<int16_t> silent = fresh_old.run(12);
+    std::vector<int16_t> silent = fresh_old.record(12);
     EXPECT_LT(Tone_Window(silent, 44100, 0, silent.size()).rms(), 50.0);
 
     // ...and in a running session the memory stays as it is: after the song
     // moved on to the 330 Hz voice, that voice goes on.
     live.run(30);
     live.emu.load_state(old_format);
-    std::vector<int16_t> kept = live.run(12);
+    std::vector<int16_t> kept = live.record(12);
     EXPECT_GT(tone_amplitude(kept, e4), 500);
     EXPECT_LT(tone_amplitude(kept, a4), 0.1 * live_a4);
     live.emu.load_state(at_25);
-    EXPECT_GT(tone_amplitude(live.run(12), a4), 0.5 * live_a4);
+    EXPECT_GT(tone_amplitude(live.record(12), a4), 0.5 * live_a4);
 }
 
 // The sound chip's clock must advance with the console's: the buffer's frame
@@ -613,8 +538,8 @@ TEST(Namco106Cart, SnapshotKeepsTheWaveforms) {
 // one the voice's step in output samples gives (the clock factor is 1615 at
 // 44100 Hz; the step is truncated to a 16.16 position).
 TEST(Namco106Cart, SoundKeepsTheConsoleClock) {
-    Song_Session session(cart_path("namco106_sound.nes"));
-    std::vector<int16_t> sound = session.run(300);
+    Song_Player session(cart_path("namco106_sound.nes"));
+    std::vector<int16_t> sound = session.record(300);
     Tone_Window w(sound, 44100, frame_sample(235), 44100);
     for (uint32_t f : {61868u, 73574u}) {
         SCOPED_TRACE(f);

@@ -3,26 +3,18 @@
 // older layout and damaged fields), the pulse and sawtooth voices, and the
 // board and sound cartridges through the runner and the facade.
 
-#include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstring>
-#include <memory>
-#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-#include <zlib.h>
 
-#include "core/effects_buffer.h"
 #include "core/mappers/vrc6_sound.h"
-#include "core/nes_emu.h"
-#include "record/snapshot.h"
+#include "tests/support/clock_probe.h"
 #include "tests/support/mapper_board.h"
 #include "tests/support/runner.h"
+#include "tests/support/sound_cart.h"
 #include "tests/support/tone_analysis.h"
-#include "tools/runner/runner_options.h"
 
 namespace {
 
@@ -31,29 +23,9 @@ constexpr int32_t chr_size = 256 * 1024; // 256 banks of 1 KB
 constexpr int record_size = 46;
 constexpr int sound_offset = 26; // the sound part of the record
 
-struct write_t {
-    uint32_t address;
-    uint8_t data;
-};
-
-void apply(Mapper_Board& board, const std::vector<write_t>& writes, cpu_time_t time = 0) {
-    for (const write_t& w : writes) board.write(w.address, w.data, time);
-}
-
 void load_vrc6(Mapper_Board& board, int mapper) {
     Nes_Mapper::add_extra_mapper_types();
     ASSERT_EQ(board.load(mapper, prg_size, chr_size), nullptr);
-}
-
-std::array<int, 4> prg_banks(const Mapper_Board& board) {
-    return {board.prg_bank(0x8000, 13), board.prg_bank(0xA000, 13), board.prg_bank(0xC000, 13),
-            board.prg_bank(0xE000, 13)};
-}
-
-std::array<int, 8> chr_banks(const Mapper_Board& board) {
-    std::array<int, 8> banks;
-    for (int i = 0; i < 8; i++) banks[i] = board.chr_bank(uint32_t(i) * 0x400, 10);
-    return banks;
 }
 
 // Clocks per expiry of the IRQ counter.
@@ -64,10 +36,15 @@ cpu_time_t period_of(int latch) {
 } // namespace
 
 TEST(Vrc6Board, Banking) {
+    // Bank n + 1 to each of the eight CHR registers, in address order.
+    const std::vector<bus_write_t> chr_writes = {
+        {0xD000, 1}, {0xD001, 2}, {0xD002, 3}, {0xD003, 4},
+        {0xE000, 5}, {0xE001, 6}, {0xE002, 7}, {0xE003, 0xFF},
+    };
     struct Case {
         const char* name;
         int mapper;
-        std::vector<write_t> writes;
+        std::vector<bus_write_t> writes;
         std::array<int, 4> prg; // 8 KB banks at $8000, $A000, $C000, $E000
         std::array<int, 8> chr;
     } cases[] = {
@@ -84,28 +61,10 @@ TEST(Vrc6Board, Banking) {
          {{0x8FFC, 3}, {0xCFFC, 9}},
          {6, 7, 9, 31},
          {0, 0, 0, 0, 0, 0, 0, 0}},
-        {"CHR registers",
-         24,
-         {{0xD000, 1},
-          {0xD001, 2},
-          {0xD002, 3},
-          {0xD003, 4},
-          {0xE000, 5},
-          {0xE001, 6},
-          {0xE002, 7},
-          {0xE003, 0xFF}},
-         {0, 1, 30, 31},
-         {1, 2, 3, 4, 5, 6, 7, 255}},
+        {"CHR registers", 24, chr_writes, {0, 1, 30, 31}, {1, 2, 3, 4, 5, 6, 7, 255}},
         {"mapper 26 exchanges registers 1 and 2",
          26,
-         {{0xD000, 1},
-          {0xD001, 2},
-          {0xD002, 3},
-          {0xD003, 4},
-          {0xE000, 5},
-          {0xE001, 6},
-          {0xE002, 7},
-          {0xE003, 0xFF}},
+         chr_writes,
          {0, 1, 30, 31},
          {1, 3, 2, 4, 5, 7, 6, 255}},
         {"mapper 26 PRG registers",
@@ -118,17 +77,17 @@ TEST(Vrc6Board, Banking) {
         SCOPED_TRACE(c.name);
         Mapper_Board board;
         load_vrc6(board, c.mapper);
-        apply(board, c.writes);
-        EXPECT_EQ(prg_banks(board), c.prg);
-        EXPECT_EQ(chr_banks(board), c.chr);
+        board.apply(c.writes);
+        EXPECT_EQ(board.prg_banks_8k(), c.prg);
+        EXPECT_EQ(board.chr_banks_1k(), c.chr);
 
         mapper_regs_t saved = board.save_regs();
         ASSERT_EQ(saved.count, uint32_t(record_size));
         Mapper_Board other;
         load_vrc6(other, c.mapper);
         other.load_regs(saved);
-        EXPECT_EQ(prg_banks(other), c.prg);
-        EXPECT_EQ(chr_banks(other), c.chr);
+        EXPECT_EQ(other.prg_banks_8k(), c.prg);
+        EXPECT_EQ(other.chr_banks_1k(), c.chr);
     }
 }
 
@@ -195,7 +154,7 @@ TEST(Vrc6Irq, RepeatsEveryPeriodAndStaysAssertedUntilAcknowledged) {
     Mapper_Board board;
     load_vrc6(board, 24);
     Nes_Mapper& mapper = *board.machine.mapper();
-    apply(board, {{0xF000, 0xFF}, {0xF001, 0x03}}, 1000);
+    board.apply({{0xF000, 0xFF}, {0xF001, 0x03}}, 1000);
     EXPECT_EQ(mapper.irq_due_time(1000), 1114);
     mapper.advance_to(1114);
     EXPECT_EQ(mapper.irq_due_time(1114), 1114);
@@ -224,7 +183,7 @@ TEST(Vrc6Irq, AcknowledgeCopiesBitZeroIntoBitOne) {
         Mapper_Board board;
         load_vrc6(board, 24);
         Nes_Mapper& mapper = *board.machine.mapper();
-        apply(board, {{0xF000, 0xFF}, {0xF001, c.control}}, 1000);
+        board.apply({{0xF000, 0xFF}, {0xF001, c.control}}, 1000);
         mapper.advance_to(1200);
         EXPECT_EQ(mapper.irq_due_time(1200), 1200);
         board.write(0xF002, 0, 1200);
@@ -236,7 +195,7 @@ TEST(Vrc6Irq, DisabledCounterRaisesNothing) {
     Mapper_Board board;
     load_vrc6(board, 24);
     Nes_Mapper& mapper = *board.machine.mapper();
-    apply(board, {{0xF000, 0xFF}, {0xF001, 0x01}}, 1000);
+    board.apply({{0xF000, 0xFF}, {0xF001, 0x01}}, 1000);
     mapper.advance_to(20000);
     EXPECT_EQ(mapper.irq_due_time(20000), no_irq);
     board.write(0xF001, 0x02, 20000);
@@ -252,7 +211,7 @@ TEST(Vrc6Irq, ExpiryInTheNextFrameSurvivesTheFrameEnd) {
     Mapper_Board board;
     load_vrc6(board, 24);
     Nes_Mapper& mapper = *board.machine.mapper();
-    apply(board, {{0xF000, 0x00}, {0xF001, 0x02}}, 29000);
+    board.apply({{0xF000, 0x00}, {0xF001, 0x02}}, 29000);
     EXPECT_EQ(mapper.irq_due_time(29000), 29000 + 29120 + 1);
     mapper.finish_frame(29781);
     EXPECT_EQ(mapper.irq_due_time(0), 29000 + 29120 + 1 - 29781);
@@ -271,19 +230,19 @@ TEST(Vrc6State, RecordRoundTrip) {
         SCOPED_TRACE(mapper);
         Mapper_Board board;
         load_vrc6(board, mapper);
-        apply(board, {{0x8000, 3},
-                      {0xC000, 9},
-                      {0xB003, 0x24},
-                      {0xD000, 17},
-                      {0xE003, 200},
-                      {0x9000, 0x7F},
-                      {0x9001, 0x34},
-                      {0x9002, 0x81},
-                      {0xA000, 0x35},
-                      {0xB000, 42},
-                      {0xB001, 0x20},
-                      {0xB002, 0x83},
-                      {0xF000, 0xC0}});
+        board.apply({{0x8000, 3},
+                     {0xC000, 9},
+                     {0xB003, 0x24},
+                     {0xD000, 17},
+                     {0xE003, 200},
+                     {0x9000, 0x7F},
+                     {0x9001, 0x34},
+                     {0x9002, 0x81},
+                     {0xA000, 0x35},
+                     {0xB000, 42},
+                     {0xB001, 0x20},
+                     {0xB002, 0x83},
+                     {0xF000, 0xC0}});
         board.write(mapper == 24 ? 0xF001 : 0xF002, 0x03, 100);
         board.machine.mapper()->finish_frame(29781);
         mapper_regs_t saved = board.save_regs();
@@ -302,8 +261,8 @@ TEST(Vrc6State, RecordRoundTrip) {
         ASSERT_EQ(again.count, saved.count);
         EXPECT_EQ(std::vector<uint8_t>(again.data, again.data + record_size),
                   std::vector<uint8_t>(saved.data, saved.data + record_size));
-        EXPECT_EQ(prg_banks(other), prg_banks(board));
-        EXPECT_EQ(chr_banks(other), chr_banks(board));
+        EXPECT_EQ(other.prg_banks_8k(), board.prg_banks_8k());
+        EXPECT_EQ(other.chr_banks_1k(), board.chr_banks_1k());
         EXPECT_EQ(other.nametable_pages(), board.nametable_pages());
         EXPECT_EQ(other.machine.mapper()->irq_due_time(0), board.machine.mapper()->irq_due_time(0));
     }
@@ -345,7 +304,7 @@ TEST(Vrc6State, OlderLayoutRecordIsConverted) {
     board.load_regs(old);
     EXPECT_EQ(board.prg_bank(0x8000, 14), 2);
     EXPECT_EQ(board.prg_bank(0xC000, 13), 7);
-    EXPECT_EQ(chr_banks(board), (std::array<int, 8>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(board.chr_banks_1k(), (std::array<int, 8>{1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(board.nametable_pages(), nt_horizontal);
 
     mapper_regs_t saved = board.save_regs();
@@ -382,28 +341,6 @@ TEST(Vrc6State, DamagedPhasesComeBackIntoRange) {
 // Sound unit
 
 namespace {
-
-// One sample per CPU clock and no bass cut: sample t shows the level of clock
-// t (in the synth's units), smoothed over the few samples of the kernel.
-class Clock_Probe {
-public:
-    Clock_Probe() {
-        EXPECT_EQ(buf.set_output_rate(48000, 0), nullptr);
-        buf.set_clock_rate(48000);
-        buf.set_bass_cutoff(0);
-    }
-    // The frame's samples, appended to samples.
-    void finish(cpu_time_t length) {
-        buf.finish_frame(length);
-        size_t at = samples.size();
-        samples.resize(at + size_t(buf.samples_ready()));
-        buf.read_samples(samples.data() + at, buf.samples_ready());
-    }
-    int level_at(size_t t, double unit) const { return int(std::lround(samples[t] / unit)); }
-
-    Bandlimited_Buffer buf;
-    std::vector<int16_t> samples;
-};
 
 const double pulse_unit = 0.0064466666666666665 * 65536;
 const double saw_unit = 0.006238709677419354 * 65536;
@@ -591,13 +528,9 @@ TEST(Vrc6Sound, RestoredStateContinuesWithTheSameEdges) {
     }
     a.finish(30000);
     b.finish(30000);
-    ASSERT_EQ(a.samples.size(), b.samples.size());
-    // Without a bass cut the offset stays, but for a drift of a unit or two
-    // where the integrator is negative.
-    const int offset = b.samples[20] - a.samples[20];
+    int offset = 0;
+    ASSERT_NO_FATAL_FAILURE(expect_same_edges(a, b, &offset));
     EXPECT_NE(offset, 0);
-    for (size_t t = 20; t < a.samples.size(); t++)
-        ASSERT_NEAR(b.samples[t] - a.samples[t], offset, 2) << t;
     vrc6_sound_state_t s1 = saved_sound(first), s2 = saved_sound(second);
     EXPECT_EQ(std::memcmp(&s1, &s2, sizeof s1), 0);
 }
@@ -606,21 +539,9 @@ TEST(Vrc6Sound, RestoredStateContinuesWithTheSameEdges) {
 
 namespace {
 
-std::string temp_wav(const char* tag) {
-    char name[] = "/tmp/vantarex-vrc6-XXXXXX";
-    int fd = mkstemp(name);
-    if (fd >= 0) close(fd);
-    unlink(name);
-    return std::string(name) + tag + ".wav";
-}
-
-// The steps of carts/vrc6_sound.s that play one voice: the voice and the
-// period written.
-struct song_note_t {
-    int voice; // 0, 1 pulses, 2 sawtooth
-    int period;
-};
-const song_note_t vrc6_song[] = {
+// The steps of carts/vrc6_sound.s that play one voice (0, 1 pulses, 2
+// sawtooth) and the period written.
+const std::vector<song_note_t> vrc6_song = {
     {0, 213}, {0, 189}, {0, 169}, {0, 159}, {0, 142}, {0, 126}, {0, 112}, {0, 106},
     {1, 284}, {1, 253}, {1, 225}, {1, 213}, {1, 189}, {1, 169}, {1, 150}, {1, 142},
     {2, 580}, {2, 517}, {2, 460}, {2, 410}, {2, 365}, {2, 325}, {2, 290}, {2, 258},
@@ -632,32 +553,10 @@ double note_frequency(const song_note_t& n) {
     return 1789773.0 / ((n.voice == 2 ? 14 : 16) * (n.period + 1));
 }
 
-// Checks the pitch of every single-voice step of the song in one channel:
-// each note within a quarter of a cent of its period's, once the buffer's
-// clock rounding is allowed for, and on average within a few hundredths, so
-// that the chip's clock keeps in step with the console's across frames.
+// Every single-voice step at its pitch; after the chords, silence.
 void check_song(const std::vector<int16_t>& s, int rate) {
-    // The song starts 20 frames in, after the sound unit's start-up dip.
-    size_t start = first_loud_sample(s, 1000, size_t(rate / 6));
-    ASSERT_LT(start, s.size());
-    const double rounding = clock_factor_cents(rate);
-    double sum = 0;
-    int k = 0;
-    for (const song_note_t& n : vrc6_song) {
-        SCOPED_TRACE(testing::Message() << "step " << k << ", voice " << n.voice);
-        Sample_Range r = song_step(start, k++, song_step_frames, rate);
-        ASSERT_LE(r.end, s.size());
-        double f = measure_frequency(s.data() + r.begin, r.end - r.begin, rate);
-        ASSERT_GT(f, 0);
-        double cents = cents_between(f, note_frequency(n)) - rounding;
-        EXPECT_NEAR(cents, 0.0, 0.25) << f << " Hz";
-        sum += cents;
-    }
-    EXPECT_NEAR(sum / k, 0.0, 0.03);
-    // After the chords, silence.
-    Sample_Range after = song_step(start, k + chord_steps, song_step_frames, rate);
-    ASSERT_LE(after.end, s.size());
-    EXPECT_LT(ac_rms(s.data() + after.begin, after.end - after.begin), 4.0);
+    expect_song_pitches(s, rate, vrc6_song, note_frequency, song_step_frames,
+                        {int(vrc6_song.size()) + chord_steps});
 }
 
 } // namespace
@@ -665,185 +564,26 @@ void check_song(const std::vector<int16_t>& s, int rate) {
 TEST(Vrc6Cart, BoardCartridgesPass) {
     for (const char* name : {"vrc6_board.nes", "vrc6_board_26.nes"}) {
         SCOPED_TRACE(name);
-        Runner_Result r = run_runner({"--frames", "600", "--until-status", cart_path(name)});
-        EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
-        EXPECT_TRUE(screen_contains(r.out, "status: 0\nVRC6 board passed")) << r.out;
+        expect_cart_passes(name, 600, "VRC6 board passed");
     }
 }
 
 TEST(Vrc6Cart, SoundCartridgePlaysTheWrittenPeriods) {
-    for (int rate : {44100, 22050}) {
-        SCOPED_TRACE(rate);
-        std::string wav = temp_wav("mono");
-        Runner_Result r =
-            run_runner({"--frames", "560", "--no-picture", "--rate", std::to_string(rate), "--wav",
-                        wav, cart_path("vrc6_sound.nes")});
-        ASSERT_EQ(r.exit_status, 0) << r.err;
-        Wav_Sound sound;
-        ASSERT_TRUE(read_wav(wav, &sound));
-        unlink(wav.c_str());
-        ASSERT_EQ(sound.channels, 1);
-        ASSERT_EQ(sound.rate, rate);
-        check_song(sound.samples, rate);
-    }
+    expect_song_at_both_rates("vrc6_sound.nes", 560, check_song);
 }
 
 TEST(Vrc6Cart, StereoOutputCarriesTheVoices) {
-    std::string wav = temp_wav("stereo");
-    // Without echo, so that each note stands alone.
-    Runner_Result r = run_runner({"--frames", "560", "--no-picture", "--stereo", "--echo-depth",
-                                  "0", "--wav", wav, cart_path("vrc6_sound.nes")});
-    ASSERT_EQ(r.exit_status, 0) << r.err;
-    Wav_Sound sound;
-    ASSERT_TRUE(read_wav(wav, &sound));
-    unlink(wav.c_str());
-    ASSERT_EQ(sound.channels, 2);
-    for (int c : {0, 1}) {
-        SCOPED_TRACE(c == 0 ? "left" : "right");
-        check_song(sound.channel(c), sound.rate);
-    }
+    expect_song_in_both_channels("vrc6_sound.nes", 560, check_song);
 }
 
-namespace {
-
-struct Song_Player {
-    explicit Song_Player(const Nes_Cartridge& cart, bool stereo = false) {
-        emu_error_t err = stereo ? emu.set_output_rate(44100, &stereo_buf)
-                                 : emu.set_output_rate(44100, &mono_buf);
-        EXPECT_EQ(err, nullptr);
-        EXPECT_EQ(emu.load_cartridge(&cart), nullptr);
-    }
-    // Runs frames and appends their samples.
-    void run(int frames, std::vector<int16_t>* out = nullptr) {
-        std::vector<int16_t> buf(4096);
-        for (int i = 0; i < frames; i++) {
-            emu.advance_frame(0, 0);
-            long n = emu.fetch_samples(buf.data(), long(buf.size()));
-            if (out) out->insert(out->end(), buf.data(), buf.data() + n);
-        }
-    }
-    Nes_Buffer mono_buf;
-    Nes_Effects_Buffer stereo_buf;
-    Nes_Emu emu;
-};
-
-uint32_t crc_of(const std::vector<int16_t>& s) {
-    return uint32_t(crc32(0, reinterpret_cast<const Bytef*>(s.data()), uInt(s.size() * 2)));
-}
-
-double relative_difference(const std::vector<int16_t>& a, const std::vector<int16_t>& b,
-                           size_t from) {
-    double diff = 0, sum = 0;
-    for (size_t i = from; i < std::min(a.size(), b.size()); i++) {
-        diff += std::fabs(double(a[i]) - b[i]);
-        sum += std::fabs(double(a[i]));
-    }
-    return sum ? diff / sum : 1.0;
-}
-
-} // namespace
-
-// A snapshot taken in the middle of the song's chords restores to the same
-// continuing sound: the machine state after 40 more frames is identical, the
-// samples match the uninterrupted run as closely as the output buffer's
-// unsaved sample phase allows, and two restores give the same samples.
 TEST(Vrc6Snapshot, RestoredSongContinuesTheSameSound) {
-    Nes_Mapper::add_extra_mapper_types();
-    Nes_Cartridge cart;
-    ASSERT_EQ(load_cartridge_file(cart_path("vrc6_sound.nes").c_str(), &cart), nullptr);
-    for (bool stereo : {false, true}) {
-        SCOPED_TRACE(stereo ? "stereo" : "mono");
-        Song_Player live(cart, stereo);
-        EXPECT_EQ(live.emu.channel_count(), 8);
-        live.run(410); // into the first chord
-        auto snap = std::make_unique<Nes_Free_Snapshot>();
-        live.emu.save_state(snap.get());
-
-        std::vector<int16_t> continued, restored, restored_again;
-        live.run(40, &continued);
-        Song_Player other(cart, stereo), third(cart, stereo);
-        other.run(3);
-        other.emu.load_state(*snap);
-        other.run(40, &restored);
-        third.emu.load_state(*snap);
-        third.run(40, &restored_again);
-
-        auto end_live = std::make_unique<Nes_Free_Snapshot>();
-        auto end_other = std::make_unique<Nes_Free_Snapshot>();
-        live.emu.save_state(end_live.get());
-        other.emu.save_state(end_other.get());
-        ASSERT_EQ(end_live->mapper->count, uint32_t(record_size));
-        ASSERT_EQ(end_other->mapper->count, uint32_t(record_size));
-        EXPECT_EQ(std::memcmp(end_live->mapper->data, end_other->mapper->data, record_size), 0);
-        EXPECT_EQ(std::memcmp(end_live->apu, end_other->apu, sizeof(apu_regs_t)), 0);
-
-        EXPECT_EQ(crc_of(restored), crc_of(restored_again));
-        ASSERT_NEAR(double(restored.size()), double(continued.size()), 2 * 40);
-        // Past the fade-in and the settling of the levels the restore put out.
-        EXPECT_LT(relative_difference(continued, restored, 10 * 735 * (stereo ? 2 : 1)), 0.05);
-    }
+    expect_restored_song_continues("vrc6_sound.nes", record_size);
 }
 
-namespace {
-
-// Mean size of the second difference: how much treble the samples carry.
-double roughness(const std::vector<int16_t>& s) {
-    double sum = 0;
-    for (size_t i = 1; i + 1 < s.size(); i++)
-        sum += std::fabs(double(s[i + 1]) - 2 * s[i] + s[i - 1]);
-    return s.size() > 2 ? sum / double(s.size() - 2) : 0;
-}
-
-} // namespace
-
-// The facade's treble setting reaches the chip's synths: a deep cut smooths
-// the edges of every voice.
 TEST(Vrc6Snapshot, TrebleSettingReachesTheVoices) {
-    Nes_Mapper::add_extra_mapper_types();
-    Nes_Cartridge cart;
-    ASSERT_EQ(load_cartridge_file(cart_path("vrc6_sound.nes").c_str(), &cart), nullptr);
-    for (int step : {3, 19}) {
-        SCOPED_TRACE(step);
-        double rough[2];
-        for (int cut = 0; cut < 2; cut++) {
-            Song_Player player(cart);
-            tone_settings_t tone;
-            tone.treble_level_db = cut ? -40.0 : 0.0;
-            player.emu.set_tone(tone);
-            player.run(22 + song_step_frames * step + 5); // the song starts about 22 frames in
-            std::vector<int16_t> s;
-            player.run(5, &s);
-            rough[cut] = roughness(s);
-        }
-        EXPECT_GT(rough[0], 0);
-        EXPECT_LT(rough[1], 0.7 * rough[0]);
-    }
+    expect_treble_cut_smooths("vrc6_sound.nes", {3, 19}, song_step_frames);
 }
 
-// Snapshots come from films and files: whatever a damaged mapper record
-// holds, the machine must go on running ordinary frames.
 TEST(Vrc6Snapshot, DamagedRecordsRunOrdinaryFrames) {
-    Nes_Mapper::add_extra_mapper_types();
-    Nes_Cartridge cart;
-    ASSERT_EQ(load_cartridge_file(cart_path("vrc6_sound.nes").c_str(), &cart), nullptr);
-    Song_Player player(cart);
-    player.run(400);
-    auto snap = std::make_unique<Nes_Free_Snapshot>();
-    player.emu.save_state(snap.get());
-    std::mt19937 rng(69);
-    for (int round = 0; round < 300; round++) {
-        SCOPED_TRACE(round);
-        snap->mapper->count = round % 3 == 0 ? uint32_t(rng() % 300) : uint32_t(record_size);
-        for (uint8_t& b : snap->mapper->data) b = uint8_t(rng());
-        if (round % 2) {
-            // Edge values in the timing fields.
-            for (int i : {14, 15, 22, 23}) snap->mapper->data[i] = 0xFF;
-        }
-        player.emu.load_state(*snap);
-        for (int f = 0; f < 3; f++) {
-            player.run(1);
-            cpu_time_t length = player.emu.machine().ppu().vblank_due;
-            ASSERT_TRUE(length == 29780 || length == 29781) << length;
-        }
-    }
+    expect_damaged_records_run("vrc6_sound.nes", record_size);
 }

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "core/mappers/vrc7_fm_synth.h"
 #include "core/mappers/vrc7_sound.h"
@@ -22,8 +21,8 @@
 #include "record/snapshot.h"
 #include "tests/support/mapper_board.h"
 #include "tests/support/runner.h"
+#include "tests/support/sound_cart.h"
 #include "tests/support/tone_check.h"
-#include "tools/runner/runner_options.h"
 
 namespace {
 
@@ -435,26 +434,6 @@ emu_error_t load(Mapper_Board& board) {
     return board.load(vrc7, prg_size, chr_size);
 }
 
-struct write_t {
-    uint32_t address;
-    uint8_t data;
-};
-
-void apply(Mapper_Board& board, const std::vector<write_t>& writes, cpu_time_t time = 0) {
-    for (const write_t& w : writes) board.write(w.address, w.data, time);
-}
-
-std::array<int, 4> prg_banks(const Mapper_Board& board) {
-    return {board.prg_bank(0x8000, 13), board.prg_bank(0xA000, 13), board.prg_bank(0xC000, 13),
-            board.prg_bank(0xE000, 13)};
-}
-
-std::array<int, 8> chr_banks(const Mapper_Board& board) {
-    std::array<int, 8> banks;
-    for (int i = 0; i < 8; i++) banks[size_t(i)] = board.chr_bank(uint32_t(i) * 0x400, 10);
-    return banks;
-}
-
 constexpr cpu_time_t period(int latch) {
     return ((256 - latch) * 455) >> 2;
 }
@@ -464,7 +443,7 @@ constexpr cpu_time_t period(int latch) {
 TEST(Vrc7Board, Banking) {
     struct Case {
         const char* name;
-        std::vector<write_t> writes;
+        std::vector<bus_write_t> writes;
         std::array<int, 4> prg;
         std::array<int, 8> chr;
     } cases[] = {
@@ -499,15 +478,15 @@ TEST(Vrc7Board, Banking) {
         SCOPED_TRACE(c.name);
         Mapper_Board board;
         ASSERT_EQ(load(board), nullptr);
-        apply(board, c.writes);
-        EXPECT_EQ(prg_banks(board), c.prg);
-        EXPECT_EQ(chr_banks(board), c.chr);
+        board.apply(c.writes);
+        EXPECT_EQ(board.prg_banks_8k(), c.prg);
+        EXPECT_EQ(board.chr_banks_1k(), c.chr);
 
         Mapper_Board other;
         ASSERT_EQ(load(other), nullptr);
         other.load_regs(board.save_regs());
-        EXPECT_EQ(prg_banks(other), c.prg);
-        EXPECT_EQ(chr_banks(other), c.chr);
+        EXPECT_EQ(other.prg_banks_8k(), c.prg);
+        EXPECT_EQ(other.chr_banks_1k(), c.chr);
     }
 }
 
@@ -590,13 +569,13 @@ TEST(Vrc7Board, CounterSetLateInTheFrame) {
 TEST(Vrc7Board, RecordHoldsTheSoundRegisters) {
     Mapper_Board board;
     ASSERT_EQ(load(board), nullptr);
-    apply(board, {{0x9010, 0x02},
-                  {0x9030, 0x1A},
-                  {0x9018, 0x31},
-                  {0x9038, 0x5C},
-                  {0x8000, 4},
-                  {0xE000, 0x81},
-                  {0xE010, 0x40}});
+    board.apply({{0x9010, 0x02},
+                 {0x9030, 0x1A},
+                 {0x9018, 0x31},
+                 {0x9038, 0x5C},
+                 {0x8000, 4},
+                 {0xE000, 0x81},
+                 {0xE010, 0x40}});
     mapper_regs_t saved = board.save_regs();
     ASSERT_EQ(saved.count, 46u);
     EXPECT_EQ(saved.data[0], 0x81);
@@ -611,7 +590,7 @@ TEST(Vrc7Board, RecordHoldsTheSoundRegisters) {
     other.load_regs(saved);
     mapper_regs_t again = other.save_regs();
     EXPECT_EQ(std::memcmp(again.data, saved.data, saved.count), 0);
-    EXPECT_EQ(prg_banks(other)[0], 4);
+    EXPECT_EQ(other.prg_banks_8k()[0], 4);
     EXPECT_EQ(other.nametable_pages(), nt_horizontal);
 
     // A damaged clock phase is brought back into its 36 clocks.
@@ -632,70 +611,20 @@ TEST(Vrc7Board, OutOfMemoryWhenTheFmTablesCannotBeAllocated) {
 
 namespace {
 
-std::string temp_path(const char* suffix) {
-    char name[] = "/tmp/vantarex-vrc7-XXXXXX";
-    int fd = mkstemp(name);
-    if (fd >= 0) close(fd);
-    unlink(name);
-    return std::string(name) + suffix;
-}
-
-size_t frame_sample(double frame) {
-    return size_t(frame * 29780.5 * 44100 / 1789773);
-}
-
 // A carrier at multiplier 1.
 double fm_hz(int fnum, int block) {
     return (((fnum * 2) << block) >> 2) * fm_rate / 262144;
 }
 
-Wav_Sound record_cartridge(const std::string& cart, int frames) {
-    Wav_Sound wav;
-    std::string path = temp_path(".wav");
-    Runner_Result r =
-        run_runner({"--frames", std::to_string(frames), "--no-picture", "--wav", path, cart});
-    EXPECT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_TRUE(read_wav(path, &wav));
-    unlink(path.c_str());
-    return wav;
-}
-
-class Song_Session {
-public:
-    explicit Song_Session(const std::string& cart_file) {
-        Nes_Mapper::add_extra_mapper_types();
-        EXPECT_EQ(load_cartridge_file(cart_file.c_str(), &cart), nullptr);
-        EXPECT_EQ(emu.set_output_rate(44100, &buffer), nullptr);
-        EXPECT_EQ(emu.load_cartridge(&cart), nullptr);
-    }
-    std::vector<int16_t> run(int frames) {
-        std::vector<int16_t> sound;
-        int16_t buf[4096];
-        for (int i = 0; i < frames; i++) {
-            emu.advance_frame(0, 0);
-            long n = emu.fetch_samples(buf, 4096);
-            sound.insert(sound.end(), buf, buf + n);
-        }
-        return sound;
-    }
-
-    Nes_Cartridge cart;
-    Nes_Buffer buffer;
-    Nes_Emu emu;
-};
-
 } // namespace
 
 TEST(Vrc7Cart, BoardReportsSuccess) {
-    Runner_Result r =
-        run_runner({"--until-status", "--frames", "200", cart_path("vrc7_board.nes")});
-    EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
-    EXPECT_NE(r.out.find("status: 0"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("VRC7 BOARD OK"), std::string::npos) << r.out;
+    expect_cart_passes("vrc7_board.nes", 200, "VRC7 BOARD OK");
 }
 
 TEST(Vrc7Cart, NotesSoundAtTheirPitch) {
-    Wav_Sound wav = record_cartridge(cart_path("vrc7_sound.nes"), 230);
+    Wav_Sound wav;
+    ASSERT_NO_FATAL_FAILURE(record_cart_sound(cart_path("vrc7_sound.nes"), 230, {}, &wav));
     ASSERT_EQ(wav.rate, 44100);
     // Windows start a few frames into each note (the song starts about two
     // frames late, after the program's start-up).
@@ -725,25 +654,23 @@ TEST(Vrc7Cart, NotesSoundAtTheirPitch) {
 TEST(Vrc7Cart, RestoreRestartsHeldNotes) {
     const double hz = fm_hz(288, 4);
     auto level = [&](const std::vector<int16_t>& sound) {
-        size_t skip = frame_sample(2);
-        Tone_Window w(sound, 44100, skip, sound.size() - skip);
-        double f = w.strongest_near(hz, 30);
-        EXPECT_NEAR(cents_between(f, hz), 0.0, 3.0);
-        return w.amplitude(f);
+        partial_t p = partial_after_fade_in(sound, hz);
+        EXPECT_NEAR(cents_between(p.hz, hz), 0.0, 3.0);
+        return p.amplitude;
     };
-    Song_Session live(cart_path("vrc7_sound.nes"));
+    Song_Player live(cart_path("vrc7_sound.nes"));
     live.run(32);
     Nes_Free_Snapshot at_32;
     live.emu.save_state(&at_32);
-    double held = level(live.run(12));
+    double held = level(live.record(12));
     ASSERT_GT(held, 200);
 
-    Song_Session fresh(cart_path("vrc7_sound.nes"));
+    Song_Player fresh(cart_path("vrc7_sound.nes"));
     fresh.emu.load_state(at_32);
-    EXPECT_GT(level(fresh.run(12)), 1.5 * held);
+    EXPECT_GT(level(fresh.record(12)), 1.5 * held);
 
     live.emu.load_state(at_32);
-    EXPECT_GT(level(live.run(12)), 1.5 * held);
+    EXPECT_GT(level(live.record(12)), 1.5 * held);
 }
 
 // The FM core's clock must advance with the console's: a link that closed its
@@ -753,8 +680,8 @@ TEST(Vrc7Cart, RestoreRestartsHeldNotes) {
 // phase rate, moved only by the rounding of the buffer's clock factor (1615
 // for 1614.82 at 44100 Hz).
 TEST(Vrc7Cart, SoundKeepsTheConsoleClock) {
-    Song_Session session(cart_path("vrc7_sound.nes"));
-    std::vector<int16_t> sound = session.run(260);
+    Song_Player session(cart_path("vrc7_sound.nes"));
+    std::vector<int16_t> sound = session.record(260);
     Tone_Window w(sound, 44100, frame_sample(200), 44100);
     double hz = fm_hz(343, 4) * (44100.0 * 65536 / 1789773) / 1615;
     EXPECT_NEAR(cents_between(w.strongest_near(hz, 20), hz), 0.0, 0.02);

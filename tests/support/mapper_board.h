@@ -7,11 +7,18 @@
 #include <initializer_list>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "core/mappers/nes_mapper.h"
 #include "core/nes_cartridge.h"
 #include "core/nes_machine.h"
 #include "core/nes_state.h"
+
+// One CPU write, for tables of the writes a case makes.
+struct bus_write_t {
+    uint32_t address;
+    uint8_t data;
+};
 
 class Mapper_Board {
 public:
@@ -51,6 +58,10 @@ public:
     int read(uint32_t address, cpu_time_t time = 0) {
         return machine.bus_read(address, time - machine.clock_base);
     }
+    // The writes in order, all at time.
+    void apply(const std::vector<bus_write_t>& writes, cpu_time_t time = 0) {
+        for (const bus_write_t& w : writes) write(w.address, w.data, time);
+    }
 
     // Number of the 2^bits-byte PRG bank mapped at CPU address, or -1 when
     // the pages there are not one whole bank in order.
@@ -61,6 +72,12 @@ public:
         for (int i = 1; i < pages; i++)
             if (machine.peek(address + uint32_t(i) * 0x800) != first + i) return -1;
         return first / pages;
+    }
+
+    // The 8 KB PRG banks at $8000, $A000, $C000 and $E000.
+    std::array<int, 4> prg_banks_8k() const {
+        return {prg_bank(0x8000, 13), prg_bank(0xA000, 13), prg_bank(0xC000, 13),
+                prg_bank(0xE000, 13)};
     }
 
     // CHR offset seen at PPU address ($0000-$1FFF).
@@ -76,6 +93,13 @@ public:
         for (int i = 1; i < slots; i++)
             if (chr_offset(address + uint32_t(i) * 0x400) != first + i * 0x400) return -1;
         return first >> bits;
+    }
+
+    // The 1 KB CHR banks of the eight slots.
+    std::array<int, 8> chr_banks_1k() const {
+        std::array<int, 8> banks;
+        for (int i = 0; i < 8; i++) banks[size_t(i)] = chr_bank(uint32_t(i) * 0x400, 10);
+        return banks;
     }
 
     // Nametable RAM page of each of the four slots.

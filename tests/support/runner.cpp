@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 extern char** environ;
 
 namespace {
@@ -20,11 +22,16 @@ std::string slurp(int fd) {
     return text;
 }
 
-std::string temp_name(const char* tag) {
+// A unique name, held by an empty file until the caller removes it.
+std::string temp_stem() {
     char name[] = "/tmp/vantarex-runner-XXXXXX";
     int fd = mkstemp(name);
     if (fd >= 0) close(fd);
-    return std::string(name) + tag;
+    return name;
+}
+
+std::string temp_name(const char* tag) {
+    return temp_stem() + tag;
 }
 
 } // namespace
@@ -77,4 +84,17 @@ std::string cart_path(const std::string& name) {
 
 bool screen_contains(const std::string& runner_output, const std::string& needle) {
     return runner_output.find(needle) != std::string::npos;
+}
+
+void expect_cart_passes(const std::string& name, int frames, const std::string& text) {
+    Runner_Result r =
+        run_runner({"--frames", std::to_string(frames), "--until-status", cart_path(name)});
+    EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
+    EXPECT_TRUE(screen_contains(r.out, "status: 0\n" + text)) << r.out;
+}
+
+std::string temp_file_name(const std::string& suffix) {
+    std::string stem = temp_stem();
+    unlink(stem.c_str());
+    return stem + suffix;
 }

@@ -21,3 +21,11 @@ std::string cart_path(const std::string& name);
 
 // The nametable text contains needle in any of its four slots.
 bool screen_contains(const std::string& runner_output, const std::string& needle);
+
+// Runs our cartridge name until it reports through $6000 (at most frames
+// frames) and checks that the runner succeeded and printed status 0 with
+// text as the report's text.
+void expect_cart_passes(const std::string& name, int frames, const std::string& text);
+
+// A new name for a temporary file, ending in suffix; no file has it yet.
+std::string temp_file_name(const std::string& suffix);

@@ -1,12 +1,17 @@
-// Reading the runner's WAV files and measuring the pitch of a stretch of
-// sound, for tests of the sound chips' notes.
+// Measuring the pitch of a stretch of sound from its zero crossings, for
+// tests of the sound chips' notes that sound one at a time: the crossings
+// give the period the sound repeats at, whatever the note was meant to be.
+// tone_check.h measures partials instead, for chords.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/support/wav_file.h"
 
@@ -44,12 +49,17 @@ inline double measure_frequency(const int16_t* s, size_t n, double rate) {
     return rate * den / num;
 }
 
+// Mean of s[0..n), 0 when n is 0.
+inline double mean_of(const int16_t* s, size_t n) {
+    double sum = 0;
+    for (size_t i = 0; i < n; i++) sum += s[i];
+    return n ? sum / double(n) : 0;
+}
+
 // Root mean square of s[0..n) around its mean.
 inline double ac_rms(const int16_t* s, size_t n) {
     if (!n) return 0;
-    double sum = 0, sq = 0;
-    for (size_t i = 0; i < n; i++) sum += s[i];
-    double mean = sum / double(n);
+    double mean = mean_of(s, n), sq = 0;
     for (size_t i = 0; i < n; i++) sq += (s[i] - mean) * (s[i] - mean);
     return std::sqrt(sq / double(n));
 }
@@ -81,4 +91,46 @@ inline Sample_Range song_step(size_t start, int k, int step_frames, int rate) {
 inline double clock_factor_cents(int rate) {
     double exact = rate / 1789773.0 * 65536.0;
     return 1200.0 * std::log2(exact / std::floor(exact + 0.5));
+}
+
+// A step of a song that plays one voice: the voice and the period written.
+struct song_note_t {
+    int voice;
+    int period;
+};
+
+// Checks the pitch of every single-voice step of a song in one channel s,
+// recorded at rate: notes[k] is step k, hz_of its frequency; steps last
+// step_frames frames from the first loud sample after a sixth of a second
+// (the sound unit's start-up dip lies before it). Each note lies within a
+// quarter of a cent of its frequency, once the buffer's clock rounding is
+// allowed for, and on average within a few hundredths, so that the chip's
+// clock keeps in step with the console's across frames. The steps numbered
+// in silent_steps are silent.
+inline void expect_song_pitches(const std::vector<int16_t>& s, int rate,
+                                const std::vector<song_note_t>& notes,
+                                double (*hz_of)(const song_note_t&), int step_frames,
+                                std::initializer_list<int> silent_steps) {
+    size_t start = first_loud_sample(s, 1000, size_t(rate / 6));
+    ASSERT_LT(start, s.size());
+    const double rounding = clock_factor_cents(rate);
+    double sum = 0;
+    int k = 0;
+    for (const song_note_t& n : notes) {
+        SCOPED_TRACE(testing::Message() << "step " << k << ", voice " << n.voice);
+        Sample_Range r = song_step(start, k++, step_frames, rate);
+        ASSERT_LE(r.end, s.size());
+        double f = measure_frequency(s.data() + r.begin, r.end - r.begin, rate);
+        ASSERT_GT(f, 0);
+        double cents = cents_between(f, hz_of(n)) - rounding;
+        EXPECT_NEAR(cents, 0.0, 0.25) << f << " Hz";
+        sum += cents;
+    }
+    EXPECT_NEAR(sum / k, 0.0, 0.03);
+    for (int silent : silent_steps) {
+        SCOPED_TRACE(silent);
+        Sample_Range r = song_step(start, silent, step_frames, rate);
+        ASSERT_LE(r.end, s.size());
+        EXPECT_LT(ac_rms(s.data() + r.begin, r.end - r.begin), 4.0);
+    }
 }

@@ -1,7 +1,9 @@
-// Pitch checks on recorded sound: a 16-bit PCM WAV reader and the frequency
-// and amplitude of the strongest partial near a frequency, from a
-// Hann-windowed Fourier sum evaluated at any frequency (no FFT size limits the
-// resolution; the peak is refined to a small fraction of a cent).
+// Pitch checks on recorded sound: the frequency and amplitude of the
+// strongest partial near a frequency, from a Hann-windowed Fourier sum
+// evaluated at any frequency (no FFT size limits the resolution; the peak is
+// refined to a small fraction of a cent). Unlike the zero crossings of
+// tone_analysis.h this finds each note of a chord, but only near where it is
+// looked for.
 #pragma once
 
 #include <cmath>
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/tone_analysis.h"
 #include "tests/support/wav_file.h"
 
 // Hann-windowed partial analysis of samples[start, start + count).
@@ -21,19 +24,15 @@ public:
         : rate_(rate) {
         if (start > samples.size()) start = samples.size();
         if (count > samples.size() - start) count = samples.size() - start;
-        double mean = 0;
-        for (size_t i = 0; i < count; i++) mean += samples[start + i];
-        mean = count ? mean / double(count) : 0;
+        const int16_t* s = samples.data() + start;
+        double mean = mean_of(s, count);
         x.resize(count);
-        double sum_sq = 0;
         for (size_t i = 0; i < count; i++) {
             double w = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(count));
-            double v = samples[start + i] - mean;
-            sum_sq += v * v;
-            x[i] = v * w;
+            x[i] = (s[i] - mean) * w;
             window_sum += w;
         }
-        rms_ = count ? std::sqrt(sum_sq / double(count)) : 0;
+        rms_ = ac_rms(s, count);
     }
 
     // Amplitude of a sinusoid at hz, in sample units.
@@ -101,6 +100,26 @@ private:
     double rms_ = 0;
     int rate_;
 };
+
+// Sample offset of the start of a frame in sound recorded at 44100 Hz from
+// power-on: 29780.5 clocks a frame.
+inline size_t frame_sample(double frame) {
+    return size_t(frame * 29780.5 * 44100 / 1789773);
+}
+
+struct partial_t {
+    double hz;
+    double amplitude;
+};
+
+// The strongest partial within 30 cents of hz in sound recorded at 44100 Hz,
+// past its first two frames (where a restored or newly keyed voice fades in).
+inline partial_t partial_after_fade_in(const std::vector<int16_t>& sound, double hz) {
+    size_t skip = frame_sample(2);
+    Tone_Window w(sound, 44100, skip, sound.size() - skip);
+    double f = w.strongest_near(hz, 30);
+    return {f, w.amplitude(f)};
+}
 
 struct note_check_t {
     const char* name;
