@@ -55,6 +55,29 @@ void BM_ConvertFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
+// Each conversion loop at the default settings (0 plain, 1 SSE2, 2 AVX2), to
+// see what a processor without the fastest one would take.
+void BM_ConvertFramePath(benchmark::State& state) {
+    Composite_Filter filter;
+    if (filter.prepare()) {
+        state.SkipWithError("prepare failed");
+        return;
+    }
+    if (!filter.use_path(composite_path_t(state.range(0)))) {
+        state.SkipWithError("path not available here");
+        return;
+    }
+    Bench_Picture picture(1);
+    std::vector<uint16_t> out(602 * 240);
+    for (auto _ : state) {
+        filter.convert_frame(picture, out.data(), 602 * 2);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 602 * 240);
+}
+BENCHMARK(BM_ConvertFramePath)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
 // Rebuilding the table when the user changes a picture setting.
 void BM_BuildTable(benchmark::State& state) {
     Composite_Filter filter;

@@ -3,11 +3,6 @@
 #include <cmath>
 #include <cstring>
 #include <new>
-#include <utility>
-
-#if defined(__SSE2__) && !defined(VANTAREX_SCALAR_FILTER)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -47,7 +42,6 @@ enum { kernel_size = 66, kernel_count = 7, taps = 14 };
 // correction step puts it back once, so that six taps sum to 512 + the
 // channel's value, of which the clamp shows 512-767 as 0-255.
 constexpr uint32_t tap_bias = 0x40100400;
-constexpr uint32_t clamp_bits = 0x20280A02;
 
 // Temporaries of one table build.
 struct build_record_t {
@@ -81,13 +75,6 @@ double ratio(double a, double b) {
 
 uint32_t pack(uint32_t r, uint32_t g, uint32_t b) {
     return (r << 20) | (g << 10) | b;
-}
-
-// Saturates the three channels of a packed sum at once: a channel whose value
-// lies outside 512-767 becomes 0 below and all ones above.
-uint32_t clamp_packed(uint32_t s) {
-    uint32_t m = (s >> 9) & 0x00300C03;
-    return (s | (clamp_bits - m)) & (clamp_bits - 2 * m);
 }
 
 void build_kernels(const composite_setup_t& p, float* kernels) {
@@ -215,10 +202,12 @@ Composite_Filter::~Composite_Filter() {
 
 emu_error_t Composite_Filter::allocate_table() {
     if (table) return nullptr;
-    storage = new (std::nothrow) uint32_t[table_slack + color_count * entry_words];
+    using composite_detail::table_slack, composite_detail::table_tail;
+    storage = new (std::nothrow) uint32_t[table_slack + color_count * entry_words + table_tail];
     if (!storage) return err_out_of_memory;
     std::memset(storage, 0, table_slack * sizeof *storage);
     table = storage + table_slack;
+    std::memset(table + color_count * entry_words, 0, table_tail * sizeof *storage);
     return nullptr;
 }
 
@@ -408,7 +397,7 @@ void Composite_Filter::build_table(const table_key_t& key) {
 
 void Composite_Filter::write_rgb(uint8_t* rgb_out) const {
     for (int code = 0; code < color_count; code++) {
-        uint32_t v = clamp_packed(exact_colors[code]);
+        uint32_t v = composite_detail::clamp_packed(exact_colors[code]);
         rgb_out[code * 3 + 0] = uint8_t(v >> 21);
         rgb_out[code * 3 + 1] = uint8_t(v >> 11);
         rgb_out[code * 3 + 2] = uint8_t(v >> 1);
@@ -421,156 +410,67 @@ const uint32_t* Composite_Filter::kernel(int color_code, int burst_phase) const 
            burst_words * floor_mod(burst_phase, 3);
 }
 
-namespace {
-
-// Input pixel j sits in colour cell floor((j - 1) / 3) at phase (j - 1) mod 3,
-// so pixel 0 is the last pixel of the cell before the first (cell -1,
-// phase 2). Its taps start at output pixel 7 x cell + 2 x phase.
-constexpr int pixel_cell(int j) {
-    return floor_div(j - 1, 3);
-}
-constexpr int pixel_phase(int j) {
-    return floor_mod(j - 1, 3);
-}
-constexpr int pixel_offset(int j) {
-    return 7 * pixel_cell(j) + 2 * pixel_phase(j);
+composite_path_t Composite_Filter::fastest_path() {
+    if (path_available(composite_path_t::avx2)) return composite_path_t::avx2;
+    if (path_available(composite_path_t::sse2)) return composite_path_t::sse2;
+    return composite_path_t::scalar;
 }
 
-// A chunk is input pixels 6n + 1 .. 6n + 6 and output pixels 14n .. 14n + 13.
-// Output u of the chunk takes tap u - offset of each of the chunk's pixels
-// that has reached it, and the remaining tap of the previous chunk's pixel in
-// the same position.
-static_assert(pixel_offset(0) == -3 && pixel_phase(0) == 2);
-static_assert(pixel_offset(6 + 1) == 14 + pixel_offset(1));
-
-#if defined(__SSE2__) && !defined(VANTAREX_SCALAR_FILTER)
-
-// Four outputs at a time: register k holds outputs 4k .. 4k + 3 of the chunk
-// (the last register's upper two are not stored). A pixel's taps for a
-// register are one unaligned load; where the register straddles the pixel's
-// first output, the lanes before it come from the previous chunk's pixel.
-// Those loads reach up to three words before an entry, hence the table slack.
-template <int k, int m>
-inline __m128i tap_lanes(const uint32_t* const* cur, const uint32_t* const* prev) {
-    constexpr int offset = pixel_offset(1 + m);
-    constexpr int word = taps * pixel_phase(1 + m) - offset + 4 * k;
-    auto load = [](const uint32_t* p) {
-        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    };
-    if constexpr (4 * k >= offset) {
-        return load(cur[m] + word);
-    } else if constexpr (4 * k + 3 < offset) {
-        return load(prev[m] + word + taps);
-    } else {
-        constexpr int first = offset - 4 * k; // first lane taken from this chunk's pixel
-        const __m128i mask =
-            _mm_set_epi32(first <= 3 ? -1 : 0, first <= 2 ? -1 : 0, first <= 1 ? -1 : 0, 0);
-        return _mm_or_si128(_mm_and_si128(mask, load(cur[m] + word)),
-                            _mm_andnot_si128(mask, load(prev[m] + word + taps)));
-    }
-}
-
-template <int k>
-inline __m128i output_lanes(const uint32_t* const* cur, const uint32_t* const* prev) {
-    __m128i s =
-        _mm_add_epi32(_mm_add_epi32(tap_lanes<k, 0>(cur, prev), tap_lanes<k, 1>(cur, prev)),
-                      _mm_add_epi32(tap_lanes<k, 2>(cur, prev), tap_lanes<k, 3>(cur, prev)));
-    s = _mm_add_epi32(s, _mm_add_epi32(tap_lanes<k, 4>(cur, prev), tap_lanes<k, 5>(cur, prev)));
-
-    // clamp_packed and to_rgb565 on four lanes, minus 0x8000 so that the signed
-    // pack to 16 bits keeps every value.
-    const __m128i bits = _mm_set1_epi32(int(clamp_bits));
-    __m128i m = _mm_and_si128(_mm_srli_epi32(s, 9), _mm_set1_epi32(0x00300C03));
-    __m128i v = _mm_and_si128(_mm_or_si128(s, _mm_sub_epi32(bits, m)),
-                              _mm_sub_epi32(bits, _mm_add_epi32(m, m)));
-    __m128i px =
-        _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 13), _mm_set1_epi32(0xF800)),
-                                  _mm_and_si128(_mm_srli_epi32(v, 8), _mm_set1_epi32(0x07E0))),
-                     _mm_and_si128(_mm_srli_epi32(v, 4), _mm_set1_epi32(0x001F)));
-    return _mm_sub_epi32(px, _mm_set1_epi32(0x8000));
-}
-
-inline void output_chunk(uint16_t* out, const uint32_t* const* cur, const uint32_t* const* prev) {
-    const __m128i flip = _mm_set1_epi16(int16_t(0x8000));
-    __m128i low = _mm_xor_si128(
-        _mm_packs_epi32(output_lanes<0>(cur, prev), output_lanes<1>(cur, prev)), flip);
-    __m128i high = _mm_xor_si128(
-        _mm_packs_epi32(output_lanes<2>(cur, prev), output_lanes<3>(cur, prev)), flip);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 8), high);
-    uint32_t last = uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(high, 8)));
-    std::memcpy(out + 12, &last, 4);
-}
-
+bool Composite_Filter::path_available(composite_path_t path) {
+    switch (path) {
+    case composite_path_t::scalar: return true;
+    case composite_path_t::sse2: return composite_detail::convert_row_sse2 != nullptr;
+    case composite_path_t::avx2:
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+        // The check also needs the system to save the 256-bit registers. The
+        // init makes it safe from static constructors, which may run before
+        // the runtime has read the processor's features.
+        if (!composite_detail::convert_row_avx2) return false;
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2");
 #else
-
-// The top 5, 6 and 5 bits of the clamped red, green and blue bytes.
-inline uint16_t to_rgb565(uint32_t s) {
-    uint32_t v = clamp_packed(s);
-    return uint16_t(((v >> 13) & 0xF800) | ((v >> 8) & 0x07E0) | ((v >> 4) & 0x001F));
-}
-
-template <int u, int m>
-inline uint32_t tap(const uint32_t* const* cur, const uint32_t* const* prev) {
-    constexpr int offset = pixel_offset(1 + m);
-    constexpr int word = taps * pixel_phase(1 + m) + u - offset;
-    if constexpr (u >= offset)
-        return cur[m][word];
-    else
-        return prev[m][word + taps];
-}
-
-template <int u>
-inline uint16_t output_pixel(const uint32_t* const* cur, const uint32_t* const* prev) {
-    return to_rgb565(tap<u, 0>(cur, prev) + tap<u, 1>(cur, prev) + tap<u, 2>(cur, prev) +
-                     tap<u, 3>(cur, prev) + tap<u, 4>(cur, prev) + tap<u, 5>(cur, prev));
-}
-
-template <int... u>
-inline void output_pixels(uint16_t* out, const uint32_t* const* cur, const uint32_t* const* prev,
-                          std::integer_sequence<int, u...>) {
-    ((out[u] = output_pixel<u>(cur, prev)), ...);
-}
-
-inline void output_chunk(uint16_t* out, const uint32_t* const* cur, const uint32_t* const* prev) {
-    output_pixels(out, cur, prev, std::make_integer_sequence<int, taps>());
-}
-
+        return false;
 #endif
+    }
+    return false;
+}
 
-} // namespace
+bool Composite_Filter::use_path(composite_path_t path) {
+    if (!path_available(path)) return false;
+    path_ = path;
+    return true;
+}
 
 void Composite_Filter::convert_picture(uint8_t* picture_start, long row_stride, int chroma_phase,
                                        const uint16_t color_codes[256], void* out,
                                        long out_pitch) const {
     if (!table || !picture_start || !color_codes || !out) return;
 
-    int burst = setup_.average_bursts ? 0 : floor_mod(chroma_phase, 3);
+    composite_detail::row_converter_t convert_row = composite_detail::convert_row_scalar;
+    if (path_ == composite_path_t::sse2) convert_row = composite_detail::convert_row_sse2;
+    if (path_ == composite_path_t::avx2) convert_row = composite_detail::convert_row_avx2;
+
+    // Each picture byte's entry at the burst phases of the frame's first three
+    // rows, once per frame rather than once per pixel. Averaging only fixes
+    // the first row's phase: the merged phases still differ.
+    int first_burst = setup_.average_bursts ? 0 : floor_mod(chroma_phase, 3);
+    const uint32_t* entries[3][256];
+    const uint32_t* black[3];
+    for (int b = 0; b < 3; b++) {
+        const uint32_t* base = table + burst_words * ((first_burst + b) % 3);
+        for (int i = 0; i < 256; i++)
+            entries[b][i] = base + (color_codes[i] & (color_count - 1)) * entry_words;
+        black[b] = base + 0x0F * entry_words;
+    }
+
     uint8_t* row = picture_start + crop_top * row_stride;
     uint8_t* out_row = static_cast<uint8_t*>(out);
+    int burst = 0; // rows since the last one at first_burst
     for (int y = 0; y < line_count; y++) {
         // The pixels just past the picture are decoded too, as black.
         row[256] = row[257] = row[258] = black_index;
-
-        const uint32_t* base = table + burst_words * burst;
-        const uint8_t* in = row + crop_left;
-        auto kernel_of = [&](int pixel) {
-            return base + (color_codes[pixel] & (color_count - 1)) * entry_words;
-        };
-
-        // Before pixel 0 the line is black.
-        const uint32_t* black = base + 0x0F * entry_words;
-        const uint32_t* prev[6] = {black, black, black, black, black, kernel_of(in[0])};
-        const uint32_t* cur[6];
-        uint16_t* dst = reinterpret_cast<uint16_t*>(out_row);
-        for (int n = 0; n < chunk_count; n++) {
-            const uint8_t* px = in + 6 * n + 1;
-            for (int m = 0; m < 6; m++) cur[m] = kernel_of(px[m]);
-            output_chunk(dst, cur, prev);
-            for (int m = 0; m < 6; m++) prev[m] = cur[m];
-            dst += taps;
-        }
-
+        convert_row(entries[burst], black[burst], row + crop_left, chunk_count,
+                    reinterpret_cast<uint16_t*>(out_row));
         burst = burst == 2 ? 0 : burst + 1;
         row += row_stride;
         out_row += out_pitch;

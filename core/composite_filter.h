@@ -34,6 +34,41 @@ struct composite_setup_t {
     int32_t crop_bottom = 0; // input rows dropped at the bottom
 };
 
+// The loops that convert a row: plain C++, four output pixels per step with
+// SSE2, eight with AVX2. All give the same pixels.
+enum class composite_path_t { scalar, sse2, avx2 };
+
+namespace composite_detail {
+
+// Converts one row into 14 x chunk_count pixels. entries[byte] is the entry,
+// at the row's burst phase, of the colour code that a picture byte shows;
+// black that of colour $0F. in is the row's pixel 0, with the pixels past 255
+// already black. Reads up to table_slack words before an entry's burst and
+// table_tail words past the table's end.
+using row_converter_t = void (*)(const uint32_t* const* entries, const uint32_t* black,
+                                 const uint8_t* in, int chunk_count, uint16_t* out);
+
+void convert_row_scalar(const uint32_t* const* entries, const uint32_t* black, const uint8_t* in,
+                        int chunk_count, uint16_t* out);
+// Null where the build has no such loop.
+extern const row_converter_t convert_row_sse2;
+extern const row_converter_t convert_row_avx2;
+
+// Saturates the three channels of a packed sum at once: a channel whose value
+// lies outside 512-767 becomes 0 below and all ones above.
+constexpr uint32_t clamp_bits = 0x20280A02;
+constexpr uint32_t clamp_packed(uint32_t s) {
+    uint32_t m = (s >> 9) & 0x00300C03;
+    return (s | (clamp_bits - m)) & (clamp_bits - 2 * m);
+}
+
+enum {
+    table_slack = 8, // zero words in front of the table: wide loads start before an entry
+    table_tail = 8,  // and after it: the last entry's last loads run past its end
+};
+
+} // namespace composite_detail
+
 class Composite_Filter {
 public:
     enum {
@@ -86,6 +121,15 @@ public:
     // reuses it.
     int table_builds() const { return builds; }
 
+    // Whether this build and this processor can run a path.
+    static bool path_available(composite_path_t path);
+    // The fastest available path, which a new filter uses.
+    static composite_path_t fastest_path();
+    // Makes convert_picture use path, for comparing the paths; false (and no
+    // change) when the path is not available.
+    bool use_path(composite_path_t path);
+    composite_path_t path() const { return path_; }
+
 private:
     // The parameters the table depends on, with the decoder coefficients copied
     // so that a caller changing the floats behind the same pointer is noticed.
@@ -97,15 +141,11 @@ private:
         bool operator==(const table_key_t&) const = default;
     };
 
-    // Words kept zero in front of the table: the four-lane conversion loads a
-    // few words before an entry and masks them off.
-    enum { table_slack = 4 };
-
     emu_error_t allocate_table();
     void build_table(const table_key_t& key);
     void write_rgb(uint8_t* rgb_out) const;
 
-    uint32_t* storage = nullptr; // the table with its slack
+    uint32_t* storage = nullptr; // the table with its slack before and after
     uint32_t* table = nullptr;
     uint32_t exact_colors[color_count] = {}; // each colour as a packed word, for rgb_out
     composite_setup_t setup_;
@@ -116,4 +156,5 @@ private:
     int32_t crop_top = 0;
     int32_t chunk_count = 0; // groups of 6 input pixels, 14 output pixels
     int32_t line_count = 0;
+    composite_path_t path_ = fastest_path();
 };
