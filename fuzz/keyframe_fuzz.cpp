@@ -18,15 +18,15 @@ const int boards[] = {0, 1, 2, 3, 4, 5, 7, 11, 19, 24, 26, 34, 66, 69, 71, 85, 8
 
 struct Rig {
     explicit Rig(int mapper) {
-        cart_spec spec;
-        spec.mapper = mapper;
-        spec.prg_banks = 8;
-        spec.chr_banks = mapper == 2 ? 0 : 8;
+        cart_layout layout;
+        layout.mapper = mapper;
+        layout.prg_banks = 8;
+        layout.chr_banks = mapper == 2 ? 0 : 8;
         // A spin loop at every 8 KB bank's start, vectors pointing at it.
-        std::vector<uint8_t> image = build_ines(spec);
+        std::vector<uint8_t> image = build_ines(layout);
         for (int bank = 0; bank < 16; bank++) {
-            put_prg(image, spec, bank * 0x2000, {0xE6, 0x10, 0x4C, 0x00, 0xE0});
-            put_prg(image, spec, bank * 0x2000 + 0x1FFA, {0x00, 0xE0, 0x00, 0xE0, 0x00, 0xE0});
+            put_prg(image, layout, bank * 0x2000, {0xE6, 0x10, 0x4C, 0x00, 0xE0});
+            put_prg(image, layout, bank * 0x2000 + 0x1FFA, {0x00, 0xE0, 0x00, 0xE0, 0x00, 0xE0});
         }
         if (load_cart(cart, image) || emu.set_output_rate(44100, &buffer)) std::abort();
         pixels.resize(size_t(emu.picture_rows() + 1) * Nes_Emu::picture_row_bytes);

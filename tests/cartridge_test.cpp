@@ -13,8 +13,8 @@ namespace {
 
 typedef std::vector<uint8_t> bytes;
 
-bytes header(const cart_spec& spec) {
-    bytes image = build_ines(spec);
+bytes header(const cart_layout& layout) {
+    bytes image = build_ines(layout);
     image.resize(16);
     return image;
 }
@@ -82,12 +82,12 @@ public:
 } // namespace
 
 TEST(Cartridge, LoadsHeaderAndRoms) {
-    cart_spec spec;
-    spec.mapper = 0x47;
-    spec.prg_banks = 4;
-    spec.chr_banks = 2;
-    spec.flags6 = 0x03;
-    bytes image = build_ines(spec);
+    cart_layout layout;
+    layout.mapper = 0x47;
+    layout.prg_banks = 4;
+    layout.chr_banks = 2;
+    layout.flags6 = 0x03;
+    bytes image = build_ines(layout);
     image.insert(image.end(), 100, 0xEE); // ignored
     Nes_Cartridge cart;
     ASSERT_EQ(load_cart(cart, image), nullptr);
@@ -112,30 +112,30 @@ TEST(Cartridge, Byte15SetIgnoresByte7) {
     } cases[] = {{"byte 15 = 0x44", 0x44, 0x01}, {"byte 15 = 0", 0, 0x11}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        cart_spec spec;
-        spec.mapper = 0x11;
-        spec.byte15 = c.byte15;
+        cart_layout layout;
+        layout.mapper = 0x11;
+        layout.byte15 = c.byte15;
         Nes_Cartridge cart;
-        ASSERT_EQ(load_cart(cart, build_ines(spec)), nullptr);
+        ASSERT_EQ(load_cart(cart, build_ines(layout)), nullptr);
         EXPECT_EQ(cart.mapper_number(), c.mapper);
         EXPECT_EQ(cart.flags() >> 8, c.byte15 ? 0u : 0x10u);
     }
 }
 
 TEST(Cartridge, NoChrBanksMeansChrRam) {
-    cart_spec spec;
-    spec.chr_banks = 0;
+    cart_layout layout;
+    layout.chr_banks = 0;
     Nes_Cartridge cart;
-    ASSERT_EQ(load_cart(cart, build_ines(spec)), nullptr);
+    ASSERT_EQ(load_cart(cart, build_ines(layout)), nullptr);
     EXPECT_EQ(cart.chr(), nullptr);
     EXPECT_EQ(cart.chr_size(), 0);
 }
 
 TEST(Cartridge, TrainerIsSkipped) {
-    cart_spec spec;
-    spec.trainer = true;
-    spec.fill = cart_fill::counter;
-    bytes image = build_ines(spec);
+    cart_layout layout;
+    layout.trainer = true;
+    layout.fill = cart_fill::counter;
+    bytes image = build_ines(layout);
     ASSERT_EQ(image[16], 0x54) << "trainer bytes";
     Nes_Cartridge cart;
     ASSERT_EQ(load_cart(cart, image), nullptr);
@@ -145,10 +145,10 @@ TEST(Cartridge, TrainerIsSkipped) {
 }
 
 TEST(Cartridge, HostileImages) {
-    cart_spec plain;
-    cart_spec trainer;
+    cart_layout plain;
+    cart_layout trainer;
     trainer.trainer = true;
-    cart_spec huge;
+    cart_layout huge;
     huge.prg_banks = 255;
     huge.chr_banks = 255;
     bytes wrong = build_ines(plain);
@@ -180,11 +180,11 @@ TEST(Cartridge, HostileImages) {
 }
 
 TEST(Cartridge, HugeBankCountsLoadWhenPresent) {
-    cart_spec spec;
-    spec.prg_banks = 255;
-    spec.chr_banks = 255;
+    cart_layout layout;
+    layout.prg_banks = 255;
+    layout.chr_banks = 255;
     Nes_Cartridge cart;
-    ASSERT_EQ(load_cart(cart, build_ines(spec)), nullptr);
+    ASSERT_EQ(load_cart(cart, build_ines(layout)), nullptr);
     EXPECT_EQ(cart.prg_size(), 255 * 16384);
     EXPECT_EQ(cart.chr_size(), 255 * 8192);
     EXPECT_EQ(cart.prg()[cart.prg_size() - 1], uint8_t(509)) << "last of 510 8 KB banks";
@@ -192,9 +192,9 @@ TEST(Cartridge, HugeBankCountsLoadWhenPresent) {
 
 TEST(Cartridge, GrowKeepsContentsAndZeroFrees) {
     Nes_Cartridge cart;
-    cart_spec spec;
-    spec.fill = cart_fill::counter;
-    ASSERT_EQ(load_cart(cart, build_ines(spec)), nullptr);
+    cart_layout layout;
+    layout.fill = cart_fill::counter;
+    ASSERT_EQ(load_cart(cart, build_ines(layout)), nullptr);
     ASSERT_EQ(cart.grow_prg(100), nullptr);
     EXPECT_EQ(cart.prg_size(), 100);
     EXPECT_EQ(cart.prg()[99], 99);
@@ -215,10 +215,10 @@ TEST(Cartridge, GrowKeepsContentsAndZeroFrees) {
 
 TEST(Cartridge, LoadsAgainAfterClear) {
     Nes_Cartridge cart;
-    cart_spec big;
+    cart_layout big;
     big.prg_banks = 8;
     ASSERT_EQ(load_cart(cart, build_ines(big)), nullptr);
-    cart_spec small;
+    cart_layout small;
     small.prg_banks = 1;
     small.chr_banks = 0;
     ASSERT_EQ(load_cart(cart, build_ines(small)), nullptr);
@@ -278,9 +278,9 @@ TEST(CartridgeIps, Records) {
 }
 
 TEST(CartridgeIps, PatchChangesHeaderAndRom) {
-    cart_spec spec;
-    spec.mapper = 0;
-    bytes image = build_ines(spec);
+    cart_layout layout;
+    layout.mapper = 0;
+    bytes image = build_ines(layout);
     // Offsets count from the start of the file: byte 6 carries the mapper.
     bytes p = ips({record(6, {0x40}), record(16 + 3, {0x12, 0x34})});
     Mem_File_Reader rom(image.data(), int32_t(image.size()));
@@ -293,8 +293,8 @@ TEST(CartridgeIps, PatchChangesHeaderAndRom) {
 }
 
 TEST(CartridgeIps, ErrorsStopTheLoad) {
-    cart_spec spec;
-    bytes image = build_ines(spec);
+    cart_layout layout;
+    bytes image = build_ines(layout);
     bytes bad = ips({record(uint32_t(image.size()) + 1, {1})});
     Mem_File_Reader rom(image.data(), int32_t(image.size()));
     Mem_File_Reader in(bad.data(), int32_t(bad.size()));
@@ -306,8 +306,8 @@ TEST(CartridgeIps, ErrorsStopTheLoad) {
 // Neither reader's remain() is trusted: the image is read to its end, and the
 // patch is applied to the end of its data.
 TEST(CartridgeIps, ReaderSizesAreNotTrusted) {
-    cart_spec spec;
-    bytes image = build_ines(spec);
+    cart_layout layout;
+    bytes image = build_ines(layout);
     bytes p = ips({record(16, {0x99})}, false);
     for (int32_t claimed : {0, 1, 15, 100000000, INT32_MAX}) {
         SCOPED_TRACE(claimed);

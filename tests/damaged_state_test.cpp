@@ -31,12 +31,12 @@ std::vector<uint8_t> busy_program() {
 class Damaged_State : public ::testing::Test {
 protected:
     void SetUp() override {
-        cart_spec spec;
-        spec.prg_banks = 2;
-        spec.prg = busy_program();
-        std::vector<uint8_t> image = build_ines(spec);
-        put_prg(image, spec, 0x7FFA, {0x00, 0x90, 0x00, 0x80, 0x00, 0x90});
-        put_prg(image, spec, 0x1000, {0x40}); // $9000: RTI
+        cart_layout layout;
+        layout.prg_banks = 2;
+        layout.prg = busy_program();
+        std::vector<uint8_t> image = build_ines(layout);
+        put_prg(image, layout, 0x7FFA, {0x00, 0x90, 0x00, 0x80, 0x00, 0x90});
+        put_prg(image, layout, 0x1000, {0x40}); // $9000: RTI
         ASSERT_EQ(load_cart(cart, image), nullptr);
         ASSERT_EQ(emu.set_output_rate(44100, &buffer), nullptr);
         pixels.resize(size_t(emu.picture_rows() + 1) * Nes_Emu::picture_row_bytes);

@@ -380,10 +380,10 @@ TEST_F(FileTest, SafeWriteReportsRefusedWritesAndKeepsTheOldFile) {
 // trailing bytes claim. Loading a patched cartridge must not size anything by
 // it: a trailer saying 0 would load nothing, one saying 4 GB would allocate it.
 TEST_F(FileTest, CartridgeImageIsNotSizedByTheGzipTrailer) {
-    cart_spec spec;
-    spec.prg_banks = 2;
-    spec.chr_banks = 1;
-    bytes image = build_ines(spec);
+    cart_layout layout;
+    layout.prg_banks = 2;
+    layout.chr_banks = 1;
+    bytes image = build_ines(layout);
     bytes patch = {'P', 'A', 'T', 'C', 'H', 0x00, 0x00, 0x10, 0x00, 0x01, 0x99, 'E', 'O', 'F'};
     write_file(path("game.ips"), patch);
 

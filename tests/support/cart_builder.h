@@ -1,11 +1,11 @@
 // Builds iNES cartridge images in memory for tests of the cartridge loader,
 // the mappers and the machine.
 //
-//   cart_spec spec;
-//   spec.mapper = 4;
-//   spec.prg_banks = 8;
-//   std::vector<uint8_t> image = build_ines(spec);
-//   put_prg(image, spec, 8 * 16384 - 4, {0x00, 0x80}); // reset vector in the last bank
+//   cart_layout layout;
+//   layout.mapper = 4;
+//   layout.prg_banks = 8;
+//   std::vector<uint8_t> image = build_ines(layout);
+//   put_prg(image, layout, 8 * 16384 - 4, {0x00, 0x80}); // reset vector in the last bank
 //   Nes_Cartridge cart;
 //   ASSERT_EQ(load_cart(cart, image), nullptr);
 #pragma once
@@ -24,7 +24,7 @@ enum class cart_fill {
     counter,    // every byte holds the low byte of its offset in the ROM
 };
 
-struct cart_spec {
+struct cart_layout {
     int mapper = 0;       // 0-255, stored in the high nibbles of bytes 6 and 7
     int prg_banks = 2;    // byte 4: 16 KB banks
     int chr_banks = 1;    // byte 5: 8 KB banks; 0 = CHR RAM
@@ -38,48 +38,49 @@ struct cart_spec {
     std::vector<uint8_t> chr;
 };
 
-inline int cart_prg_offset(const cart_spec& spec) {
-    return 16 + (spec.trainer ? 512 : 0);
+inline int cart_prg_offset(const cart_layout& layout) {
+    return 16 + (layout.trainer ? 512 : 0);
 }
-inline int cart_chr_offset(const cart_spec& spec) {
-    return cart_prg_offset(spec) + spec.prg_banks * 16384;
+inline int cart_chr_offset(const cart_layout& layout) {
+    return cart_prg_offset(layout) + layout.prg_banks * 16384;
 }
 
-inline std::vector<uint8_t> build_ines(const cart_spec& spec) {
+inline std::vector<uint8_t> build_ines(const cart_layout& layout) {
     std::vector<uint8_t> image(16, 0);
     image[0] = 'N';
     image[1] = 'E';
     image[2] = 'S';
     image[3] = 0x1A;
-    image[4] = uint8_t(spec.prg_banks);
-    image[5] = uint8_t(spec.chr_banks);
-    image[6] = uint8_t((spec.mapper & 0x0F) << 4 | (spec.flags6 & 0x0F) | (spec.trainer ? 4 : 0));
-    image[7] = uint8_t((spec.mapper & 0xF0) | (spec.flags7 & 0x0F));
-    image[15] = spec.byte15;
-    if (spec.trainer) image.insert(image.end(), 512, 0x54);
+    image[4] = uint8_t(layout.prg_banks);
+    image[5] = uint8_t(layout.chr_banks);
+    image[6] =
+        uint8_t((layout.mapper & 0x0F) << 4 | (layout.flags6 & 0x0F) | (layout.trainer ? 4 : 0));
+    image[7] = uint8_t((layout.mapper & 0xF0) | (layout.flags7 & 0x0F));
+    image[15] = layout.byte15;
+    if (layout.trainer) image.insert(image.end(), 512, 0x54);
 
     auto add_rom = [&](int32_t size, int bank_shift, const std::vector<uint8_t>& given) {
         for (int32_t i = 0; i < size; i++) {
             uint8_t b = 0;
             if (size_t(i) < given.size())
                 b = given[size_t(i)];
-            else if (spec.fill == cart_fill::bank_index)
+            else if (layout.fill == cart_fill::bank_index)
                 b = uint8_t(i >> bank_shift);
-            else if (spec.fill == cart_fill::counter)
+            else if (layout.fill == cart_fill::counter)
                 b = uint8_t(i);
             image.push_back(b);
         }
     };
-    add_rom(spec.prg_banks * 16384, 13, spec.prg);
-    add_rom(spec.chr_banks * 8192, 10, spec.chr);
+    add_rom(layout.prg_banks * 16384, 13, layout.prg);
+    add_rom(layout.chr_banks * 8192, 10, layout.chr);
     return image;
 }
 
-// Writes bytes into the PRG ROM of an image built from spec, at an offset
+// Writes bytes into the PRG ROM of an image built from layout, at an offset
 // from the start of the PRG data.
-inline void put_prg(std::vector<uint8_t>& image, const cart_spec& spec, int32_t offset,
+inline void put_prg(std::vector<uint8_t>& image, const cart_layout& layout, int32_t offset,
                     std::initializer_list<uint8_t> bytes) {
-    size_t at = size_t(cart_prg_offset(spec) + offset);
+    size_t at = size_t(cart_prg_offset(layout) + offset);
     for (uint8_t b : bytes) image.at(at++) = b;
 }
 

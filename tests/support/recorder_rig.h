@@ -46,15 +46,15 @@ inline std::vector<uint8_t> rig_cartridge_image(uint8_t voices = rig_squares_noi
         0x00, 0x20, 0xA5, 0x11, 0x45, 0x10, 0x8D, 0x02, 0x40, 0xA5, 0x10, 0x29, //
         0x0F, 0x8D, 0x0E, 0x40, 0xA5, 0x11, 0x4A, 0x8D, 0x0A, 0x40, 0x68, 0x40, //
     };
-    cart_spec spec;
-    spec.prg_banks = 2;
-    spec.chr_banks = 1;
-    spec.fill = cart_fill::counter; // tiles with varied patterns
-    spec.prg.assign(program, program + sizeof program);
-    spec.prg.resize(0x8000, 0xEA);
-    spec.prg[0x41] = voices; // the operand of LDA # before STA $4015
-    std::vector<uint8_t> image = build_ines(spec);
-    put_prg(image, spec, 0x7FFA, {0x81, 0x80, 0x00, 0x80, 0xE3, 0x80}); // NMI, reset, IRQ
+    cart_layout layout;
+    layout.prg_banks = 2;
+    layout.chr_banks = 1;
+    layout.fill = cart_fill::counter; // tiles with varied patterns
+    layout.prg.assign(program, program + sizeof program);
+    layout.prg.resize(0x8000, 0xEA);
+    layout.prg[0x41] = voices; // the operand of LDA # before STA $4015
+    std::vector<uint8_t> image = build_ines(layout);
+    put_prg(image, layout, 0x7FFA, {0x81, 0x80, 0x00, 0x80, 0xE3, 0x80}); // NMI, reset, IRQ
     return image;
 }
 
