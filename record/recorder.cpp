@@ -112,6 +112,11 @@ emu_error_t Nes_Recorder::advance_frame(int joypad1, int joypad2) {
     const int32_t f = m.frames_run;
     show(0);
     tell_ = f + 1;
+    // Joypad-1 byte 0xFF is the film's no-read mark, so a film cannot hold all
+    // eight buttons (only a keyboard can press them; a pad's cross cannot
+    // press Left with Right). Release Right so that the frame replays as
+    // played.
+    if (film_ && film_->marks_unpolled && (joypad1 & 0xFF) == 0xFF) joypad1 &= ~joypad_right;
     const int joypads = (joypad1 & 0xFF) | (joypad2 & 0xFF) << 8;
     if (!film_) {
         emulate_recent(joypads);

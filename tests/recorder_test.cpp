@@ -356,6 +356,25 @@ TEST_F(Recorder_Fixture, ReplayFollowsTheGamesJoypadReads) {
     EXPECT_EQ(rig.rec.machine().work_ram[0x10], as_read(0x01)) << "the held input read at last";
 }
 
+// A keyboard can hold all eight joypad-1 buttons, whose byte 0xFF is also the
+// no-read mark: replay would take the next frame's input and run ahead.
+TEST_F(Recorder_Fixture, AllEightButtonsReplayAsPlayed) {
+    std::vector<uint32_t> pictures;
+    for (int32_t f = 0; f < 200; f++) {
+        const int pad1 = f >= 100 && f < 110 ? 0xFF : (f * 5) & 0x7F;
+        ASSERT_EQ(rig.rec.advance_frame(pad1, 0), nullptr);
+        rig.fetch(nullptr);
+        pictures.push_back(shown_picture());
+    }
+    rig.rec.seek(60);
+    while (rig.rec.tell() < 200) {
+        const int32_t f = rig.rec.tell();
+        rig.rec.play_forward();
+        ASSERT_EQ(rig.rec.tell(), f + 1);
+        ASSERT_EQ(shown_picture(), pictures[size_t(f)]) << f;
+    }
+}
+
 TEST_F(Recorder_Fixture, ReplayFillsInMissingFilmKeyframes) {
     record_to(4000);
     // Drop the keyframe of period 1 as a film read from a sparse file would.
