@@ -18,20 +18,23 @@ emu_error_t Nes_Emu::init() {
     return machine_.init();
 }
 
+// init runs through the virtual table, once, before the first operation that
+// needs the machine's memory block.
+emu_error_t Nes_Emu::ensure_initialised() {
+    if (initialised) return nullptr;
+    if (emu_error_t err = init()) return err;
+    initialised = true;
+    return nullptr;
+}
+
 emu_error_t Nes_Emu::set_output_rate(long rate, Nes_Buffer* buffer) {
-    if (!initialised) {
-        if (emu_error_t err = init()) return err;
-        initialised = true;
-    }
+    if (emu_error_t err = ensure_initialised()) return err;
     buffer->set_apu(machine_.sound_unit());
     return finish_set_output_rate(rate, buffer);
 }
 
 emu_error_t Nes_Emu::set_output_rate(long rate, Nes_Effects_Buffer* buffer) {
-    if (!initialised) {
-        if (emu_error_t err = init()) return err;
-        initialised = true;
-    }
+    if (emu_error_t err = ensure_initialised()) return err;
     buffer->set_apu(machine_.sound_unit());
     return finish_set_output_rate(rate, buffer);
 }
@@ -56,10 +59,7 @@ void Nes_Emu::set_tone(const tone_settings_t& eq) {
 
 emu_error_t Nes_Emu::load_cartridge(const Nes_Cartridge* cartridge) {
     close();
-    if (!initialised) {
-        if (emu_error_t err = init()) return err;
-        initialised = true;
-    }
+    if (emu_error_t err = ensure_initialised()) return err;
     if (emu_error_t err = machine_.load_cartridge(cartridge)) return err;
     channel_count_ = 5 + machine_.mapper()->sound_channel_count();
     if (emu_error_t err = sound_buf->set_voice_count(channel_count_)) {

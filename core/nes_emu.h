@@ -103,6 +103,7 @@ protected:
     void clear_sound();
 
 private:
+    emu_error_t ensure_initialised();
     emu_error_t finish_set_output_rate(long rate, Multi_Buffer* buffer);
     void connect_channels(bool with_output);
 
