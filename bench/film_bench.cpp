@@ -18,7 +18,7 @@
 
 #include "record/compressor.h"
 #include "record/film.h"
-#include "record/snapshot.h"
+#include "io/snapshot.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "core/nes_cartridge.h"
 #include "core/nes_emu.h"
 #include "core/sound_buffers.h"
-#include "record/file_io.h"
-#include "record/snapshot.h"
+#include "io/file_io.h"
+#include "io/snapshot.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "record/data_reader.h"
+#include "io/data_reader.h"
 
 namespace {
 

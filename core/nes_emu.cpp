@@ -8,7 +8,7 @@
 #include "core/effects_buffer.h"
 #include "core/mappers/nes_mapper.h"
 #include "core/sound_unit.h"
-#include "record/data_reader.h"
+#include "io/data_reader.h"
 
 Nes_Emu::Nes_Emu() : frame_(&own_frame), sound_buf(&silent_buffer) {}
 

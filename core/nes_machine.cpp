@@ -9,7 +9,7 @@
 #include "core/mappers/nes_mapper.h"
 #include "core/nes_cartridge.h"
 #include "core/sound_unit.h"
-#include "record/snapshot.h"
+#include "io/snapshot.h"
 
 namespace {
 

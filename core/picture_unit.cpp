@@ -6,7 +6,7 @@
 
 #include "core/mappers/nes_mapper.h"
 #include "core/nes_machine.h"
-#include "record/snapshot.h"
+#include "io/snapshot.h"
 
 namespace {
 

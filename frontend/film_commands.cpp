@@ -1,6 +1,6 @@
 #include "frontend/film_commands.h"
 
-#include "record/file_io.h"
+#include "io/file_io.h"
 #include "record/film.h"
 #include "record/recorder.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "core/nes_cartridge.h"
-#include "record/data_reader.h"
+#include "io/data_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > (1u << 24)) return 0;

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include "record/film.h"
 #include "record/film_file.h"
-#include "record/data_reader.h"
-#include "record/snapshot.h"
+#include "io/data_reader.h"
+#include "io/snapshot.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;

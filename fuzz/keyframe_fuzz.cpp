@@ -8,8 +8,8 @@
 
 #include "core/mappers/nes_mapper.h"
 #include "core/nes_emu.h"
-#include "record/block_file.h"
-#include "record/snapshot.h"
+#include "io/block_file.h"
+#include "io/snapshot.h"
 #include "tests/support/cart_builder.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "record/block_file.h"
-#include "record/snapshot.h"
+#include "io/block_file.h"
+#include "io/snapshot.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "core/nes_state.h"
 #include "record/compressor.h"
-#include "record/snapshot.h"
+#include "io/snapshot.h"
 
 namespace {
 

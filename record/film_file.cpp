@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "record/film.h"
-#include "record/snapshot.h"
+#include "io/snapshot.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include <cstdint>
 
-#include "record/block_file.h"
+#include "io/block_file.h"
 
 class Nes_Film;
 class Nes_Snapshot;

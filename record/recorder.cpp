@@ -5,7 +5,7 @@
 #include <new>
 
 #include "record/film.h"
-#include "record/snapshot.h"
+#include "io/snapshot.h"
 
 Nes_Recorder::Nes_Recorder() {
     // The caller's pixel buffer holds all 60 cached pictures.

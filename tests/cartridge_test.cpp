@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "record/data_reader.h"
+#include "io/data_reader.h"
 #include "tests/support/cart_builder.h"
 
 namespace {

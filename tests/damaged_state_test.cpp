@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/nes_emu.h"
-#include "record/snapshot.h"
+#include "io/snapshot.h"
 #include "tests/support/cart_builder.h"
 
 namespace {

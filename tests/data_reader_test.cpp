@@ -1,4 +1,4 @@
-#include "record/data_reader.h"
+#include "io/data_reader.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,4 +1,4 @@
-#include "record/file_io.h"
+#include "io/file_io.h"
 
 #include <csignal>
 #include <cstdlib>

@@ -8,9 +8,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "record/block_file.h"
+#include "io/block_file.h"
 #include "record/film_file.h"
-#include "record/snapshot.h"
+#include "io/snapshot.h"
 #include "tests/support/recorder_rig.h"
 #include "tests/support/runner.h"
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "record/snapshot.h"
+#include "io/snapshot.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "core/nes_cartridge.h"
 #include "core/nes_emu.h"
 #include "core/sound_buffers.h"
-#include "record/block_file.h"
-#include "record/data_reader.h"
-#include "record/snapshot.h"
+#include "io/block_file.h"
+#include "io/data_reader.h"
+#include "io/snapshot.h"
 #include "tests/support/runner.h"
 #include "tools/runner/runner_options.h"
 

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "record/snapshot.h"
+#include "io/snapshot.h"
 #include "tests/support/mapper_board.h"
 
 namespace {

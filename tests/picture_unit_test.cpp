@@ -8,8 +8,8 @@
 
 #include "core/nes_machine.h"
 #include "core/picture_unit.h"
-#include "record/block_file.h"
-#include "record/snapshot.h"
+#include "io/block_file.h"
+#include "io/snapshot.h"
 
 namespace {
 

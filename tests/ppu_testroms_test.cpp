@@ -13,8 +13,8 @@
 #include "core/mappers/nes_mapper.h"
 #include "core/nes_cartridge.h"
 #include "core/nes_machine.h"
-#include "record/data_reader.h"
-#include "record/snapshot.h"
+#include "io/data_reader.h"
+#include "io/snapshot.h"
 #include "tests/support/runner.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "record/snapshot.h"
+#include "io/snapshot.h"
 #include "tests/support/recorder_rig.h"
 
 namespace {

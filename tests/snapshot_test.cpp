@@ -1,4 +1,4 @@
-#include "record/snapshot.h"
+#include "io/snapshot.h"
 
 #include <cstring>
 #include <functional>
@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "record/block_file.h"
+#include "io/block_file.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/nes_cartridge.h"
-#include "record/data_reader.h"
+#include "io/data_reader.h"
 
 // What fills the ROMs when no contents are given.
 enum class cart_fill {

@@ -11,7 +11,7 @@
 #include "core/effects_buffer.h"
 #include "core/nes_cartridge.h"
 #include "core/sound_buffers.h"
-#include "record/file_io.h"
+#include "io/file_io.h"
 #include "record/film.h"
 #include "record/recorder.h"
 #include "tests/support/cart_builder.h"

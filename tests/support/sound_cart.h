@@ -22,7 +22,7 @@
 #include "core/nes_cartridge.h"
 #include "core/nes_emu.h"
 #include "core/sound_buffers.h"
-#include "record/snapshot.h"
+#include "io/snapshot.h"
 #include "tests/support/runner.h"
 #include "tests/support/wav_file.h"
 #include "tools/runner/runner_options.h"

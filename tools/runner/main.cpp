@@ -13,7 +13,7 @@
 #include "core/nes_emu.h"
 #include "core/cpu_disasm.h"
 #include "core/mappers/nes_mapper.h"
-#include "record/file_io.h"
+#include "io/file_io.h"
 #include "tools/runner/runner_options.h"
 #include "tools/runner/screenshot.h"
 #include "tools/runner/wav_writer.h"

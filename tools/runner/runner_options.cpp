@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 
 #include "core/nes_cartridge.h"
-#include "record/file_io.h"
+#include "io/file_io.h"
 
 namespace {
 

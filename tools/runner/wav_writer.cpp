@@ -1,7 +1,7 @@
 #include "tools/runner/wav_writer.h"
 
-#include "record/data_reader.h"
-#include "record/file_io.h"
+#include "io/data_reader.h"
+#include "io/file_io.h"
 
 emu_error_t write_wav(const char* path, const std::vector<int16_t>& samples, int channels,
                       long rate) {

@@ -1,4 +1,4 @@
-#include "record/block_file.h"
+#include "io/block_file.h"
 
 #include <algorithm>
 

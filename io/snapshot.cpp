@@ -1,9 +1,9 @@
-#include "record/snapshot.h"
+#include "io/snapshot.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "record/block_file.h"
+#include "io/block_file.h"
 
 namespace {
 

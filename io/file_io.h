@@ -16,7 +16,7 @@
 #include <functional>
 #include <string>
 
-#include "record/data_reader.h"
+#include "io/data_reader.h"
 
 typedef struct gzFile_s* gzFile;
 

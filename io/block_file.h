@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "record/data_reader.h"
+#include "io/data_reader.h"
 
 // A four-character tag as a number formed big-endian from its characters, so
 // "NESS" is 0x4E455353. On disk the characters are stored in reading order.
