@@ -1,0 +1,42 @@
+// What the rest of the program sees of the keyboard and joysticks: each tick
+// polls, then reads the two joypad bytes and the rewind and fast-forward
+// requests that the bindings produce.
+#pragma once
+
+#include "core/nes_types.h"
+
+class Data_Reader;
+class Data_Writer;
+
+class input {
+public:
+    virtual ~input() = default;
+
+    // Sets up the devices; their error text on failure.
+    virtual emu_error_t init() = 0;
+    // The bindings from input.cfg: a read error, "Invalid signature", or the
+    // bind list's own result. A failed load leaves no bindings.
+    virtual emu_error_t load(Data_Reader& in) = 0;
+    virtual emu_error_t save(Data_Writer& out) = 0;
+    // The bindings a new user starts with (no input.cfg, or one that failed).
+    virtual void set_default_bindings() = 0;
+    // Runs the input configuration dialog on a copy of the bindings; true
+    // when the copy became the bindings.
+    virtual bool configure() = 0;
+
+    // Reads the devices' events and applies them to the bindings.
+    virtual void poll() = 0;
+    // Joypad 1 in the low byte, joypad 2 in the high byte.
+    virtual int joypads() = 0;
+    // After a frame in which the game read its joypads.
+    virtual void clock_rapid_fire() = 0;
+    virtual int rewind_direction() = 0; // 1, or -1 while rewinding
+    virtual void set_rewind_direction(int direction) = 0;
+    virtual bool fast_forward() = 0;
+    virtual void set_fast_forward(bool on) = 0;
+    // Releases everything held: pads, rewind, fast forward, rapid fire.
+    virtual void reset_controls() = 0;
+    // The window gained (true) or lost the keyboard focus; on loss every held
+    // key is released.
+    virtual void set_active(bool active) = 0;
+};

@@ -1,0 +1,29 @@
+// Where the tick sends each frame's samples: a queue of packets played by the
+// sound device. A write waits while every packet is queued, which paces the
+// emulation. sound_out_i_sdl plays them; sound_out_i_null plays nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "core/nes_types.h"
+
+class sound_out {
+public:
+    virtual ~sound_out() = default;
+
+    // rate in Hz, 1 or 2 channels, samples per channel in each packet, and the
+    // number of packets (at least 4 are used). "Opening output device".
+    virtual emu_error_t open(long rate, int channels, long packet_samples, int packet_count) = 0;
+    // Queues count 16-bit values (interleaved when stereo), at most one
+    // packet's worth: more are dropped. With wait set, waits for a free
+    // packet; without, "Output packet not ready" when none is free.
+    virtual emu_error_t write(const int16_t* samples, long count, bool wait) = 0;
+    // A paused output plays nothing; writes sleep for their samples' length
+    // and drop them.
+    virtual emu_error_t pause(bool paused) = 0;
+    // Packets queued and not yet played.
+    virtual int queued_count() const = 0;
+};
+
+extern const char err_opening_output[];   // "Opening output device"
+extern const char err_packet_not_ready[]; // "Output packet not ready"
