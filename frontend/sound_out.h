@@ -25,5 +25,9 @@ public:
     virtual int queued_count() const = 0;
 };
 
+// How long count values (interleaved over channels) play at rate, in whole
+// milliseconds rounded to nearest: what a write that drops its samples sleeps.
+long samples_duration_ms(long count, int channels, long rate);
+
 extern const char err_opening_output[];   // "Opening output device"
 extern const char err_packet_not_ready[]; // "Output packet not ready"
