@@ -10,6 +10,17 @@ namespace {
 constexpr int surface_width = 602;
 constexpr int surface_height = 240;
 
+// An open display, with its surface locked by lock().
+class DisplayNullOpen : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(d.open(surface_width, surface_height), nullptr); }
+    void lock() { ASSERT_EQ(d.lock(&pixels, &pitch), nullptr); }
+
+    display_i_null d;
+    uint16_t* pixels = nullptr;
+    long pitch = 0;
+};
+
 } // namespace
 
 TEST(DisplayNull, EverythingButOpenNeedsASurface) {
@@ -25,9 +36,7 @@ TEST(DisplayNull, EverythingButOpenNeedsASurface) {
     EXPECT_EQ(d.presents(), 0);
 }
 
-TEST(DisplayNull, SecondOpenChangesNothing) {
-    display_i_null d;
-    ASSERT_EQ(d.open(surface_width, surface_height), nullptr);
+TEST_F(DisplayNullOpen, SecondOpenChangesNothing) {
     d.pixels()[5] = 0x1234;
     EXPECT_STREQ(d.open(16, 16), err_display_open);
     EXPECT_EQ(d.width(), surface_width);
@@ -35,12 +44,8 @@ TEST(DisplayNull, SecondOpenChangesNothing) {
     EXPECT_EQ(d.pixels()[5], 0x1234);
 }
 
-TEST(DisplayNull, PresentWaitsForUnlock) {
-    display_i_null d;
-    ASSERT_EQ(d.open(surface_width, surface_height), nullptr);
-    uint16_t* pixels = nullptr;
-    long pitch = 0;
-    ASSERT_EQ(d.lock(&pixels, &pitch), nullptr);
+TEST_F(DisplayNullOpen, PresentWaitsForUnlock) {
+    lock();
     EXPECT_STREQ(d.present(false), err_framebuffer_locked);
     EXPECT_STREQ(d.present(true), err_framebuffer_locked);
     EXPECT_STREQ(d.repaint(), err_framebuffer_locked);
@@ -51,12 +56,8 @@ TEST(DisplayNull, PresentWaitsForUnlock) {
     EXPECT_EQ(d.presents(), 1);
 }
 
-TEST(DisplayNull, KeepsWhatWasDrawnUntilCleared) {
-    display_i_null d;
-    ASSERT_EQ(d.open(surface_width, surface_height), nullptr);
-    uint16_t* pixels = nullptr;
-    long pitch = 0;
-    ASSERT_EQ(d.lock(&pixels, &pitch), nullptr);
+TEST_F(DisplayNullOpen, KeepsWhatWasDrawnUntilCleared) {
+    lock();
     // 5-6-5 rows of 602 pixels, on 4-byte boundaries.
     EXPECT_EQ(pitch, 1204);
     for (int y = 0; y < surface_height; y++)

@@ -1,5 +1,6 @@
 #include "frontend/platform/game_view_qt.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -59,8 +60,8 @@ void game_view_qt::set_picture(const QImage* p) {
 }
 
 void game_view_qt::set_row_scale(int scale) {
-    row_scale = scale;
-    setFixedSize(size_for_row_scale(scale));
+    row_scale = std::max(scale, 1);
+    setFixedSize(size_for_row_scale(row_scale));
     updateGeometry();
 }
 

@@ -97,6 +97,9 @@ TEST_F(SoundOutSdl, WritesArePacedByPlayback) {
     for (int channels : {1, 2}) {
         SCOPED_TRACE(channels);
         open(channels);
+        // Only the pace is looked at here: a busy machine must not end in a
+        // recovery.
+        out.set_write_timeout_ms(5000);
         EXPECT_EQ(out.device_spec().channels, channels);
         EXPECT_EQ(out.device_spec().freq, rate);
         // The first ten fill the ring; each of the next twenty waits for a
