@@ -229,6 +229,11 @@ bool Main_Frame::open_sound() {
     return true;
 }
 
+// Something to rewind to: an empty film has nothing, whatever its ends say.
+bool Main_Frame::history_behind() const {
+    return !film_.empty() && film_.begin() < film_.clamp(recorder_.tell());
+}
+
 bool Main_Frame::tick() {
     if (run_state_ != running) return false;
     if (!sound_out_ && platform_.make_sound_out && !open_sound()) return false;
@@ -253,7 +258,7 @@ bool Main_Frame::tick() {
         }
         previous_joypads = joypads;
     }
-    if (direction_ < 0 && !(film_.begin() < film_.clamp(recorder_.tell()))) {
+    if (direction_ < 0 && !history_behind()) {
         set_status(text_paused);
         return false;
     }
@@ -278,7 +283,7 @@ bool Main_Frame::tick() {
     int n = direction_ * speed_;
     while (n != 0) {
         if (n < 0) {
-            if (!(film_.begin() < film_.clamp(recorder_.tell()))) {
+            if (!history_behind()) {
                 set_status(text_paused);
                 return false;
             }

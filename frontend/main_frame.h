@@ -199,7 +199,7 @@ private:
     emu_error_t save_battery();
     void close_sound();
     bool open_sound();
-    void step_frames();
+    bool history_behind() const;
     void draw_frame();
     void queue_sound();
     void refresh_status();
