@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -449,6 +451,59 @@ TEST_F(Frame_Test, OpenErrorsStopAndTheProgramStaysUsable) {
     EXPECT_FALSE(rig.frame.tick());
     open(game);
     EXPECT_TRUE(rig.frame.tick());
+}
+
+} // namespace
+
+namespace {
+
+// frame -> picture CRC, from a --hashes file.
+std::map<int, std::string> runner_pictures(const std::string& path) {
+    std::map<int, std::string> out;
+    std::ifstream in(path);
+    int frame;
+    std::string pic, snd;
+    while (in >> frame >> pic >> snd) out[frame] = pic;
+    return out;
+}
+
+std::string hex(uint32_t v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x", v);
+    return text;
+}
+
+TEST_F(Frame_Test, FilmsMoveBetweenTheWindowAndTheRunner) {
+    // Played in the program's tick with changing input, replayed by the runner.
+    open(game);
+    std::map<int, std::string> played;
+    for (int i = 0; i < 300; i++) {
+        rig.keys->pads = (i / 25) % 3 == 0 ? joypad_a : (i / 25) % 3 == 1 ? joypad_left : 0;
+        rig.frame.tick();
+        played[rig.frame.shown_frame()] = hex(picture_crc(*rig.frame.recorder().frame()));
+    }
+    rig.frame.save_movie(dir / "window.film");
+    ASSERT_TRUE(rig.view.notices.empty());
+    Runner_Result r = run_runner(
+        {"--film", dir / "window.film", "--hashes", dir / "w.txt", cart_path("spine.nes")});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(runner_pictures(dir / "w.txt"), played);
+
+    // Made by the runner, played in the program.
+    std::ofstream(dir / "in.txt") << "0 -\n30 R\n80 AB\n150 -\n200 U\n";
+    r = run_runner({"--frames", "250", "--input", dir / "in.txt", "--hashes", dir / "r.txt",
+                    "--save-film", dir / "runner.film", cart_path("spine.nes")});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    rig.keys->pads = 0;
+    rig.frame.play_movie(dir / "runner.film");
+    ASSERT_TRUE(rig.frame.game_loaded()) << rig.view.status;
+    std::map<int, std::string> replayed;
+    for (int i = 0; i < 250; i++) {
+        rig.frame.tick();
+        replayed[rig.frame.shown_frame()] = hex(picture_crc(*rig.frame.recorder().frame()));
+    }
+    EXPECT_EQ(replayed, runner_pictures(dir / "r.txt"));
+    EXPECT_EQ(rig.view.status, "Recording") << "past the film's end play goes on live";
 }
 
 } // namespace
