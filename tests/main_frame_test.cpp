@@ -507,3 +507,82 @@ TEST_F(Frame_Test, FilmsMoveBetweenTheWindowAndTheRunner) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Frame_Test, SaveErrorsAreShownAndTheGamePlaysOn) {
+    open(game);
+    rig.ticks(5);
+    rig.frame.save_movie(dir / "no/such/folder/x.film");
+    rig.frame.save_snapshot(dir / "no/such/folder/x.sav");
+    EXPECT_EQ(rig.view.notices, (std::vector<std::string>{"Couldn't open file for writing",
+                                                          "Couldn't open file for writing"}));
+    EXPECT_EQ(rig.frame.run_state(), Main_Frame::running);
+    EXPECT_TRUE(rig.frame.tick());
+}
+
+TEST_F(Frame_Test, OnlyRegularFilesOpen) {
+    const std::string fifo = dir / "pipe.nes";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero"), dir.path()}) {
+        SCOPED_TRACE(path);
+        rig.frame.open_cartridge(path); // must not block or read forever
+        EXPECT_EQ(rig.view.status, "Couldn't open file");
+        EXPECT_FALSE(rig.frame.game_loaded());
+    }
+}
+
+TEST_F(Frame_Test, BatteryFileReplacesALinkPlantedInItsPlace) {
+    write_file(game, spine_image(true));
+    const std::string victim = dir / "victim.txt";
+    write_file(victim, "not yours");
+    ASSERT_EQ(symlink(victim.c_str(), config("sram/Quest.sav").c_str()), 0);
+    open(game);
+    rig.ticks(2);
+    ASSERT_EQ(rig.frame.shut_down(), nullptr);
+    EXPECT_EQ(read_file(victim), "not yours");
+    struct stat st;
+    ASSERT_EQ(lstat(config("sram/Quest.sav").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+TEST_F(Frame_Test, BatteryRamComesBackWithTheGame) {
+    write_file(game, spine_image(true));
+    open(game);
+    rig.ticks(2);
+    uint8_t* ram = rig.frame.recorder().machine().save_ram;
+    for (int i = 0; i < 8192; i++) ram[i] = uint8_t(i ^ 0x5A);
+    // Opening another game saves this one's battery RAM first.
+    rig.frame.open_cartridge(game);
+    ASSERT_TRUE(rig.frame.game_loaded());
+    const uint8_t* back = rig.frame.recorder().machine().save_ram;
+    int same = 0;
+    for (int i = 0; i < 8192; i++) same += back[i] == uint8_t(i ^ 0x5A);
+    EXPECT_EQ(same, 8192);
+}
+
+TEST_F(Frame_Test, RecordIndefinitelyTakesEffectAtTheNextTick) {
+    rig.frame.set_record_indefinitely(true);
+    open(game);
+    rig.keys->ff = true;
+    while (rig.frame.film().end() < 18100) rig.frame.tick();
+    EXPECT_EQ(rig.frame.film().begin(), 0);
+    rig.frame.command(cmd_record_indefinitely);
+    EXPECT_FALSE(rig.view.checked[cmd_record_indefinitely]);
+    rig.frame.tick();
+    EXPECT_GT(rig.frame.film().begin(), 0) << "no reload needed";
+}
+
+TEST_F(Frame_Test, ResetWorksWithoutSoundOrDisplay) {
+    Frame_Rig bare;
+    ASSERT_EQ(bare.frame.start("", main_frame_platform_t()), nullptr);
+    bare.frame.open_cartridge(game);
+    ASSERT_TRUE(bare.frame.game_loaded()) << bare.view.status;
+    bare.ticks(3);
+    bare.frame.command(cmd_reset);
+    EXPECT_TRUE(bare.frame.film().empty());
+    EXPECT_TRUE(bare.frame.tick());
+    EXPECT_EQ(bare.frame.film().end(), 1);
+}
+
+} // namespace
