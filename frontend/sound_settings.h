@@ -16,6 +16,15 @@ struct sound_settings_t {
 };
 static_assert(sizeof(sound_settings_t) == 6);
 
+// Sample rates the program works with.
+constexpr long min_sample_rate = 6000;
+constexpr long max_sample_rate = 48000;
+inline uint16_t limit_sample_rate(long rate) {
+    return uint16_t(rate < min_sample_rate   ? min_sample_rate
+                    : rate > max_sample_rate ? max_sample_rate
+                                             : rate);
+}
+
 // The equaliser the facade gets for these settings.
 tone_settings_t tone_for_settings(const sound_settings_t& s);
 
