@@ -1,14 +1,7 @@
 #include "frontend/sound_settings.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstring>
-
-namespace {
-// The output rates the sound buffers accept, in Hz.
-constexpr long lowest_rate = 6000;
-constexpr long highest_rate = 48000;
-} // namespace
 
 tone_settings_t tone_for_settings(const sound_settings_t& s) {
     tone_settings_t tone;
@@ -49,6 +42,6 @@ bool rate_from_dialog_text(const char* text, uint16_t* rate) {
         if (text[i] < '0' || text[i] > '9') return false;
         value = value * 10 + (text[i] - '0');
     }
-    *rate = uint16_t(std::clamp(value, lowest_rate, highest_rate));
+    *rate = limit_sample_rate(value);
     return true;
 }
