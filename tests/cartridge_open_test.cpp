@@ -13,6 +13,7 @@
 #include "core/nes_cartridge.h"
 #include "frontend/cartridge_open.h"
 #include "tests/support/cart_builder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -62,21 +63,14 @@ void forge_crc(std::vector<uint8_t>& image, size_t from, uint32_t target) {
     ASSERT_EQ(crc_of(image, from), target);
 }
 
-class Temp_Dir {
-public:
-    Temp_Dir() {
-        char name[] = "/tmp/vantarex-open-XXXXXX";
-        path = mkdtemp(name);
-    }
-    ~Temp_Dir() { std::system(("rm -rf '" + path + "'").c_str()); }
-    std::string file(const std::string& name, const std::vector<uint8_t>& bytes) const {
-        std::string p = path + "/" + name;
-        std::ofstream(p, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        return p;
-    }
-    std::string path;
-};
+// Writes a file into the folder and returns its path.
+std::string put_file(const Temp_Folder& dir, const std::string& name,
+                     const std::vector<uint8_t>& bytes) {
+    std::string p = dir / name;
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return p;
+}
 
 TEST(CartridgeOpen, NameAndFolderOfAPath) {
     struct Case {
@@ -101,41 +95,41 @@ TEST(CartridgeOpen, NameAndFolderOfAPath) {
 }
 
 TEST(CartridgeOpen, PatchBesideTheImageIsApplied) {
-    Temp_Dir dir;
+    Temp_Folder dir;
     cart_layout layout;
     std::vector<uint8_t> image = build_ines(layout);
-    std::string path = dir.file("Quest.nes", image);
+    std::string path = put_file(dir, "Quest.nes", image);
     // One record: byte 0 of the PRG (file offset 16) becomes $A5.
-    dir.file("Quest.ips", {'P', 'A', 'T', 'C', 'H', 0, 0, 16, 0, 1, 0xA5, 'E', 'O', 'F'});
+    put_file(dir, "Quest.ips", {'P', 'A', 'T', 'C', 'H', 0, 0, 16, 0, 1, 0xA5, 'E', 'O', 'F'});
 
     Nes_Cartridge cart;
     opened_game_t game;
     ASSERT_EQ(open_cartridge_file(path, &cart, &game), nullptr);
     EXPECT_EQ(cart.prg()[0], 0xA5);
     EXPECT_EQ(game.name, "Quest");
-    EXPECT_EQ(game.folder, dir.path + "/");
+    EXPECT_EQ(game.folder, dir.path() + "/");
     EXPECT_EQ(game.crc, cartridge_crc(cart));
 
     // A patch that is not a regular file is passed over.
-    unlink((dir.path + "/Quest.ips").c_str());
-    ASSERT_EQ(mkfifo((dir.path + "/Quest.ips").c_str(), 0600), 0);
+    unlink((dir / "Quest.ips").c_str());
+    ASSERT_EQ(mkfifo((dir / "Quest.ips").c_str(), 0600), 0);
     ASSERT_EQ(open_cartridge_file(path, &cart, &game), nullptr);
     EXPECT_EQ(cart.prg()[0], 0);
 }
 
 TEST(CartridgeOpen, ListedImageGetsItsBattery) {
-    Temp_Dir dir;
+    Temp_Folder dir;
     cart_layout layout;
     std::vector<uint8_t> image = build_ines(layout);
     forge_crc(image, 16, 0x889129CB);
     Nes_Cartridge cart;
     opened_game_t game;
-    ASSERT_EQ(open_cartridge_file(dir.file("listed.nes", image), &cart, &game), nullptr);
+    ASSERT_EQ(open_cartridge_file(put_file(dir, "listed.nes", image), &cart, &game), nullptr);
     EXPECT_EQ(game.crc, 0x889129CBu);
     EXPECT_TRUE(cart.battery_backed());
 
     forge_crc(image, 16, 0x12345678);
-    ASSERT_EQ(open_cartridge_file(dir.file("other.nes", image), &cart, &game), nullptr);
+    ASSERT_EQ(open_cartridge_file(put_file(dir, "other.nes", image), &cart, &game), nullptr);
     EXPECT_FALSE(cart.battery_backed());
 }
 
@@ -161,7 +155,7 @@ TEST(CartridgeOpen, HeaderCorrections) {
         {"mapper high nibble", 0xBB7C5F7A, 1, 0x0, 1, 89, 0x0, 8192},
         {"mirroring only", 0xAF5D7AA2, 66, 0x1, 1, 66, 0x0, 8192},
     };
-    Temp_Dir dir;
+    Temp_Folder dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cart_layout layout;
@@ -172,7 +166,7 @@ TEST(CartridgeOpen, HeaderCorrections) {
         forge_crc(image, 16, c.crc);
         Nes_Cartridge cart;
         opened_game_t game;
-        ASSERT_EQ(open_cartridge_file(dir.file("c.nes", image), &cart, &game), nullptr);
+        ASSERT_EQ(open_cartridge_file(put_file(dir, "c.nes", image), &cart, &game), nullptr);
         EXPECT_EQ(cart.mapper_number(), c.mapper_out);
         EXPECT_EQ(cart.flags() & 0x9u, c.mirroring_out);
         EXPECT_EQ(cart.chr_size(), c.chr_size_out);

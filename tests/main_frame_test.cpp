@@ -19,6 +19,7 @@
 #include "io/file_io.h"
 #include "tests/support/frontend_fakes.h"
 #include "tests/support/runner.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -37,21 +38,6 @@ bool exists(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0;
 }
-
-// A folder of its own for each test: the games and the configuration folder.
-class Temp_Folder {
-public:
-    Temp_Folder() {
-        char name[] = "/tmp/vantarex-frame-XXXXXX";
-        path_ = mkdtemp(name);
-    }
-    ~Temp_Folder() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 std::string spine_image(bool battery) {
     std::string bytes = read_file(cart_path("spine.nes"));

@@ -18,17 +18,13 @@
 #include "frontend/settings.h"
 #include "io/file_io.h"
 #include "tests/support/cart_builder.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 class Config_Test : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char name[] = "/tmp/vantarex-cfg-XXXXXX";
-        base = mkdtemp(name);
-        ASSERT_EQ(set_up_config_folder(base, &folder), nullptr);
-    }
-    void TearDown() override { std::system(("rm -rf '" + base + "'").c_str()); }
+    void SetUp() override { ASSERT_EQ(set_up_config_folder(base, &folder), nullptr); }
 
     void put(const std::string& name, const std::string& bytes) {
         std::ofstream(folder + name, std::ios::binary) << bytes;
@@ -48,7 +44,9 @@ protected:
                            char(treble),      char(bass),      char(echo)};
     }
 
-    std::string base, folder;
+    Temp_Folder dir;
+    std::string base = dir.path();
+    std::string folder;
 };
 
 TEST_F(Config_Test, FolderHasItsSubfolders) {
