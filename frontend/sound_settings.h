@@ -31,6 +31,11 @@ tone_settings_t tone_for_settings(const sound_settings_t& s);
 // The effects buffer's configuration for these settings.
 effects_config_t effects_for_settings(const sound_settings_t& s);
 
+// The sample-rate text typed in the sound dialog: at most its first 7
+// characters count, and only a text of 4 or 5 decimal digits gives a rate,
+// limited to 6000..48000. False (and *rate untouched) for anything else.
+bool rate_from_dialog_text(const char* text, uint16_t* rate);
+
 // Applies both: the facade's tone and, when given, the effects buffer's
 // configuration (whichever buffer is in use).
 void apply_sound_settings(const sound_settings_t& s, Nes_Emu& emu, Effects_Buffer* effects);
