@@ -78,6 +78,10 @@ layout)
     [ "$HAVE_DESKTOP_PROGRAM" = 1 ] && programs+=(vantarex)
     for p in "${programs[@]}"; do
         [ -x "$prefix/bin/$p" ] || fail "missing program bin/$p"
+        # The copy must find its libraries without the build tree's paths.
+        if have ldd && ldd "$prefix/bin/$p" | grep -q 'not found'; then
+            fail "bin/$p lacks libraries: $(ldd "$prefix/bin/$p" | grep 'not found' | tr '\n' ' ')"
+        fi
     done
     # The desktop picks an icon by the folder's size: a PNG in the wrong
     # folder shows blurred or cut.
