@@ -7,7 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ pkg-config zlib1g-dev libpng-dev libgtest-dev libgmock-dev
-          libbenchmark-dev cc65 qt6-base-dev libsdl2-dev)
+          libbenchmark-dev cc65 qt6-base-dev libsdl2-dev
+          # The installed tree's checks: desktop entry, metainfo, file types, manual pages.
+          desktop-file-utils appstream shared-mime-info libglib2.0-bin groff-base man-db)
 
 install_missing() {
     local missing=()
