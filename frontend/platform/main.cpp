@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     app.setApplicationName("Vantarex");
-    app.setDesktopFileName("vantarex");
+    app.setDesktopFileName("org.vantarex.Vantarex");
 
     // What Qt did not take for itself is ours.
     const QStringList args = app.arguments();
