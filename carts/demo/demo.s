@@ -1095,19 +1095,19 @@ touch:
     bne next
     lda invulnerable
     bne next
-    lda enemy_x, x              ; closer than 10 pixels both ways
+    lda enemy_x, x              ; closer than 8 pixels both ways
     clc
-    adc #10
+    adc #8
     sec
     sbc player_x
-    cmp #20
+    cmp #16
     bcs next
     lda enemy_y, x
     clc
-    adc #10
+    adc #8
     sec
     sbc player_y
-    cmp #20
+    cmp #16
     bcs next
     jsr bird_hit
 remove:
@@ -1124,7 +1124,7 @@ next:
     txa
     pha
     jsr start_crash
-    lda #100
+    lda #120
     sta invulnerable
     dec lives
     bne :+
