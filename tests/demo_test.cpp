@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
@@ -27,7 +29,6 @@ enum {
     ram_state = 0x00,
     ram_x = 0x01,
     ram_y = 0x02,
-    ram_lives = 0x03,
     ram_score = 0x04, // six decimal digits
     ram_new_rank = 0x0B,
 };
@@ -64,7 +65,7 @@ public:
     emu_error_t use_script(const std::string& text) { return script.parse(text); }
     emu_error_t use_script_file(const std::string& path) { return script.load(path.c_str()); }
 
-    // One live frame with the script's joypads (or `pad` while held).
+    // One live frame with the script's joypads, or `held` when set.
     void frame(std::vector<int16_t>* samples = nullptr) {
         const uint32_t pads = held >= 0 ? uint32_t(held) : script.pads_at(rig.rec.tell());
         ASSERT_EQ(rig.rec.advance_frame(int(pads & 0xFF), int(pads >> 8)), nullptr);
@@ -100,6 +101,18 @@ public:
     int held = -1;
 };
 
+// Sets a table's check bytes from the bytes before them.
+void seal(std::vector<uint8_t>& t) {
+    t.resize(save_size);
+    uint8_t a = 0, b = 0;
+    for (int i = 0; i < save_check; i++) {
+        a = uint8_t(a + t[size_t(i)]);
+        b = uint8_t(b + a);
+    }
+    t[save_check] = a;
+    t[save_check + 1] = b;
+}
+
 // A table as the game writes it: signature, version, games, scores, check
 // bytes.
 std::vector<uint8_t> score_table(long games, std::vector<long> scores) {
@@ -108,13 +121,7 @@ std::vector<uint8_t> score_table(long games, std::vector<long> scores) {
     scores.resize(5, 0);
     for (long s : scores)
         for (long d = 100000; d; d /= 10) t.push_back(uint8_t(s / d % 10));
-    uint8_t a = 0, b = 0;
-    for (uint8_t byte : t) {
-        a = uint8_t(a + byte);
-        b = uint8_t(b + a);
-    }
-    t.push_back(a);
-    t.push_back(b);
+    seal(t);
     return t;
 }
 
@@ -281,15 +288,7 @@ TEST(Demo_Scores, OnlyAValidTableIsKept) {
     auto changed = [&](int offset, int value, bool fix_check) {
         std::vector<uint8_t> t = valid;
         t[size_t(offset)] = uint8_t(value);
-        if (fix_check) {
-            uint8_t a = 0, b = 0;
-            for (int i = 0; i < save_check; i++) {
-                a = uint8_t(a + t[size_t(i)]);
-                b = uint8_t(b + a);
-            }
-            t[save_check] = a;
-            t[save_check + 1] = b;
-        }
+        if (fix_check) seal(t);
         return t;
     };
     std::vector<uint8_t> swapped = valid; // same sum, different order
