@@ -747,18 +747,18 @@ CTRL_BASE  = $88                ; NMI on, sprite tiles at $1000
     and #BUTTON_START
     beq :+
     jmp start_game
-:   lda anim                    ; "PRESS START" blinks
-    and #31
-    bne bird
-    set_ptr TITLE_PRESS
+:   set_ptr TITLE_PRESS         ; "PRESS START" blinks: 48 frames on, 16 off
     lda anim
-    and #32
-    beq :+
+    and #63
+    beq show
+    cmp #48
+    bne bird
     lda #11
     ldy #' '
     jsr queue_fill
     jmp bird
-:   lda #11
+show:
+    lda #11
     sta count
     jsr queue_header
     ldy #0
@@ -1175,13 +1175,10 @@ next:
     rts
 .endproc
 
-; The scene goes on without the bird being hit; then the title.
+; The scene goes on without the bird being hit; then the title. The text
+; takes the first sprites, so that all of it shows when the bird or a thorn
+; ball shares its lines.
 .proc over_frame
-    jsr move_enemies
-    jsr move_stars
-    jsr draw_bird
-    jsr draw_enemies
-    jsr draw_stars
     lda #TEXT_PALETTE
     sta draw_attr
     lda #100
@@ -1199,6 +1196,11 @@ next:
     bne :-
     sta draw_x
     jsr draw_text
+    jsr move_enemies
+    jsr move_stars
+    jsr draw_bird
+    jsr draw_enemies
+    jsr draw_stars
     jsr queue_hud
     dec over_timer
     bne :+
