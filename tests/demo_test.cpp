@@ -498,9 +498,11 @@ TEST_F(Demo_Runner, FilmAndRewindShowThePlayExactly) {
         changes += f > 0 && shown[size_t(f)].second.picture != shown[size_t(f) - 1].second.picture;
     }
     EXPECT_GT(changes, 1100) << "the scene scrolls every frame";
+    // One frame a rewinding tick; the first tick's first step shows the frame
+    // already on screen, so it steps twice.
     for (int i = 0; i < 300; i++) {
         const auto& [frame, hash] = shown[1200 + size_t(i)];
-        EXPECT_EQ(frame, 1199 - i);
+        EXPECT_EQ(frame, 1198 - i);
         EXPECT_EQ(hash.picture, shown[size_t(frame)].second.picture) << frame;
     }
 }
