@@ -39,8 +39,19 @@ run)
     install_missing
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     shift
-    cart=${1:-build/carts/spine.nes}
-    exec build/tools/vantarex-run --frames 120 --nametable-text --json "$cart"
+    cart=${1:-build/carts/demo.nes}
+    script=()
+    [ $# -eq 0 ] && script=(--input carts/demo/play.txt)
+    if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+        exec build/frontend/platform/vantarex "$cart"
+    fi
+    out=build/demo-run
+    mkdir -p "$out"
+    echo "No display here (DISPLAY and WAYLAND_DISPLAY are unset): playing it in vantarex-run for 20 seconds instead."
+    build/tools/vantarex-run --frames 1200 "${script[@]}" \
+        --screenshot "$out/demo.png" --wav "$out/demo.wav" --json "$cart"
+    echo "Screenshot: $out/demo.png"
+    echo "Sound: $out/demo.wav"
     ;;
 test)
     install_missing
