@@ -3,7 +3,10 @@
 // requests that the bindings produce.
 #pragma once
 
+#include <vector>
+
 #include "core/nes_types.h"
+#include "frontend/input_names.h"
 
 class Data_Reader;
 class Data_Writer;
@@ -23,6 +26,8 @@ public:
     // Runs the input configuration dialog on a copy of the bindings; true
     // when the copy became the bindings.
     virtual bool configure() = 0;
+    // The bindings as the dialogs show them, one row per binding.
+    virtual std::vector<binding_text_t> binding_texts() const = 0;
 
     // Reads the devices' events and applies them to the bindings.
     virtual void poll() = 0;
