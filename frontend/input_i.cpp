@@ -51,9 +51,26 @@ void input_i::set_default_bindings() {
     };
     for (const auto& k : keys) bindings_->add(key_event(k[0], true), k[1]);
     input_event_t pad[8];
-    if (devices_->first_joystick_pad(pad))
-        for (int b = 0; b < 8; b++)
-            if (pad[b].kind == event_joystick) bindings_->add(pad[b], action_pad1_a + b);
+    if (!devices_->first_joystick_pad(pad)) return;
+    for (int b = 0; b < 8; b++)
+        if (pad[b].kind == event_joystick) bindings_->add(pad[b], action_pad1_a + b);
+    // A hat between two directions reports the angle between them, which
+    // presses neither binding: without these a d-pad on a hat could not jump
+    // to the right.
+    const input_event_t& up = pad[pad_up];
+    if (up.kind != event_joystick || up.code != control_hat || up.value != 0) return;
+    static constexpr int32_t around[4] = {pad_up, pad_right, pad_down, pad_left};
+    for (int k = 0; k < 4; k++) {
+        const input_event_t& e = pad[around[k]];
+        if (e.kind != event_joystick || e.code != control_hat || e.id != up.id ||
+            e.index != up.index || e.value != 90 * k)
+            return;
+    }
+    for (int k = 0; k < 4; k++) {
+        input_event_t diagonal = joystick_event(up.id, control_hat, up.index, 90 * k + 45);
+        bindings_->add(diagonal, action_pad1_a + around[k]);
+        bindings_->add(diagonal, action_pad1_a + around[(k + 1) & 3]);
+    }
 }
 
 bool input_i::configure() {
