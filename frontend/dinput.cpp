@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+const char err_enumerating_joysticks[] = "Enumerating joysticks";
+
 void generic_pad_events(int device_id, int buttons, int hats, int axes, input_event_t pad[8]) {
     for (int i = 0; i < 8; i++) pad[i] = input_event_t{-1, 0, 0, 0, 0};
     for (int b = 0; b < 4 && b < buttons && b < joystick_buttons; b++)

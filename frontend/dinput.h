@@ -10,6 +10,9 @@
 #include "frontend/guid_container.h"
 #include "frontend/input_event.h"
 
+// The one device failure left on this system: no joystick layer at all.
+extern const char err_enumerating_joysticks[]; // "Enumerating joysticks"
+
 class dinput {
 public:
     virtual ~dinput() = default;

@@ -108,6 +108,7 @@ constexpr key_name_t key_names[] = {
     {0x65, "F14"},
     {0x66, "F15"},
     {0x70, "Kana"},
+    {0x73, "Ro"},
     {0x79, "Convert"},
     {0x7B, "No Convert"},
     {0x7D, "Yen"},
