@@ -32,7 +32,7 @@ controls_dialog::controls_dialog(QWidget* parent, const input* in) : QDialog(par
     list->setObjectName(QStringLiteral("bindings"));
     list->setRootIsDecorated(false);
     list->setHeaderLabels({QStringLiteral("Event"), QStringLiteral("Action")});
-    list->setColumnWidth(0, 200);
+    list->setColumnWidth(0, 130);
     list->setSelectionMode(QAbstractItemView::NoSelection);
     if (in)
         for (const binding_text_t& row : in->binding_texts())
@@ -51,7 +51,7 @@ controls_dialog::controls_dialog(QWidget* parent, const input* in) : QDialog(par
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(buttons);
-    resize(620, 320);
+    resize(640, 320);
 }
 
 void show_controls_dialog(QWidget* parent, const input* in) {

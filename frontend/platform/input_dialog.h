@@ -33,10 +33,11 @@ public:
     // shown.
     bool start();
 
-protected:
     // Esc and the window's close button leave the dialog open: Esc is a key
     // to capture, and only "OK" or "Cancel" end it.
     void reject() override;
+
+protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
