@@ -167,8 +167,8 @@ TEST(InputNames, KeysActionsAndJoysticks) {
         std::string text;
         std::string expected;
     };
+    guid_container_i guids; // outlives the devices, which hold a GUID
     dinput_i_null devices;
-    guid_container_i guids;
     ASSERT_EQ(devices.init(guids), nullptr);
     int pad = devices.attach_joystick(pad_guid, "Gamepad F310");
     auto joy = [&](int32_t control, int32_t index, int32_t value) {

@@ -286,8 +286,8 @@ TEST_F(JoystickTest, AxesAreCentredWhereTheyRestAtOpen) {
 
 TEST_F(JoystickTest, HatsReportDegrees) {
     SDL_Joystick* pad = attach("Hat pad", 0, 1, 2);
+    guid_container_i guids; // outlives the devices, which hold a GUID
     dinput_i_sdl devices(&window, false);
-    guid_container_i guids;
     ASSERT_EQ(devices.init(guids), nullptr);
     int id = device_id_of(devices, "Hat pad");
     const std::pair<uint8_t, int32_t> positions[] = {
