@@ -37,9 +37,18 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         edit->setFocus();
     }
+    // A window shortcut on key, as the main window's commands have.
+    void add_shortcut(Qt::Key key) {
+        shortcut.setShortcut(key);
+        shortcut.setShortcutContext(Qt::ApplicationShortcut);
+        window.addAction(&shortcut);
+        QObject::connect(&shortcut, &QAction::triggered, [this] { triggered++; });
+    }
 
     QWidget window;
     QLineEdit* edit;
+    QAction shortcut{&window};
+    int triggered = 0;
 };
 
 TEST_F(KeyboardTest, KeysOfTheWindowAndItsChildrenOnce) {
@@ -101,12 +110,7 @@ TEST_F(KeyboardTest, FocusLossReleasesHeldKeys) {
 // A key that a shortcut takes still reaches the bindings.
 TEST_F(KeyboardTest, ShortcutKeysStillCount) {
     dinput_i_sdl devices(&window, false);
-    QAction exit_action(&window);
-    exit_action.setShortcut(Qt::Key_Escape);
-    exit_action.setShortcutContext(Qt::ApplicationShortcut);
-    window.addAction(&exit_action);
-    int triggered = 0;
-    QObject::connect(&exit_action, &QAction::triggered, [&] { triggered++; });
+    add_shortcut(Qt::Key_Escape);
     QTest::keyClick(edit, Qt::Key_Escape);
     EXPECT_EQ(triggered, 1);
     EXPECT_EQ(keys_of(devices.poll()),
@@ -115,12 +119,7 @@ TEST_F(KeyboardTest, ShortcutKeysStillCount) {
 
 TEST_F(KeyboardTest, SwallowingKeepsKeysFromWidgetsAndShortcuts) {
     dinput_i_sdl devices(&window, true);
-    QAction action(&window);
-    action.setShortcut(Qt::Key_F10);
-    action.setShortcutContext(Qt::ApplicationShortcut);
-    window.addAction(&action);
-    int triggered = 0;
-    QObject::connect(&action, &QAction::triggered, [&] { triggered++; });
+    add_shortcut(Qt::Key_F10);
     QTest::keyClick(edit, Qt::Key_Q);
     QTest::keyClick(edit, Qt::Key_F10);
     QTest::keyClick(edit, Qt::Key_Tab);
