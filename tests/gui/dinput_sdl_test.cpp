@@ -125,7 +125,7 @@ TEST_F(KeyboardTest, SwallowingKeepsKeysFromWidgetsAndShortcuts) {
     QTest::keyClick(edit, Qt::Key_Tab);
     EXPECT_EQ(triggered, 0);
     EXPECT_TRUE(edit->text().isEmpty());
-    EXPECT_TRUE(edit->hasFocus()) << "Tab moved no focus";
+    EXPECT_EQ(window.focusWidget(), edit) << "Tab moved no focus";
     EXPECT_EQ(keys_of(devices.poll()).size(), 6u);
 }
 

@@ -27,7 +27,11 @@ protected:
         dialog = std::make_unique<input_dialog>(nullptr, list, guids);
         ASSERT_TRUE(dialog->start());
         dialog->show();
+        dialog->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        // Without a window manager the dialog may never become active; its
+        // focus widget is what counts.
+        (void)QTest::qWaitForWindowActive(dialog.get(), 500);
         tree = dialog->findChild<QTreeWidget*>(QStringLiteral("actions"));
         rows = dialog->findChild<QTreeWidget*>(QStringLiteral("bindings"));
         event_box = dialog->findChild<QLineEdit*>(QStringLiteral("event"));
@@ -97,7 +101,7 @@ TEST_F(InputDialogTest, ShowsTheBindingsAndTheActions) {
     EXPECT_EQ(tree->topLevelItem(1)->child(2)->text(0), QStringLiteral("Select"));
     EXPECT_EQ(tree->topLevelItem(2)->child(5)->text(0), QStringLiteral("Toggle pad 2 rapid fire"));
     EXPECT_TRUE(event_box->isReadOnly());
-    EXPECT_TRUE(event_box->hasFocus());
+    EXPECT_EQ(dialog->focusWidget(), event_box);
 }
 
 // Keys that would move the focus, press a default button, close the dialog or
@@ -112,10 +116,10 @@ TEST_F(InputDialogTest, CapturesNavigationKeys) {
     };
     for (auto [key, name] : keys) {
         SCOPED_TRACE(name);
-        QTest::keyClick(QApplication::focusWidget(), key);
+        QTest::keyClick(event_box, key);
         EXPECT_TRUE(shows(name));
         EXPECT_TRUE(dialog->isVisible());
-        EXPECT_TRUE(event_box->hasFocus());
+        EXPECT_EQ(dialog->focusWidget(), event_box) << "the focus stayed";
     }
     EXPECT_EQ(dialog->result(), 0) << "neither Enter nor Esc ended it";
 }
