@@ -1,5 +1,6 @@
 #include "frontend/platform/key_codes.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 
@@ -103,12 +104,19 @@ TEST(KeyCodes, QtKeysBecomeSetOneCodes) {
     }
 }
 
-// The offscreen platform's events carry no native code: the Qt key decides.
-TEST(KeyCodes, EventsWithoutANativeCodeUseTheQtKey) {
-    QKeyEvent keypad(QEvent::KeyPress, Qt::Key_5, Qt::KeypadModifier, 9 + 8, 0, 0);
-    EXPECT_EQ(key_code_of(keypad), 0x4C);
+// xcb and Wayland give the key's XKB code (evdev + 8), which wins over the Qt
+// key; other platforms' native codes mean nothing, and the Qt key decides.
+// Events without a native code always go by the Qt key.
+TEST(KeyCodes, NativeCodesOnlyWhereThePlatformHasXkbCodes) {
+    const QString platform = QGuiApplication::platformName();
+    const bool xkb =
+        platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
+    QKeyEvent native(QEvent::KeyPress, Qt::Key_5, Qt::KeypadModifier, 9 + 8, 0, 0);
+    EXPECT_EQ(key_code_of(native), xkb ? 0x09 : 0x4C) << platform.toStdString();
     QKeyEvent plain(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     EXPECT_EQ(key_code_of(plain), 0x1C);
+    QKeyEvent unknown_native(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier, 84 + 8, 0, 0);
+    EXPECT_EQ(key_code_of(unknown_native), 0xC8) << "a native code with no key falls back";
 }
 
 } // namespace
