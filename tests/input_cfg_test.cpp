@@ -2,15 +2,14 @@
 // that are damaged or hostile.
 #include "frontend/input_i.h"
 
-#include <cstdlib>
+#include <cstdio>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "io/file_io.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -133,11 +132,8 @@ TEST(InputCfg, SavesTheExactLayoutAndLoadsItBack) {
 }
 
 TEST(InputCfg, GzipOnDiskThroughTheSafeWriter) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/vantarex-input-XXXXXX";
-    ASSERT_NE(mkdtemp(dir.data()), nullptr);
-    std::string path = dir + "/input.cfg";
-
+    Temp_Folder dir;
+    const std::string path = dir / "input.cfg";
     std::unique_ptr<input_i> in = make_input();
     ASSERT_EQ(load(*in, four_bindings().b), nullptr);
     ASSERT_EQ(write_file_safely(path, true, [&](Data_Writer& w) { return in->save(w); }), nullptr);
@@ -155,9 +151,6 @@ TEST(InputCfg, GzipOnDiskThroughTheSafeWriter) {
     std::unique_ptr<input_i> again = make_input();
     EXPECT_EQ(again->load(r), nullptr);
     EXPECT_EQ(rows(*again), four_rows);
-    r.close();
-    unlink(path.c_str());
-    rmdir(dir.c_str());
 }
 
 TEST(InputCfg, DamagedAndHostileFilesLoadWhatIsValid) {

@@ -13,6 +13,7 @@
 
 #include "frontend/input_i.h"
 #include "frontend/platform/input_qt.h"
+#include "tests/gui/input_dialog_driver.h"
 
 namespace {
 
@@ -263,13 +264,7 @@ TEST(InputQt, ConfigureRunsTheDialogOverTheMainWindow) {
         ASSERT_NE(d, nullptr);
         ran = true;
         EXPECT_EQ(d->parentWidget(), &main_window);
-        auto* box = d->findChild<QLineEdit*>(QStringLiteral("event"));
-        auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("actions"));
-        QTest::keyClick(box, Qt::Key_Q);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return box->text() == QStringLiteral("Q"); }, 2000));
-        tree->setCurrentItem(tree->topLevelItem(1)->child(3)); // Pad 2 Start
-        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("add")), Qt::LeftButton);
-        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("ok")), Qt::LeftButton);
+        bind_in_dialog(d, Qt::Key_Q, "Q", 1, pad_start, "ok");
     });
     EXPECT_TRUE(in->configure());
     EXPECT_TRUE(ran);

@@ -15,6 +15,7 @@
 #include "frontend/commands.h"
 #include "frontend/platform/game_view_qt.h"
 #include "frontend/platform/main_window_qt.h"
+#include "tests/gui/input_dialog_driver.h"
 
 namespace {
 
@@ -81,13 +82,7 @@ TEST_F(Main_Window_Input, TheWindowsKeysDriveJoypadOne) {
 TEST_F(Main_Window_Input, ConfiguredBindingsOutliveTheWindow) {
     run_modal(cmd_configure_input, [](QDialog* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Input configuration"));
-        auto* box = d->findChild<QLineEdit*>(QStringLiteral("event"));
-        auto* tree = d->findChild<QTreeWidget*>(QStringLiteral("actions"));
-        QTest::keyClick(box, Qt::Key_Q);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return box->text() == QStringLiteral("Q"); }, 2000));
-        tree->setCurrentItem(tree->topLevelItem(1)->child(3)); // Pad 2 Start
-        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("add")), Qt::LeftButton);
-        QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
+        bind_in_dialog(d, Qt::Key_Q, "Q", 1, pad_start, "cancel");
     });
     std::vector<std::pair<std::string, std::string>> before = rows();
     ASSERT_FALSE(before.empty());
