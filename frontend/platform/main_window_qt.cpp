@@ -19,8 +19,11 @@
 #include <QToolBar>
 #include <QToolTip>
 
+#include "frontend/platform/about_dialog.h"
+#include "frontend/platform/controls_dialog.h"
 #include "frontend/platform/display_i_qt.h"
 #include "frontend/platform/game_view_qt.h"
+#include "frontend/platform/input_qt.h"
 #include "frontend/platform/sound_dialog_qt.h"
 #include "frontend/platform/sound_out_i_sdl.h"
 #include "frontend/sound_out_i_null.h"
@@ -84,6 +87,7 @@ emu_error_t main_window_qt::start(const std::string& config_base) {
     main_frame_platform_t p;
     auto screen = std::make_unique<display_i_qt>(view_);
     p.screen = std::move(screen);
+    p.controls = make_input_qt(this);
     if (devices.real_sound) {
         p.make_sound_out = []() { return std::unique_ptr<sound_out>(new sound_out_i_sdl()); };
     } else {
@@ -226,6 +230,8 @@ void main_window_qt::run_command(int id) {
         });
         break;
     case cmd_configure_input: modal([&]() { frame_.configure_input(); }); break;
+    case cmd_controls: modal([&]() { show_controls_dialog(this, frame_.controls()); }); break;
+    case cmd_about: modal([&]() { show_about_dialog(this); }); break;
     case cmd_status_bar:
         frame_.command(id);
         fit_window();
