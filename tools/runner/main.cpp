@@ -15,7 +15,7 @@
 #include "core/mappers/nes_mapper.h"
 #include "io/file_io.h"
 #include "tools/runner/runner_options.h"
-#include "tools/runner/screenshot.h"
+#include "frontend/screenshot.h"
 #include "tools/runner/wav_writer.h"
 #include "frontend/display.h"
 #include "frontend/film_commands.h"
@@ -190,12 +190,7 @@ emu_error_t write_screenshots(const Runner_Options& opt, const frame_report_t& f
     setup.rgb_out = colors.data();
     if (emu_error_t err = filter.configure(setup)) return err;
     if (!opt.screenshot_path.empty()) {
-        int w = filter.output_width(), h = filter.output_height();
-        std::vector<uint16_t> out(size_t(w) * h);
-        filter.convert_frame(f, out.data(), long(w) * 2);
-        if (emu_error_t err =
-                write_png_rgb565(opt.screenshot_path.c_str(), out.data(), w, h, long(w) * 2))
-            return err;
+        if (emu_error_t err = write_frame_png(opt.screenshot_path.c_str(), filter, f)) return err;
     }
     if (!opt.screenshot_raw_path.empty()) {
         std::vector<uint8_t> rgb(256 * 240 * 3);
