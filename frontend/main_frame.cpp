@@ -148,6 +148,7 @@ void Main_Frame::show_error(emu_error_t err) {
     status_text_ = nullptr;
     set_status(err);
     run_state_ = no_game;
+    preview_.forget();
     close_sound();
     if (display* d = screen()) d->clear();
     picture_drawn = false;
@@ -270,7 +271,10 @@ bool Main_Frame::tick() {
         if (joypads & ~previous_joypads) {
             in->set_rewind_direction(1);
             direction_ = 1;
+            const bool cut = film_.clamp(recorder_.tell()) < film_.end();
             film_.trim(film_.begin(), film_.clamp(recorder_.tell()));
+            // Keyframes after the cut will be those of the new play.
+            if (cut) preview_.forget();
         }
         previous_joypads = joypads;
     }
@@ -428,6 +432,8 @@ void Main_Frame::open_cartridge(const std::string& path) {
         }
     }
     reset_tick_state(run_state_);
+    // Before the cartridge goes: the preview's machine runs on it.
+    preview_.forget();
     close_sound();
     forget_game();
     std::fill(std::begin(quick_slots), std::end(quick_slots), -1);
@@ -448,6 +454,7 @@ void Main_Frame::open_cartridge(const std::string& path) {
 }
 
 void Main_Frame::after_history_load() {
+    preview_.forget();
     previous_joypads = 0;
     if (input* in = controls()) in->reset_controls();
     update_slider();
@@ -515,6 +522,7 @@ void Main_Frame::reset() {
     if (!game_loaded()) return;
     reset_tick_state(running);
     recorder_.reset(true, false);
+    preview_.forget();
     std::fill(std::begin(quick_slots), std::end(quick_slots), -1);
     if (sound_out_) sound_out_->pause(false);
     update_slider();
@@ -694,4 +702,15 @@ void Main_Frame::add_recent(const std::string& path) {
     std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
     recent_.add(real ? std::string(real.get()) : path);
     if (!config_folder_.empty()) show_notice(recent_.write(config_folder_ + recent_cfg_name));
+}
+
+// The history preview
+
+const History_Preview* Main_Frame::preview(int32_t position) {
+    if (!game_loaded() || film_.empty()) return nullptr;
+    if (!preview_colors) {
+        if (preview_.take_colors(filter_)) return nullptr;
+        preview_colors = true;
+    }
+    return preview_.show(recorder_, cartridge_, position) ? &preview_ : nullptr;
 }

@@ -19,6 +19,7 @@
 #include "frontend/cartridge_open.h"
 #include "frontend/commands.h"
 #include "frontend/display.h"
+#include "frontend/history_preview.h"
 #include "frontend/input.h"
 #include "frontend/recent_files.h"
 #include "frontend/settings.h"
@@ -146,6 +147,12 @@ public:
     const view_settings_t& view_settings() const { return view_settings_; }
     void set_view_settings(const view_settings_t& s) { view_settings_ = s; }
 
+    // The picture behind slider position `position` (History_Preview): the
+    // keyframe a drag there would show, decoded apart from the running
+    // machine. Null while no game runs or there is nothing to show. Nothing
+    // of it runs in the tick.
+    const History_Preview* preview(int32_t position);
+
     // The position slider: the thumb dragged to a frame, and let go there.
     void slider_moved(int32_t position);
     void slider_released(int32_t position);
@@ -194,6 +201,8 @@ private:
     int32_t quick_slots[quick_slot_count];
     view_settings_t view_settings_;
     Recent_Files recent_;
+    History_Preview preview_;
+    bool preview_colors = false;
     std::string last_screenshot_;
     bool picture_drawn = false; // the display shows a picture, not black
 
