@@ -27,6 +27,7 @@
 #include "frontend/platform/controls_dialog.h"
 #include "frontend/platform/display_i_qt.h"
 #include "frontend/platform/game_view_qt.h"
+#include "frontend/platform/history_preview_qt.h"
 #include "frontend/platform/input_qt.h"
 #include "frontend/platform/sound_dialog_qt.h"
 #include "frontend/platform/sound_out_i_sdl.h"
@@ -72,6 +73,7 @@ main_window_qt::main_window_qt(devices_t d) : frame_(*this), devices(d) {
     statusBar()->addWidget(status_label, 1);
     statusBar()->setSizeGripEnabled(false);
 
+    preview = new history_preview_qt(slider_, frame_, this);
     sizes = new window_size_qt(this, view_, bar, *this);
     build_menus();
     sizes->attach_actions(actions);
@@ -329,6 +331,7 @@ void main_window_qt::set_slider(int32_t begin, int32_t end, int32_t position) {
     slider_->setRange(begin, end);
     // The player's hand holds the thumb while dragging.
     if (!slider_->isSliderDown()) slider_->setValue(position);
+    preview->follow();
 }
 
 void main_window_qt::set_checked(command_id id, bool checked) {

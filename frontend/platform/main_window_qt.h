@@ -22,6 +22,7 @@ class QTimer;
 class QToolBar;
 class game_view_qt;
 class display_i_qt;
+class history_preview_qt;
 class window_size_qt;
 
 class main_window_qt : public QMainWindow, public main_frame_view {
@@ -52,6 +53,7 @@ public:
     QTimer* tick_timer() const { return timer; }
     window_size_qt* window_size() const { return sizes; }
     QMenu* recent_menu() const { return recent_menu_; }
+    history_preview_qt* history_preview() const { return preview; }
 
     // The commands that choose a file, with the file already chosen.
     void open_file(const QString& path);
@@ -102,6 +104,7 @@ private:
     QString last_cartridge, last_snapshot, last_film, last_screenshot;
     window_size_qt* sizes = nullptr;
     QMenu* recent_menu_ = nullptr;
+    history_preview_qt* preview = nullptr;
     bool slider_dragging = false;
     bool shut_down = false;
 };

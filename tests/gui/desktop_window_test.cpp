@@ -9,12 +9,14 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSlider>
 #include <QStatusBar>
 #include <QUrl>
 #include <gtest/gtest.h>
 
 #include "frontend/platform/display_i_qt.h"
 #include "frontend/platform/game_view_qt.h"
+#include "frontend/platform/history_preview_qt.h"
 #include "frontend/platform/window_size_qt.h"
 #include "tests/gui/main_window_rig.h"
 #include "tests/support/png_read.h"
@@ -160,6 +162,50 @@ TEST_F(Desktop_Window, ScreenshotsHoldTheFramesPicture) {
     check(shots.filePath(made[0]));
     EXPECT_EQ(window->statusBar()->currentMessage(),
               "Screenshot saved to " + shots.filePath(made[0]));
+}
+
+TEST_F(Desktop_Window, PreviewShowsTheKeyframeUnderThePointer) {
+    window->open_file(QString::fromStdString(spine_cartridge()));
+    trigger(cmd_fast_forward); // ten frames a tick
+    run_until(1500);
+    trigger(cmd_fast_forward);
+    QTRY_COMPARE(frame().speed(), 1);
+    QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
+    ASSERT_EQ(frame().run_state(), Main_Frame::paused);
+    history_preview_qt* preview = window->history_preview();
+    QSlider* s = window->slider();
+    EXPECT_FALSE(preview->isVisible());
+
+    for (int x : {s->width() / 3, s->width() - 30}) {
+        SCOPED_TRACE(x);
+        QTest::mouseMove(s, QPoint(x, s->height() / 2));
+        QTRY_VERIFY(preview->isVisible());
+        const int position = preview->position_at(x);
+        const int32_t k = History_Preview::keyframe_for(frame().recorder(), position);
+        EXPECT_EQ(k, frame().recorder().nearest_keyframe(position));
+        EXPECT_EQ(preview->shown_frame(), k);
+        EXPECT_EQ(preview->time_text().toStdString(), position_text(k));
+        const uint32_t crc = frame().preview(position)->crc();
+        QImage expected(reinterpret_cast<const uchar*>(frame().preview(position)->pixels()), 256,
+                        240, 256 * 4, QImage::Format_RGB32);
+        EXPECT_EQ(preview->picture(), expected);
+        // Above the slider, or below it where the screen ends.
+        const QRect bar(s->mapToGlobal(QPoint(0, 0)), s->size());
+        EXPECT_TRUE(preview->geometry().bottom() < bar.top() ||
+                    preview->geometry().top() > bar.bottom());
+
+        // The picture is that of the frame a drag there shows, as played.
+        s->setSliderDown(true);
+        s->setSliderPosition(position);
+        QTRY_COMPARE(frame().run_state(), Main_Frame::paused);
+        EXPECT_EQ(frame().shown_frame(), k);
+        EXPECT_EQ(picture_crc(*frame().recorder().frame()), crc);
+        EXPECT_EQ(preview->shown_frame(), k) << "the thumb's point while dragging";
+        s->setSliderDown(false);
+    }
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(s, &leave);
+    EXPECT_FALSE(preview->isVisible());
 }
 
 } // namespace
