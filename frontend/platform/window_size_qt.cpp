@@ -63,6 +63,10 @@ void window_size_qt::apply(const view_settings_t& s, bool status_bar_shown) {
         window->setMinimumSize(0, 0);
         window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         view->set_free_size();
+        // Without a window manager (or with one that ignores the state)
+        // nothing would resize the window: it covers the screen itself
+        // first (a geometry set afterwards would end the full-screen state).
+        if (QScreen* screen = window->screen()) window->setGeometry(screen->geometry());
         window->setWindowState(window->windowState() | Qt::WindowFullScreen);
         return;
     }
