@@ -399,8 +399,7 @@ void Nes_Picture_Unit::find_sprite_zero(int first, int end) {
 
 // Tile caches
 
-void Nes_Picture_Unit::convert_tile(int tile) {
-    const uint8_t* src = chr_data + 16 * tile;
+void Nes_Picture_Unit::convert_tile(int tile, const uint8_t* src) {
     uint8_t* plain = tile_bitmap_cache + 16 * tile;
     uint8_t* mirrored = mirrored_tile_cache + 16 * tile;
     for (int k = 0; k < 4; k++) {
@@ -416,11 +415,12 @@ void Nes_Picture_Unit::convert_tile(int tile) {
 void Nes_Picture_Unit::convert_tiles(int32_t begin, int32_t end) {
     int first = std::max(0, begin) / 16;
     int last = std::min((end + 15) / 16, chr_size / 16);
-    for (int tile = first; tile < last; tile++) convert_tile(tile);
+    for (int tile = first; tile < last; tile++) convert_tile(tile, chr_data + 16 * tile);
 }
 
 void Nes_Picture_Unit::convert_dirty_tiles() {
-    for (int i = 0; i < int(sizeof dirty_tile_bits); i += 4) {
+    // Bits are only ever set for tiles of the board's CHR RAM.
+    for (int i = 0; i < chr_size / 128; i += 4) {
         if (!load32(dirty_tile_bits + i)) continue;
         for (int j = i; j < i + 4; j++) {
             uint32_t bits = dirty_tile_bits[j];
@@ -428,7 +428,7 @@ void Nes_Picture_Unit::convert_dirty_tiles() {
             while (bits) {
                 int k = __builtin_ctz(bits);
                 bits &= bits - 1;
-                convert_tile(8 * j + k);
+                convert_tile(8 * j + k, chr_data + 16 * (8 * j + k));
             }
         }
     }

@@ -32,9 +32,13 @@ constexpr int32_t hit_clock_origin = 7159;  // hit clock = 7159 + 341 * line + c
 constexpr int32_t hit_search_origin = 7500; // = hit_clock_origin + line_clocks
 
 constexpr size_t vram_block_size = Nes_Picture_Unit::nametable_ram_size +
-                                   Nes_Picture_Unit::chr_ram_size +
+                                   Nes_Picture_Unit::chr_ram_max +
                                    Nes_Picture_Unit::scratch_rows * Nes_Picture_Unit::scratch_pitch;
-static_assert(vram_block_size == 16640);
+static_assert(vram_block_size == 41216);
+
+// What a blanked slot reads: the data lines float high.
+constexpr uint8_t blank_tile[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 int palette_index(uint32_t address) {
     // $3F10/$3F14/$3F18/$3F1C are $3F00/$3F04/$3F08/$3F0C.
@@ -57,7 +61,8 @@ Nes_Picture_Unit::~Nes_Picture_Unit() {
 
 // CHR and tile caches
 
-emu_error_t Nes_Picture_Unit::load_chr(const uint8_t* chr_rom, int32_t size) {
+emu_error_t Nes_Picture_Unit::load_chr(const uint8_t* chr_rom, int32_t size, int32_t ram_size) {
+    chr_ram_bytes = std::clamp<int32_t>(ram_size & ~1023, chr_ram_size, chr_ram_max);
     close_chr();
     if (!vram) {
         vram = static_cast<uint8_t*>(std::malloc(vram_block_size));
@@ -74,19 +79,21 @@ emu_error_t Nes_Picture_Unit::load_chr(const uint8_t* chr_rom, int32_t size) {
     chr_is_ram = 0;
     if (usable == 0) {
         chr_data = chr_ram;
-        chr_size = chr_ram_size;
+        chr_size = chr_ram_bytes;
         chr_is_ram = 1;
     }
     map_straight();
 
-    size_t cache_bytes = (size_t(chr_size) / 16 + 4) * 32;
+    size_t cache_bytes = (size_t(chr_size + blank_chr_size) / 16 + 4) * 32;
     tile_cache_block = static_cast<uint8_t*>(std::malloc(cache_bytes));
     if (!tile_cache_block) return err_out_of_memory;
     std::memset(tile_cache_block, 0, cache_bytes);
     // The first 128-byte boundary strictly after the block's start.
     size_t misalign = reinterpret_cast<uintptr_t>(tile_cache_block) & 127;
     tile_bitmap_cache = tile_cache_block + (128 - misalign);
-    mirrored_tile_cache = tile_bitmap_cache + chr_size;
+    mirrored_tile_cache = tile_bitmap_cache + chr_size + blank_chr_size;
+    for (int32_t tile = chr_size / 16; tile < (chr_size + blank_chr_size) / 16; tile++)
+        convert_tile(tile, blank_tile);
 
     mark_all_tiles_dirty();
     if (!chr_is_ram) {
@@ -103,7 +110,7 @@ void Nes_Picture_Unit::close_chr() {
     mirrored_tile_cache = nullptr;
     // Never leave a pointer into a cartridge that is going away.
     chr_data = chr_ram;
-    chr_size = chr_ram ? int32_t(chr_ram_size) : 0;
+    chr_size = chr_ram ? chr_ram_bytes : 0;
     chr_is_ram = 1;
     map_straight();
 }
@@ -114,7 +121,8 @@ void Nes_Picture_Unit::map_straight() {
 
 void Nes_Picture_Unit::mark_all_tiles_dirty() {
     tiles_dirty = 1;
-    std::memset(dirty_tile_bits, 0xFF, sizeof dirty_tile_bits);
+    std::memset(dirty_tile_bits, 0, sizeof dirty_tile_bits);
+    std::memset(dirty_tile_bits, 0xFF, size_t(chr_ram_bytes) / 128);
 }
 
 void Nes_Picture_Unit::select_chr(uint32_t address, uint32_t size, int32_t offset) {
@@ -133,6 +141,19 @@ void Nes_Picture_Unit::select_chr(uint32_t address, uint32_t size, int32_t offse
         }
         chr_pages[s] = slot_data - int32_t(s * 1024);
     }
+}
+
+void Nes_Picture_Unit::blank_chr(uint32_t address, uint32_t size) {
+    if (!tile_bitmap_cache || size == 0) return;
+    uint32_t first = (address & 0x1FFF) >> 10;
+    uint32_t last = std::min<uint32_t>(((address & 0x1FFF) + size - 1) >> 10, 7);
+    for (uint32_t s = first; s <= last; s++) chr_pages[s] = chr_size - int32_t(s * 1024);
+}
+
+void Nes_Picture_Unit::set_nametables_in_chr_ram(int32_t offset) {
+    lines_due(machine->access_time);
+    offset = std::clamp<int32_t>(offset & ~1023, 0, chr_ram_max - 4096);
+    for (int i = 0; i < 4; i++) nt_pages[i] = chr_ram + offset + 1024 * i;
 }
 
 void Nes_Picture_Unit::set_nametable_pages(int p0, int p1, int p2, int p3) {
@@ -159,7 +180,7 @@ void Nes_Picture_Unit::reset(bool full) {
         r.vram_addr = 0;
         r.oam_addr = 0;
         if (vram) {
-            std::memset(chr_ram, 0xFF, chr_ram_size);
+            std::memset(chr_ram, 0xFF, chr_ram_max);
             std::memset(vram, 0xFF, nametable_ram_size);
         }
         std::memcpy(r.palette, power_up_palette, sizeof r.palette);
@@ -476,10 +497,15 @@ int Nes_Picture_Unit::write_vram_data(int data) {
     r.vram_addr = uint16_t(old + vram_increment);
     uint32_t address = old & 0x3FFFu;
     if (address < 0x2000) {
-        // Always the CHR RAM, whatever the banks say: with CHR ROM nobody sees it.
-        chr_ram[address] = uint8_t(data);
-        dirty_tile_bits[address >> 7] |= uint8_t(1 << ((address >> 4) & 7));
-        tiles_dirty = 1;
+        // CHR RAM through the banks; with CHR ROM the write lands in the
+        // unused RAM, where nobody sees it.
+        int32_t offset = int32_t(address);
+        if (chr_is_ram) offset += chr_pages[address >> 10];
+        if (offset < chr_ram_bytes) {
+            chr_ram[offset] = uint8_t(data);
+            dirty_tile_bits[offset >> 7] |= uint8_t(1 << ((offset >> 4) & 7));
+            tiles_dirty = 1;
+        }
     } else if (address < 0x3F00) {
         nt_pages[(address >> 10) & 3][address & 0x3FF] = uint8_t(data);
     } else {
@@ -543,8 +569,8 @@ void Nes_Picture_Unit::save_state(Nes_Snapshot* out) const {
     }
     out->chr_size = 0;
     if (chr_is_ram) {
-        std::memcpy(out->chr, chr_ram, chr_ram_size);
-        out->chr_size = chr_ram_size;
+        std::memcpy(out->chr, chr_ram, size_t(chr_ram_bytes));
+        out->chr_size = chr_ram_bytes;
     }
 }
 
@@ -579,6 +605,6 @@ void Nes_Picture_Unit::load_state(const Nes_Snapshot& in) {
         }
         std::memcpy(vram, in.nametable, 2048);
     }
-    if (chr_is_ram && in.chr_size > 0) std::memcpy(chr_ram, in.chr, chr_ram_size);
+    if (chr_is_ram && in.chr_size > 0) std::memcpy(chr_ram, in.chr, size_t(chr_ram_bytes));
     mark_all_tiles_dirty();
 }

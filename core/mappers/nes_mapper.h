@@ -63,9 +63,12 @@ public:
     // The board's own power-on register values (reg_block is already zero).
     virtual void power_on_registers();
 
+    // Bytes of CHR RAM the board has when the cartridge has no CHR ROM.
+    int32_t chr_ram_size() const { return chr_ram_bytes; }
+
     // Registry. A creator returns a new board, or null when it cannot allocate.
     typedef Nes_Mapper* (*creator_t)();
-    enum { max_mapper_types = 32 };
+    enum { max_mapper_types = 128 };
 
     // A new board for the cartridge's mapper number, or null. On null, *error
     // (when given) says why: "Unsupported mapper" for a number without an
@@ -108,5 +111,6 @@ protected:
     Nes_Machine* machine = nullptr;
     uint8_t* reg_block;
     int32_t reg_block_size = 0;
+    int32_t chr_ram_bytes = 0x2000; // set by boards with more, up to 32 KB
     const Nes_Cartridge* cartridge = nullptr;
 };
