@@ -93,14 +93,23 @@ void Nes_Mapper::select_prg(uint32_t address, int bits, int bank) {
     if (address < 0x8000 && address + size > 0x6000) machine->mark_prg_at_6000();
 }
 
-void Nes_Mapper::select_chr(uint32_t address, int bits, int bank) {
+Nes_Picture_Unit& Nes_Mapper::ppu_for_chr_change() {
     Nes_Picture_Unit& ppu = machine->ppu();
     // Sprites already drawn must still see the old patterns.
     if (machine->access_time > ppu.next_sprite_event) ppu.catch_up_sprites(machine->access_time);
+    return ppu;
+}
+
+void Nes_Mapper::select_chr(uint32_t address, int bits, int bank) {
+    Nes_Picture_Unit& ppu = ppu_for_chr_change();
     int32_t chr_size = cartridge->chr_size() ? cartridge->chr_size() : chr_ram_bytes;
     int32_t count = chr_size >> bits;
     if (count > 0) bank = floor_mod(bank, count);
     ppu.select_chr(address, 1u << bits, bank << bits);
+}
+
+void Nes_Mapper::blank_chr(uint32_t address, int bits) {
+    ppu_for_chr_change().blank_chr(address, 1u << bits);
 }
 
 void Nes_Mapper::set_nametable_layout(int p0, int p1, int p2, int p3) {
@@ -108,6 +117,18 @@ void Nes_Mapper::set_nametable_layout(int p0, int p1, int p2, int p3) {
     // Lines already drawn must still see the old pages.
     if (machine->access_time > ppu.next_line_event) ppu.catch_up_lines(machine->access_time);
     ppu.set_nametable_pages(p0, p1, p2, p3);
+}
+
+void Nes_Mapper::set_mirroring(int mirroring) {
+    // Nametable pages of each layout, in slot order.
+    static constexpr uint8_t layouts[4][4] = {
+        {0, 0, 0, 0},
+        {1, 1, 1, 1},
+        {0, 1, 0, 1},
+        {0, 0, 1, 1},
+    };
+    const uint8_t* p = layouts[mirroring & 3];
+    set_nametable_layout(p[0], p[1], p[2], p[3]);
 }
 
 void Nes_Mapper::irq_timing_changed() {

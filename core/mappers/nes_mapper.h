@@ -14,6 +14,7 @@
 
 class Nes_Cartridge;
 class Nes_Machine;
+class Nes_Picture_Unit;
 class Bandlimited_Buffer;
 struct Bandlimited_Eq;
 
@@ -91,8 +92,13 @@ protected:
     void select_prg(uint32_t address, int bits, int bank);
     // Maps 2^bits bytes of CHR, bank number bank of that size, at PPU address.
     void select_chr(uint32_t address, int bits, int bank);
+    // 2^bits bytes of pattern space at address read as $FF and ignore writes.
+    void blank_chr(uint32_t address, int bits);
     // Nametable RAM pages for the slots at $2000, $2400, $2800 and $2C00.
     void set_nametable_layout(int p0, int p1, int p2, int p3);
+    // The usual layouts, numbered as most boards' two mirroring bits are.
+    enum { mirror_single_0, mirror_single_1, mirror_vertical, mirror_horizontal };
+    void set_mirroring(int mirroring);
     // The board's IRQ state or timing changed.
     void irq_timing_changed();
 
@@ -113,4 +119,8 @@ protected:
     int32_t reg_block_size = 0;
     int32_t chr_ram_bytes = 0x2000; // set by boards with more, up to 32 KB
     const Nes_Cartridge* cartridge = nullptr;
+
+private:
+    // The picture unit, its sprites caught up to the access in progress.
+    Nes_Picture_Unit& ppu_for_chr_change();
 };
