@@ -96,7 +96,7 @@ rows_end:
 ; Each frame's PRG switch is undone by the home write; the CHR bank and the
 ; mirroring stay.
 frames:
-    .word p1, c2v, mixed, c9, p4, c4, p2, vert, mixed, c1, p1, c8, p4, c2v, p2, 0
+    .word p1, c2v, mixed, c9, p4, c4, p2, vert, mixed, c1, p1, c8, p4, c9, p2, c2v
 page_lists:
 chr_fills:
     .word 0

@@ -94,8 +94,7 @@ rows:
     nt_page 0
 rows_end:
 
-frames:
-    .word mixed, 0, p1, 0, page1, 0, c2, 0, p4, 0, c8, 0, page0, 0, c1, 0
+latch_frames $8000, $91, $23, $C5, $47, $F9, $1B, $AD, $3F
 page_lists:
     .word page1, page0
 chr_fills:

@@ -81,8 +81,7 @@ rows:
     nt_vertical
 rows_end:
 
-frames:
-    .word mixed, 0, l1, 0, h2, 0, l4, 0, h4, 0, l2, 0, h1, 0, mixed, 0
+latch_frames $6000, $13, $25, $37, $41, $53, $65, $77, $12
 page_lists:
 chr_fills:
     .word 0

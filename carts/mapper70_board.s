@@ -85,8 +85,7 @@ rows:
     nt_vertical
 rows_end:
 
-frames:
-    .word p1, 0, c2, 0, mixed, 0, c8, 0, p4, 0, c1, 0, p8, 0, c4, 0
+latch_frames $8000, $11, $23, $45, $87, $19, $2B, $4D, $8F
 page_lists:
 chr_fills:
     .word 0

@@ -114,8 +114,7 @@ rows:
     NT_CLEAR
 rows_end:
 
-frames:
-    .word mixed, 0, p1, 0, set, 0, c2, 0, p4, 0, c8, 0, clear, 0, c1, 0
+latch_frames $8000, $19, $2A, $3B, $4C, $5D, $6E, $7F, $18
 page_lists:
 .if IREM_WIRING
     .word 0

@@ -76,7 +76,7 @@ rows_end:
 
 ; Each frame's PRG switch is undone by the home write; the CHR bank stays.
 frames:
-    .word p1, c1, mirror, c2, p1, c4, none, 0, mirror, c1, p1, c2, none, c4, p1, 0
+    .word p1, c1, mirror, c2, p1, c4, mirror, c1, p1, c2, p1, c4, mirror, c2, p1, c4
 page_lists:
 chr_fills:
     .word 0

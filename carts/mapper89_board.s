@@ -97,8 +97,7 @@ rows:
     nt_page 1
 rows_end:
 
-frames:
-    .word mix1, 0, p1, 0, page1, 0, c2, 0, mix2, 0, c8, 0, page0, 0, c1, 0
+latch_frames $8000, $19, $2A, $BB, $4C, $DD, $6E, $FF, $91
 page_lists:
     .word page1, page0
 chr_fills:

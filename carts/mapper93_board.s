@@ -64,8 +64,7 @@ rows:
     nt_vertical
 rows_end:
 
-frames:
-    .word mixed, 0, p1, 0, off, 0, p2, 0, p4, 0, on, 0, mixed, 0, p1, 0
+latch_frames $8000, $11, $21, $31, $41, $50, $61, $71, $01
 page_lists:
     .word 0
 chr_fills:
