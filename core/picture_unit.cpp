@@ -605,6 +605,12 @@ void Nes_Picture_Unit::load_state(const Nes_Snapshot& in) {
         }
         std::memcpy(vram, in.nametable, 2048);
     }
-    if (chr_is_ram && in.chr_size > 0) std::memcpy(chr_ram, in.chr, size_t(chr_ram_bytes));
+    if (chr_is_ram && in.chr_size > 0) {
+        // Bytes past a shorter record (saved by a board with less CHR RAM) are
+        // zero, as the reader leaves them, not whatever the storage held.
+        size_t n = size_t(std::min(in.chr_size, chr_ram_bytes));
+        std::memcpy(chr_ram, in.chr, n);
+        std::memset(chr_ram + n, 0, size_t(chr_ram_bytes) - n);
+    }
     mark_all_tiles_dirty();
 }

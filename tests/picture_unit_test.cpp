@@ -388,6 +388,22 @@ TEST_F(PictureUnit, BankedChrRamTakesWritesThroughItsBanks) {
     }
 }
 
+// A record of 8 KB (from a board with less CHR RAM) restores those 8 KB and
+// zeros after them, whatever else the snapshot's storage holds.
+TEST_F(PictureUnit, ShortChrRecordLeavesTheRestZero) {
+    ASSERT_EQ(ppu.load_chr(nullptr, 0, 0x8000), nullptr);
+    ppu.reset(true);
+    Nes_Free_Snapshot snap;
+    snap.clear();
+    ppu.save_state(&snap);
+    std::memset(snap.chr, 0x11, 0x2000);
+    std::memset(snap.chr + 0x2000, 0x77, Nes_Snapshot::chr_max - 0x2000);
+    snap.chr_size = 0x2000;
+    ppu.load_state(snap);
+    EXPECT_EQ(ppu.chr_ram[0x1FFF], 0x11);
+    for (int32_t i = 0x2000; i < 0x8000; i += 0x3FF) ASSERT_EQ(ppu.chr_ram[i], 0) << i;
+}
+
 // A board can cut pattern memory off: the slots read $FF, whatever lies
 // below, and writes through them are lost.
 TEST_F(PictureUnit, BlankedSlotsReadFFAndDropWrites) {
