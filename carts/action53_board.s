@@ -11,13 +11,7 @@
 
 .include "latch_board.inc"
 
-ines_header 32, 0, 28, 0
-
-.segment "BEFORE"
-prg_banks 0, 63
-
-.segment "MARKER"
-    .byte 63
+board_roms 32, 0, 28, 0, 63
 
 .segment "RODATA"
 
@@ -87,86 +81,26 @@ select: wr $5FFF, $7E
         writes_end
 
 rows:
-    row none, ROW_TAG
-    .byte 60, 61, 62, 63
-    chr_run 0
-    nt_page 0
-    row c1, ROW_TAG
-    .byte 60, 61, 62, 63
-    chr_run 8
-    nt_any
-    row c2, ROW_TAG
-    .byte 60, 61, 62, 63
-    chr_run 16
-    nt_any
-    row c3, ROW_TAG
-    .byte 60, 61, 62, 63
-    chr_run 24
-    nt_any
-    row page1, ROW_TAG
-    .byte 60, 61, 62, 63
-    chr_any
-    nt_page 1
-    row none, ROW_CHECK
-    .byte 60, 61, 62, 63
-    chr_run 0
-    nt_page 0
-    row c2, ROW_CHECK
-    .byte 60, 61, 62, 63
-    chr_run 16
-    nt_page 0
-    row c2p1, ROW_CHECK
-    .byte 60, 61, 62, 63
-    chr_run 16
-    nt_page 1
-    row one1, ROW_CHECK
-    .byte 60, 61, 62, 63
-    chr_run 0
-    nt_page 1
-    row inner1, ROW_CHECK
-    .byte 60, 61, 62, 63
-    chr_run 0
-    nt_page 0
-    row vert, ROW_CHECK
-    .byte 60, 61, 62, 63
-    chr_run 0
-    nt_vertical
-    row horiz, ROW_CHECK
-    .byte 60, 61, 62, 63
-    chr_run 0
-    nt_horizontal
-    row outer5, ROW_CHECK
-    .byte 20, 21, 22, 23
-    chr_run 0
-    nt_page 0
-    row size64, ROW_CHECK
-    .byte 20, 21, 22, 23
-    chr_run 0
-    nt_page 0
-    row size256, ROW_CHECK
-    .byte 52, 53, 54, 55
-    chr_run 0
-    nt_page 0
-    row unrom32, ROW_CHECK
-    .byte 26, 27, 26, 27
-    chr_run 0
-    nt_vertical
-    row unrom128, ROW_CHECK
-    .byte 20, 21, 26, 27
-    chr_run 0
-    nt_horizontal
-    row fixed64, ROW_CHECK
-    .byte 36, 37, 34, 35
-    chr_run 0
-    nt_vertical
-    row fixed256, ROW_CHECK
-    .byte 36, 37, 54, 55
-    chr_run 0
-    nt_vertical
-    row select, ROW_CHECK
-    .byte 4, 5, 6, 7
-    chr_run 8
-    nt_page 0
+    run_row none, ROW_TAG, 60, 61, 62, 63, 0, NT_0
+    run_row c1, ROW_TAG, 60, 61, 62, 63, 8, ANY
+    run_row c2, ROW_TAG, 60, 61, 62, 63, 16, ANY
+    run_row c3, ROW_TAG, 60, 61, 62, 63, 24, ANY
+    run_row page1, ROW_TAG, 60, 61, 62, 63, ANY, NT_1
+    run_row none, ROW_CHECK, 60, 61, 62, 63, 0, NT_0
+    run_row c2, ROW_CHECK, 60, 61, 62, 63, 16, NT_0
+    run_row c2p1, ROW_CHECK, 60, 61, 62, 63, 16, NT_1
+    run_row one1, ROW_CHECK, 60, 61, 62, 63, 0, NT_1
+    run_row inner1, ROW_CHECK, 60, 61, 62, 63, 0, NT_0
+    run_row vert, ROW_CHECK, 60, 61, 62, 63, 0, NT_V
+    run_row horiz, ROW_CHECK, 60, 61, 62, 63, 0, NT_H
+    run_row outer5, ROW_CHECK, 20, 21, 22, 23, 0, NT_0
+    run_row size64, ROW_CHECK, 20, 21, 22, 23, 0, NT_0
+    run_row size256, ROW_CHECK, 52, 53, 54, 55, 0, NT_0
+    run_row unrom32, ROW_CHECK, 26, 27, 26, 27, 0, NT_V
+    run_row unrom128, ROW_CHECK, 20, 21, 26, 27, 0, NT_H
+    run_row fixed64, ROW_CHECK, 36, 37, 34, 35, 0, NT_V
+    run_row fixed256, ROW_CHECK, 36, 37, 54, 55, 0, NT_V
+    run_row select, ROW_CHECK, 4, 5, 6, 7, 8, NT_0
 rows_end:
 
 ; Each frame's PRG switch is undone by the home writes; the CHR bank and the

@@ -8,27 +8,16 @@
 
 .include "latch_board.inc"
 
-ines_header 2, 0, 13, 1
-
-.segment "BEFORE"
-prg_banks 0, 3
-
-.segment "MARKER"
-    .byte 3
+board_roms 2, 0, 13, 1, 3
 
 .segment "RODATA"
 
 home:   writes_end
-b0:     wr $8000, $00
-        writes_end
-b1:     wr $8000, $01
-        writes_end
-b2:     wr $C000, $02
-        writes_end
-b3:     wr $FFFF, $03
-        writes_end
-high:   wr $8000, $FE
-        writes_end
+one_write b0, $8000, $00
+one_write b1, $8000, $01
+one_write b2, $C000, $02
+one_write b3, $FFFF, $03
+one_write high, $8000, $FE
 
 rows:
     row b0, ROW_TAG

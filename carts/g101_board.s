@@ -9,43 +9,24 @@
 
 .include "latch_board.inc"
 
-ines_header 16, 16, 32, 1
-
-.segment "BEFORE"
-prg_banks 0, 31
-
-.segment "MARKER"
-    .byte 31
-
-.segment "CHARS"
-bank_numbers 128, $400
+board_roms 16, 16, 32, 1, 31
 
 .segment "RODATA"
 
 home:
 none:   writes_end
-a1:     wr $8000, $01
-        writes_end
-a2:     wr $8000, $02
-        writes_end
-a4:     wr $8000, $04
-        writes_end
-a8:     wr $8000, $08
-        writes_end
-a16:    wr $8000, $10
-        writes_end
+one_write a1, $8000, $01
+one_write a2, $8000, $02
+one_write a4, $8000, $04
+one_write a8, $8000, $08
+one_write a16, $8000, $10
 a_max:  wr $8FFF, $3F       ; five bits
         writes_end
-b21:    wr $A000, $15
-        writes_end
-swap:   wr $9000, $02
-        writes_end
-horiz:  wr $9FFF, $01
-        writes_end
-swaph:  wr $9000, $03
-        writes_end
-vert:   wr $9000, $00
-        writes_end
+one_write b21, $A000, $15
+one_write swap, $9000, $02
+one_write horiz, $9FFF, $01
+one_write swaph, $9000, $03
+one_write vert, $9000, $00
 chr:    wr $B000, 1
         wr $B001, 2
         wr $B002, 4
@@ -69,54 +50,18 @@ chr_b:  wr $B000, 40
         writes_end
 
 rows:
-    row none, ROW_TAG
-    .byte 0, 1, 30, 31
-    chr_any
-    nt_vertical
-    row none, ROW_CHECK
-    .byte 0, 1, 30, 31
-    chr_run 0
-    nt_vertical
-    row a1, ROW_CHECK
-    .byte 1, 1, 30, 31
-    chr_run 0
-    nt_vertical
-    row a2, ROW_CHECK
-    .byte 2, 1, 30, 31
-    chr_run 0
-    nt_vertical
-    row a4, ROW_CHECK
-    .byte 4, 1, 30, 31
-    chr_run 0
-    nt_vertical
-    row a8, ROW_CHECK
-    .byte 8, 1, 30, 31
-    chr_run 0
-    nt_vertical
-    row a16, ROW_CHECK
-    .byte 16, 1, 30, 31
-    chr_run 0
-    nt_vertical
-    row a_max, ROW_CHECK
-    .byte 31, 1, 30, 31
-    chr_run 0
-    nt_vertical
-    row b21, ROW_CHECK
-    .byte 31, 21, 30, 31
-    chr_run 0
-    nt_vertical
-    row swap, ROW_CHECK
-    .byte 30, 21, 31, 31
-    chr_run 0
-    nt_vertical
-    row horiz, ROW_CHECK
-    .byte 31, 21, 30, 31
-    chr_run 0
-    nt_horizontal
-    row vert, ROW_CHECK
-    .byte 31, 21, 30, 31
-    chr_run 0
-    nt_vertical
+    run_row none, ROW_TAG, 0, 1, 30, 31, ANY, NT_V
+    run_row none, ROW_CHECK, 0, 1, 30, 31, 0, NT_V
+    run_row a1, ROW_CHECK, 1, 1, 30, 31, 0, NT_V
+    run_row a2, ROW_CHECK, 2, 1, 30, 31, 0, NT_V
+    run_row a4, ROW_CHECK, 4, 1, 30, 31, 0, NT_V
+    run_row a8, ROW_CHECK, 8, 1, 30, 31, 0, NT_V
+    run_row a16, ROW_CHECK, 16, 1, 30, 31, 0, NT_V
+    run_row a_max, ROW_CHECK, 31, 1, 30, 31, 0, NT_V
+    run_row b21, ROW_CHECK, 31, 21, 30, 31, 0, NT_V
+    run_row swap, ROW_CHECK, 30, 21, 31, 31, 0, NT_V
+    run_row horiz, ROW_CHECK, 31, 21, 30, 31, 0, NT_H
+    run_row vert, ROW_CHECK, 31, 21, 30, 31, 0, NT_V
     row chr, ROW_CHECK
     .byte 31, 21, 30, 31
     .byte 1, 2, 4, 8, 16, 32, 64, 127

@@ -10,39 +10,21 @@
 
 .include "latch_board.inc"
 
-ines_header 32, 0, 111, 0
-
-.segment "BEFORE"
-prg_banks 0, 3
-
-.segment "MARKER"
-    .byte 3
-
-.segment "AFTER"
-prg_banks 4, 60
+board_roms 32, 0, 111, 0, 3
 
 .segment "RODATA"
 
 home:   wr $5000, $00
 none:   writes_end
-set1:   wr $5000, $30
-        writes_end
-p1:     wr $5000, $01
-        writes_end
-p2:     wr $5000, $02
-        writes_end
-p4:     wr $5000, $04
-        writes_end
-p8:     wr $5000, $08
-        writes_end
-p15:    wr $7000, $0F
-        writes_end
-c1:     wr $5000, $10
-        writes_end
-n1:     wr $7FFF, $20
-        writes_end
-leds:   wr $5FFF, $D1
-        writes_end
+one_write set1, $5000, $30
+one_write p1, $5000, $01
+one_write p2, $5000, $02
+one_write p4, $5000, $04
+one_write p8, $5000, $08
+one_write p15, $7000, $0F
+one_write c1, $5000, $10
+one_write n1, $7FFF, $20
+one_write leds, $5FFF, $D1
 others: wr $6000, $0F
         wr $4FFF, $0F
         wr $8000, $0F

@@ -9,58 +9,25 @@
 
 .include "latch_board.inc"
 
-ines_header 8, 0, 180, 0
-
-.segment "BEFORE"
-prg_banks 0, 1
-
-.segment "MARKER"
-    .byte 1
-
-.segment "AFTER"
-prg_banks 2, 14
+board_roms 8, 0, 180, 0, 1
 
 .segment "RODATA"
 
-home:   wr $8000, $00
-        writes_end
+one_write home, $8000, $00
 none:   writes_end
-p1:     wr $8000, $01
-        writes_end
-p2:     wr $C000, $02
-        writes_end
-p4:     wr $FFFF, $04
-        writes_end
-p7:     wr $8000, $07
-        writes_end
-wrap:   wr $8000, $0B
-        writes_end
+one_write p1, $8000, $01
+one_write p2, $C000, $02
+one_write p4, $FFFF, $04
+one_write p7, $8000, $07
+one_write wrap, $8000, $0B
 
 rows:
-    row none, ROW_TAG
-    .byte 0, 1, 0, 1
-    chr_run 0
-    nt_horizontal
-    row p1, ROW_CHECK
-    .byte 0, 1, 2, 3
-    chr_run 0
-    nt_horizontal
-    row p2, ROW_CHECK
-    .byte 0, 1, 4, 5
-    chr_run 0
-    nt_horizontal
-    row p4, ROW_CHECK
-    .byte 0, 1, 8, 9
-    chr_run 0
-    nt_horizontal
-    row p7, ROW_CHECK
-    .byte 0, 1, 14, 15
-    chr_run 0
-    nt_horizontal
-    row wrap, ROW_CHECK
-    .byte 0, 1, 6, 7
-    chr_run 0
-    nt_horizontal
+    run_row none, ROW_TAG, 0, 1, 0, 1, 0, NT_H
+    run_row p1, ROW_CHECK, 0, 1, 2, 3, 0, NT_H
+    run_row p2, ROW_CHECK, 0, 1, 4, 5, 0, NT_H
+    run_row p4, ROW_CHECK, 0, 1, 8, 9, 0, NT_H
+    run_row p7, ROW_CHECK, 0, 1, 14, 15, 0, NT_H
+    run_row wrap, ROW_CHECK, 0, 1, 6, 7, 0, NT_H
 rows_end:
 
 ; Each frame's switch is undone by the home write.

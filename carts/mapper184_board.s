@@ -8,45 +8,26 @@
 
 .include "latch_board.inc"
 
-ines_header 2, 4, 184, 1
-
-.segment "BEFORE"
-prg_banks 0, 3
-
-.segment "MARKER"
-    .byte 3
-
-.segment "CHARS"
-bank_numbers 32, $400
+board_roms 2, 4, 184, 1, 3
 
 .segment "RODATA"
 
 home:
 none:   writes_end
-l1:     wr $6000, $01
-        writes_end
-l2:     wr $6000, $02
-        writes_end
-l4:     wr $6000, $04
-        writes_end
-h1:     wr $6000, $10
-        writes_end
-h2:     wr $6000, $20
-        writes_end
-h4:     wr $6000, $40
-        writes_end
-mixed:  wr $7FFF, $53
-        writes_end
+one_write l1, $6000, $01
+one_write l2, $6000, $02
+one_write l4, $6000, $04
+one_write h1, $6000, $10
+one_write h2, $6000, $20
+one_write h4, $6000, $40
+one_write mixed, $7FFF, $53
 rom:    wr $6000, $53
         wr $8000, $77
         wr $FFFF, $00
         writes_end
 
 rows:
-    row none, ROW_TAG
-    .byte 0, 1, 2, 3
-    chr_any
-    nt_vertical
+    run_row none, ROW_TAG, 0, 1, 2, 3, ANY, NT_V
     row l1, ROW_CHECK
     .byte 0, 1, 2, 3
     chr_halves 1, 0

@@ -8,83 +8,32 @@
 
 .include "latch_board.inc"
 
-ines_header 2, 1, 185, 1
-
-.segment "BEFORE"
-prg_banks 0, 3
-
-.segment "MARKER"
-    .byte 3
-
-.segment "CHARS"
-bank_numbers 8, $400
+board_roms 2, 1, 185, 1, 3
 
 .segment "RODATA"
 
-.macro chr_off
-    .res 8, $FF
-.endmacro
-
 home:
 none:   writes_end
-v00:    wr $8000, $00
-        writes_end
-v01:    wr $8000, $01
-        writes_end
-v03:    wr $C000, $03
-        writes_end
-v13:    wr $8000, $13
-        writes_end
-v12:    wr $FFFF, $12
-        writes_end
-v21:    wr $8000, $21
-        writes_end
-vF0:    wr $8000, $F0
-        writes_end
-v08:    wr $8000, $08
-        writes_end
+one_write v00, $8000, $00
+one_write v01, $8000, $01
+one_write v03, $C000, $03
+one_write v13, $8000, $13
+one_write v12, $FFFF, $12
+one_write v21, $8000, $21
+one_write vF0, $8000, $F0
+one_write v08, $8000, $08
 
 rows:
-    row none, ROW_TAG
-    .byte 0, 1, 2, 3
-    chr_any
-    nt_vertical
-    row none, ROW_CHECK     ; off at power-on
-    .byte 0, 1, 2, 3
-    chr_off
-    nt_vertical
-    row v01, ROW_CHECK
-    .byte 0, 1, 2, 3
-    chr_run 0
-    nt_vertical
-    row v13, ROW_CHECK
-    .byte 0, 1, 2, 3
-    chr_off
-    nt_vertical
-    row v12, ROW_CHECK
-    .byte 0, 1, 2, 3
-    chr_run 0
-    nt_vertical
-    row vF0, ROW_CHECK
-    .byte 0, 1, 2, 3
-    chr_off
-    nt_vertical
-    row v21, ROW_CHECK
-    .byte 0, 1, 2, 3
-    chr_run 0
-    nt_vertical
-    row v00, ROW_CHECK
-    .byte 0, 1, 2, 3
-    chr_off
-    nt_vertical
-    row v03, ROW_CHECK
-    .byte 0, 1, 2, 3
-    chr_run 0
-    nt_vertical
-    row v08, ROW_CHECK
-    .byte 0, 1, 2, 3
-    chr_run 0
-    nt_vertical
+    run_row none, ROW_TAG, 0, 1, 2, 3, ANY, NT_V
+    run_row none, ROW_CHECK, 0, 1, 2, 3, OFF, NT_V     ; off at power-on
+    run_row v01, ROW_CHECK, 0, 1, 2, 3, 0, NT_V
+    run_row v13, ROW_CHECK, 0, 1, 2, 3, OFF, NT_V
+    run_row v12, ROW_CHECK, 0, 1, 2, 3, 0, NT_V
+    run_row vF0, ROW_CHECK, 0, 1, 2, 3, OFF, NT_V
+    run_row v21, ROW_CHECK, 0, 1, 2, 3, 0, NT_V
+    run_row v00, ROW_CHECK, 0, 1, 2, 3, OFF, NT_V
+    run_row v03, ROW_CHECK, 0, 1, 2, 3, 0, NT_V
+    run_row v08, ROW_CHECK, 0, 1, 2, 3, 0, NT_V
 rows_end:
 
 latch_frames $8000, $01, $13, $21, $00, $03, $12, $08, $F0

@@ -10,16 +10,7 @@
 
 .include "latch_board.inc"
 
-ines_header 8, 16, 193, 1
-
-.segment "BEFORE"
-prg_banks 0, 15
-
-.segment "MARKER"
-    .byte 15
-
-.segment "CHARS"
-bank_numbers 128, $400
+board_roms 8, 16, 193, 1, 15
 
 .segment "RODATA"
 
@@ -35,25 +26,17 @@ mirror: wr $7FFC, $7C
         wr $7FFE, $02
         wr $7FFF, $0C
         writes_end
-p1:     wr $6003, $01
-        writes_end
-p2:     wr $6003, $02
-        writes_end
-p4:     wr $6003, $04
-        writes_end
-p8:     wr $6003, $08
-        writes_end
-low:    wr $6000, $04
-        writes_end
+one_write p1, $6003, $01
+one_write p2, $6003, $02
+one_write p4, $6003, $04
+one_write p8, $6003, $08
+one_write low, $6000, $04
 rom:    wr $8000, $00
         wr $E003, $00
         writes_end
 
 rows:
-    row none, ROW_TAG
-    .byte 0, 13, 14, 15
-    chr_any
-    nt_vertical
+    run_row none, ROW_TAG, 0, 13, 14, 15, ANY, NT_V
     row none, ROW_CHECK
     .byte 0, 13, 14, 15
     .byte 0, 1, 2, 3, 0, 1, 0, 1

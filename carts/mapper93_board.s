@@ -9,59 +9,29 @@
 
 .include "latch_board.inc"
 
-ines_header 8, 0, 93, 1
-
-.segment "BEFORE"
-prg_banks 0, 15
-
-.segment "MARKER"
-    .byte 15
+board_roms 8, 0, 93, 1, 15
 
 .segment "RODATA"
 
 home:   writes_end
-on:     wr $8000, $01
-        writes_end
-off:    wr $8000, $10
-        writes_end
-p1:     wr $8000, $11
-        writes_end
-p2:     wr $C000, $21
-        writes_end
-p4:     wr $FFFF, $41
-        writes_end
-mixed:  wr $8000, $71
-        writes_end
+one_write on, $8000, $01
+one_write off, $8000, $10
+one_write p1, $8000, $11
+one_write p2, $C000, $21
+one_write p4, $FFFF, $41
+one_write mixed, $8000, $71
 
 rows:
-    row on, ROW_TAG
-    .byte 0, 1, 14, 15
-    chr_run 0
-    nt_vertical
-    row p1, ROW_CHECK
-    .byte 2, 3, 14, 15
-    chr_run 0
-    nt_vertical
-    row p2, ROW_CHECK
-    .byte 4, 5, 14, 15
-    chr_run 0
-    nt_vertical
-    row p4, ROW_CHECK
-    .byte 8, 9, 14, 15
-    chr_run 0
-    nt_vertical
-    row off, ROW_CHECK
-    .byte 2, 3, 14, 15
-    .res 8, $FF
-    nt_vertical
+    run_row on, ROW_TAG, 0, 1, 14, 15, 0, NT_V
+    run_row p1, ROW_CHECK, 2, 3, 14, 15, 0, NT_V
+    run_row p2, ROW_CHECK, 4, 5, 14, 15, 0, NT_V
+    run_row p4, ROW_CHECK, 8, 9, 14, 15, 0, NT_V
+    run_row off, ROW_CHECK, 2, 3, 14, 15, OFF, NT_V
     row off, ROW_TAG    ; writes while disabled are lost...
     .byte 2, 3, 14, 15
     chr_run $40
     nt_any
-    row mixed, ROW_CHECK ; ...so the tags are still there
-    .byte 14, 15, 14, 15
-    chr_run 0
-    nt_vertical
+    run_row mixed, ROW_CHECK, 14, 15, 14, 15, 0, NT_V ; ...so the tags are still there
 rows_end:
 
 latch_frames $8000, $11, $21, $31, $41, $50, $61, $71, $01

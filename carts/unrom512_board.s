@@ -9,103 +9,40 @@
 
 .include "latch_board.inc"
 
-ines_header 32, 0, 30, 8
-
-.segment "BEFORE"
-prg_banks 0, 63
-
-.segment "MARKER"
-    .byte 63
+board_roms 32, 0, 30, 8, 63
 
 .segment "RODATA"
 
 home:   writes_end
-c0:     wr $8000, $00
-        writes_end
-c1:     wr $8000, $20
-        writes_end
-c2:     wr $C000, $40
-        writes_end
-c3:     wr $FFFF, $60
-        writes_end
-c3p1:   wr $8000, $E0
-        writes_end
-page1:  wr $8000, $80
-        writes_end
-p1:     wr $8000, $01
-        writes_end
-p2:     wr $8000, $02
-        writes_end
-p4:     wr $8000, $04
-        writes_end
-p8:     wr $8000, $08
-        writes_end
-p16:    wr $8000, $10
-        writes_end
-mixed:  wr $8000, $FF
-        writes_end
+one_write c0, $8000, $00
+one_write c1, $8000, $20
+one_write c2, $C000, $40
+one_write c3, $FFFF, $60
+one_write c3p1, $8000, $E0
+one_write page1, $8000, $80
+one_write p1, $8000, $01
+one_write p2, $8000, $02
+one_write p4, $8000, $04
+one_write p8, $8000, $08
+one_write p16, $8000, $10
+one_write mixed, $8000, $FF
 
 rows:
-    row c0, ROW_TAG
-    .byte 0, 1, 62, 63
-    chr_run 0
-    nt_page 0
-    row c1, ROW_TAG
-    .byte 0, 1, 62, 63
-    chr_run 8
-    nt_any
-    row c2, ROW_TAG
-    .byte 0, 1, 62, 63
-    chr_run 16
-    nt_any
-    row c3p1, ROW_TAG
-    .byte 0, 1, 62, 63
-    chr_run 24
-    nt_page 1
-    row p1, ROW_CHECK
-    .byte 2, 3, 62, 63
-    chr_run 0
-    nt_page 0
-    row p2, ROW_CHECK
-    .byte 4, 5, 62, 63
-    chr_run 0
-    nt_page 0
-    row p4, ROW_CHECK
-    .byte 8, 9, 62, 63
-    chr_run 0
-    nt_page 0
-    row p8, ROW_CHECK
-    .byte 16, 17, 62, 63
-    chr_run 0
-    nt_page 0
-    row p16, ROW_CHECK
-    .byte 32, 33, 62, 63
-    chr_run 0
-    nt_page 0
-    row c2, ROW_CHECK
-    .byte 0, 1, 62, 63
-    chr_run 16
-    nt_page 0
-    row c1, ROW_CHECK
-    .byte 0, 1, 62, 63
-    chr_run 8
-    nt_page 0
-    row c3, ROW_CHECK
-    .byte 0, 1, 62, 63
-    chr_run 24
-    nt_page 0
-    row page1, ROW_CHECK
-    .byte 0, 1, 62, 63
-    chr_run 0
-    nt_page 1
-    row mixed, ROW_CHECK
-    .byte 62, 63, 62, 63
-    chr_run 24
-    nt_page 1
-    row c0, ROW_CHECK
-    .byte 0, 1, 62, 63
-    chr_run 0
-    nt_page 0
+    run_row c0, ROW_TAG, 0, 1, 62, 63, 0, NT_0
+    run_row c1, ROW_TAG, 0, 1, 62, 63, 8, ANY
+    run_row c2, ROW_TAG, 0, 1, 62, 63, 16, ANY
+    run_row c3p1, ROW_TAG, 0, 1, 62, 63, 24, NT_1
+    run_row p1, ROW_CHECK, 2, 3, 62, 63, 0, NT_0
+    run_row p2, ROW_CHECK, 4, 5, 62, 63, 0, NT_0
+    run_row p4, ROW_CHECK, 8, 9, 62, 63, 0, NT_0
+    run_row p8, ROW_CHECK, 16, 17, 62, 63, 0, NT_0
+    run_row p16, ROW_CHECK, 32, 33, 62, 63, 0, NT_0
+    run_row c2, ROW_CHECK, 0, 1, 62, 63, 16, NT_0
+    run_row c1, ROW_CHECK, 0, 1, 62, 63, 8, NT_0
+    run_row c3, ROW_CHECK, 0, 1, 62, 63, 24, NT_0
+    run_row page1, ROW_CHECK, 0, 1, 62, 63, 0, NT_1
+    run_row mixed, ROW_CHECK, 62, 63, 62, 63, 24, NT_1
+    run_row c0, ROW_CHECK, 0, 1, 62, 63, 0, NT_0
 rows_end:
 
 latch_frames $8000, $21, $FF, $42, $83, $68, $E5, $2C, $C1
