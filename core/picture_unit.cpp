@@ -106,6 +106,7 @@ void Nes_Picture_Unit::close_chr() {
     chr_size = chr_ram ? int32_t(chr_ram_size) : 0;
     chr_is_ram = 1;
     map_straight();
+    watch_latch_tiles = false;
 }
 
 void Nes_Picture_Unit::map_straight() {
@@ -167,6 +168,7 @@ void Nes_Picture_Unit::reset(bool full) {
     }
     for (uint8_t*& page : nt_pages) page = vram;
     map_straight();
+    watch_latch_tiles = false;
     vram_increment = 1;
     std::memset(sprite_memory, 0xFF, sizeof sprite_memory);
     mark_all_tiles_dirty();
@@ -511,6 +513,9 @@ int Nes_Picture_Unit::reg_read(uint32_t address, cpu_time_t a) {
         int result = r.read_buffer;
         if (addr < 0x2000) {
             r.read_buffer = uint8_t(pattern_byte(addr));
+            uint32_t name = (addr >> 4) & 0xFF;
+            if (watch_latch_tiles && (addr & 8) && (name == 0xFD || name == 0xFE))
+                latch_tile_fetched(addr);
         } else {
             r.read_buffer = nt_pages[(addr >> 10) & 3][addr & 0x3FF];
             // Palette reads are not buffered; the buffer gets the nametable byte below.
@@ -553,6 +558,7 @@ void Nes_Picture_Unit::load_state(const Nes_Snapshot& in) {
     // The mapper's own restore, which follows, re-applies its banking.
     for (uint8_t*& page : nt_pages) page = vram;
     map_straight();
+    watch_latch_tiles = false;
 
     if (in.has_ppu) {
         r = *in.ppu;

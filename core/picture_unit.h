@@ -103,6 +103,16 @@ public:
     uint8_t* chr_ram = nullptr;        // 8 KB inside the vram block
     int32_t chr_size = 0;
     uint8_t chr_is_ram = 0;
+    // Set by boards whose CHR banks switch when the picture unit fetches tile
+    // $FD or $FE (MMC2, MMC4): the board's on_pattern_fetch then hears of the
+    // fetch of each such tile's upper plane, from rendering and from $2007
+    // reads, and lines are drawn one at a time so that a switch in the middle
+    // of a line shows.
+    bool watch_latch_tiles = false;
+    // With watch_latch_tiles: the CHR pages when each line's sprite patterns
+    // were fetched (at the end of the line before), for the sprite pass.
+    int32_t sprite_line_pages[visible_lines][8];
+
     // Nametable pages 2-3 can hold state: a four-screen board or a slot that
     // has pointed at them since power-on. Snapshots then carry all 4 KB.
     bool upper_pages_used = false;
@@ -143,7 +153,11 @@ private:
     void draw_background(int count);
     void draw_sprites(int first, int end);
     void find_sprite_zero(int first, int end);
-    const uint8_t* sprite_pattern(const uint8_t* entry) const;
+    const uint8_t* sprite_pattern(const uint8_t* entry, const int32_t* pages) const;
+    void render_latched_lines(int first, int count);
+    void latched_background_line(uint8_t* row);
+    void fetch_sprite_latches(int line);
+    void latch_tile_fetched(uint32_t address);
     int first_opaque_row() const;
     void convert_tile(int tile);
     void convert_tiles(int32_t begin, int32_t end);

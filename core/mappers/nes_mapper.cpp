@@ -63,6 +63,8 @@ void Nes_Mapper::set_treble_filter(const Bandlimited_Eq&) {}
 
 void Nes_Mapper::on_a12_rise() {}
 
+void Nes_Mapper::on_pattern_fetch(uint32_t) {}
+
 void Nes_Mapper::restore_registers(const mapper_regs_t& in) {
     copy_registers(in);
     rebuild_banks();

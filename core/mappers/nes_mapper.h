@@ -54,6 +54,9 @@ public:
 
     // PPU address line A12 rose through a $2006/$2007 access.
     virtual void on_a12_rise();
+    // The picture unit read the upper plane of tile $FD or $FE at address;
+    // only while the board has set the picture unit's watch_latch_tiles.
+    virtual void on_pattern_fetch(uint32_t address);
 
     // Copies the record into reg_block (cut to reg_block_size, the rest zero)
     // and rebuilds the banks.
@@ -65,7 +68,7 @@ public:
 
     // Registry. A creator returns a new board, or null when it cannot allocate.
     typedef Nes_Mapper* (*creator_t)();
-    enum { max_mapper_types = 32 };
+    enum { max_mapper_types = 128 };
 
     // A new board for the cartridge's mapper number, or null. On null, *error
     // (when given) says why: "Unsupported mapper" for a number without an
