@@ -41,6 +41,8 @@ checks:
     s_read $A000, 9
     s_read $C000, 13
     s_read $E000, 15
+    s_write $8000, 12
+    s_read $8000, 12
     s_write $8000, 16 + 2
     s_read $8000, 2
     s_check 2, "CHR"

@@ -40,6 +40,8 @@ checks:
     s_read $C000, 13
     s_read $DFFF, 13
     s_read $E000, 15
+    s_write $8000, 12
+    s_read $8000, 12
     s_write $8FFF, 16 + 3
     s_read $8000, 3
     s_check 2, "CHR"

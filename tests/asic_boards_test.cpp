@@ -332,6 +332,7 @@ TEST(CpuClockCounters, DueTimesAcknowledgesAndStops) {
           {100, 0xC001, 1},
           {100, 0xE001, 0},
           {100, 0, 100 + 4 * 12 + 1},
+          {113, 0, 149}, // three steps in: the count agrees with the prediction
           {149, 0, due_now},
           {149, 0xE000, 0},
           {149, 0, due_never}}},
