@@ -38,13 +38,6 @@ static_assert(sizeof(bandai_fcg_state_t) == 18);
 
 enum class fcg_kind { m16, m153, m157, m159 };
 
-constexpr uint8_t mirroring_pages[4][4] = {
-    {0, 1, 0, 1},
-    {0, 0, 1, 1},
-    {0, 0, 0, 0},
-    {1, 1, 1, 1},
-};
-
 class Mapper_Bandai_Fcg : public Nes_Mapper {
 public:
     explicit Mapper_Bandai_Fcg(fcg_kind kind) : kind(kind) {
@@ -148,10 +141,7 @@ private:
             select_chr(uint32_t(slot) * 0x400, 10, state.chr[slot]);
     }
 
-    void update_mirroring() {
-        const uint8_t* p = mirroring_pages[state.mirroring & 3];
-        set_nametable_layout(p[0], p[1], p[2], p[3]);
-    }
+    void update_mirroring() { set_mirroring_mode(state.mirroring); }
 
     void update_save_ram() {
         if (kind == fcg_kind::m153)

@@ -63,11 +63,9 @@ void Mapper_Mmc3::write(cpu_time_t time, uint32_t address, int data) {
 
 void Mapper_Mmc3::advance_to(cpu_time_t time) {
     bool counting = (machine->ppu().r.mask & mask_background) != 0;
-    int32_t end = time * 3;
-    while (next_line_clock < end && next_line_clock <= mmc3_last_line_clock) {
-        if (counting) clock_counter();
-        next_line_clock += mmc3_line_length;
-    }
+    int clocks = mmc3_pass_line_clocks(next_line_clock, time);
+    if (counting)
+        for (int i = 0; i < clocks; i++) clock_counter();
 }
 
 void Mapper_Mmc3::finish_frame(cpu_time_t time) {

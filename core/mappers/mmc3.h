@@ -34,6 +34,18 @@ constexpr int32_t mmc3_first_line_clock = 7088;
 constexpr int32_t mmc3_last_line_clock = 88928; // 7088 + 240 * 341
 constexpr int32_t mmc3_line_length = 341;
 
+// Moves next_line_clock past the line clocks of the frame that fall before
+// CPU time time and returns how many it passed.
+inline int mmc3_pass_line_clocks(int32_t& next_line_clock, cpu_time_t time) {
+    int32_t end = time * 3;
+    int n = 0;
+    while (next_line_clock < end && next_line_clock <= mmc3_last_line_clock) {
+        n++;
+        next_line_clock += mmc3_line_length;
+    }
+    return n;
+}
+
 class Mapper_Mmc3 : public Nes_Mapper {
 public:
     // extra_bytes: how many bytes of record.extra the board keeps (0 for the

@@ -115,6 +115,17 @@ void Nes_Mapper::set_nametable_layout(int p0, int p1, int p2, int p3) {
     ppu.set_nametable_pages(p0, p1, p2, p3);
 }
 
+void Nes_Mapper::set_mirroring_mode(int mode) {
+    static constexpr uint8_t pages[4][4] = {
+        {0, 1, 0, 1},
+        {0, 0, 1, 1},
+        {0, 0, 0, 0},
+        {1, 1, 1, 1},
+    };
+    const uint8_t* p = pages[mode & 3];
+    set_nametable_layout(p[0], p[1], p[2], p[3]);
+}
+
 void Nes_Mapper::irq_timing_changed() {
     machine->irq_timing_changed();
 }

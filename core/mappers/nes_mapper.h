@@ -93,6 +93,9 @@ protected:
     void select_chr(uint32_t address, int bits, int bank);
     // Nametable RAM pages for the slots at $2000, $2400, $2800 and $2C00.
     void set_nametable_layout(int p0, int p1, int p2, int p3);
+    // The mirroring most boards encode in two bits: 0 vertical, 1 horizontal,
+    // 2 page 0 in all slots, 3 page 1 (higher bits ignored).
+    void set_mirroring_mode(int mode);
     // The board's IRQ state or timing changed.
     void irq_timing_changed();
 

@@ -107,11 +107,9 @@ public:
             return;
         }
         bool counting = (machine->ppu().r.mask & mask_rendering) != 0;
-        int32_t end = time * 3;
-        while (next_line_clock < end && next_line_clock <= mmc3_last_line_clock) {
-            if (counting) clock_counter();
-            next_line_clock += mmc3_line_length;
-        }
+        int clocks = mmc3_pass_line_clocks(next_line_clock, time);
+        if (counting)
+            for (int i = 0; i < clocks; i++) clock_counter();
     }
 
     void finish_frame(cpu_time_t time) override {

@@ -27,13 +27,6 @@ struct sunsoft3_state_t {
 };
 static_assert(sizeof(sunsoft3_state_t) == 12);
 
-constexpr uint8_t mirroring_pages[4][4] = {
-    {0, 1, 0, 1},
-    {0, 0, 1, 1},
-    {0, 0, 0, 0},
-    {1, 1, 1, 1},
-};
-
 class Mapper_Sunsoft3 : public Nes_Mapper {
 public:
     Mapper_Sunsoft3() {
@@ -117,10 +110,7 @@ public:
     }
 
 private:
-    void update_mirroring() {
-        const uint8_t* p = mirroring_pages[state.mirroring & 3];
-        set_nametable_layout(p[0], p[1], p[2], p[3]);
-    }
+    void update_mirroring() { set_mirroring_mode(state.mirroring); }
 
     sunsoft3_state_t state = {};
     cpu_time_t last_time = 0; // CPU time the counter was brought up to

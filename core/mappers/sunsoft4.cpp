@@ -23,13 +23,6 @@ struct sunsoft4_state_t {
 };
 static_assert(sizeof(sunsoft4_state_t) == 8);
 
-constexpr uint8_t mirroring_pages[4][4] = {
-    {0, 1, 0, 1},
-    {0, 0, 1, 1},
-    {0, 0, 0, 0},
-    {1, 1, 1, 1},
-};
-
 class Mapper_Sunsoft4 : public Nes_Mapper {
 public:
     Mapper_Sunsoft4() {
@@ -60,10 +53,7 @@ public:
     }
 
 private:
-    void update_mirroring() {
-        const uint8_t* p = mirroring_pages[state.control & 3];
-        set_nametable_layout(p[0], p[1], p[2], p[3]);
-    }
+    void update_mirroring() { set_mirroring_mode(state.control); }
     void update_prg() {
         select_prg(0x8000, 14, state.prg & 0x0F);
         machine->set_save_ram_mode((state.prg & 0x10) != 0, false);

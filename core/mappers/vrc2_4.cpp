@@ -47,14 +47,6 @@ constexpr vrc_wiring_t wiring_22 = {0x02, 0x01, false, 1};
 constexpr vrc_wiring_t wiring_23 = {0x05, 0x0A, true, 0};
 constexpr vrc_wiring_t wiring_25 = {0x0A, 0x05, true, 0};
 
-// Nametable pages for the mirroring values.
-constexpr uint8_t mirroring_pages[4][4] = {
-    {0, 1, 0, 1},
-    {0, 0, 1, 1},
-    {0, 0, 0, 0},
-    {1, 1, 1, 1},
-};
-
 class Mapper_Vrc2_4 : public Nes_Mapper {
 public:
     explicit Mapper_Vrc2_4(const vrc_wiring_t& wiring) : wiring(wiring), irq(state.irq, true) {
@@ -137,8 +129,7 @@ private:
 
     void update_mirroring() {
         if (header_four_screen()) return;
-        const uint8_t* p = mirroring_pages[state.mirroring & 3];
-        set_nametable_layout(p[0], p[1], p[2], p[3]);
+        set_mirroring_mode(state.mirroring);
     }
 
     vrc2_4_state_t state = {};
