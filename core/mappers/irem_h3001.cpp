@@ -108,12 +108,7 @@ private:
         select_prg(0x8000 + 0x2000 * uint32_t(i), 13, data);
     }
 
-    void update_mirroring() {
-        if (state.mirroring & 0x80)
-            set_nametable_layout(0, 0, 1, 1);
-        else
-            set_nametable_layout(0, 1, 0, 1);
-    }
+    void update_mirroring() { set_mirroring_mode((state.mirroring >> 7) & 1); }
 
     irem_h3001_state_t state = {};
     cpu_time_t last_time = 0; // CPU time the counter was brought up to

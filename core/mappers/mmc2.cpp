@@ -101,10 +101,7 @@ private:
 
     void update_mirroring() {
         if (header_four_screen()) return;
-        if (state.mirroring & 1)
-            set_nametable_layout(0, 0, 1, 1);
-        else
-            set_nametable_layout(0, 1, 0, 1);
+        set_mirroring_mode((state.mirroring & 1) & 1);
     }
 
     mmc2_state_t state = {};

@@ -201,10 +201,7 @@ private:
     void update_mirroring() {
         if (tengen_800037) return update_chr();
         if (header_four_screen()) return;
-        if (state.mirroring & 1)
-            set_nametable_layout(0, 0, 1, 1);
-        else
-            set_nametable_layout(0, 1, 0, 1);
+        set_mirroring_mode((state.mirroring & 1) & 1);
     }
 
     rambo1_state_t state = {};

@@ -102,10 +102,8 @@ private:
         if (nametable_control) {
             int upper = state.chr[0] >> 7, lower = state.chr[1] >> 7;
             set_nametable_layout(upper, upper, lower, lower);
-        } else if (state.mirroring & 1) {
-            set_nametable_layout(0, 1, 0, 1);
         } else {
-            set_nametable_layout(0, 0, 1, 1);
+            set_mirroring_mode(~state.mirroring & 1); // bit 0 set = vertical
         }
     }
 

@@ -44,10 +44,7 @@ public:
         select_chr(0x0000, 12, state.chr[0] | ((state.control & 0x02) << 3));
         select_chr(0x1000, 12, state.chr[1] | ((state.control & 0x04) << 2));
         if (header_four_screen()) return;
-        if (state.control & 1)
-            set_nametable_layout(0, 0, 1, 1);
-        else
-            set_nametable_layout(0, 1, 0, 1);
+        set_mirroring_mode((state.control & 1) & 1);
     }
 
 private:
