@@ -101,7 +101,7 @@ private:
 
     void update_mirroring() {
         if (header_four_screen()) return;
-        set_mirroring_mode((state.mirroring & 1) & 1);
+        set_mirroring_mode(state.mirroring & 1);
     }
 
     mmc2_state_t state = {};

@@ -201,7 +201,7 @@ private:
     void update_mirroring() {
         if (tengen_800037) return update_chr();
         if (header_four_screen()) return;
-        set_mirroring_mode((state.mirroring & 1) & 1);
+        set_mirroring_mode(state.mirroring & 1);
     }
 
     rambo1_state_t state = {};

@@ -44,7 +44,7 @@ public:
         select_chr(0x0000, 12, state.chr[0] | ((state.control & 0x02) << 3));
         select_chr(0x1000, 12, state.chr[1] | ((state.control & 0x04) << 2));
         if (header_four_screen()) return;
-        set_mirroring_mode((state.control & 1) & 1);
+        set_mirroring_mode(state.control & 1);
     }
 
 private:
