@@ -6,10 +6,12 @@
 ;   2  the four 2 KB CHR banks
 ;   3  mirroring from $E000: vertical, horizontal, page 0, page 1
 ;   4  RAM at $6000-$7FFF, switched by $F000 bit 4
+;   5  nametables from CHR ROM ($E000 bit 4): the banks of $C000 and $D000
+;      (+ 128) take the places of the two pages, and writes do not reach them
 ;
 ; Results through the status protocol at $6000 and on row 2 of nametable
 ; page 0. Afterwards the picture scrolls and its banks and mirroring change
-; with the frame.
+; with the frame; every other 64 frames its nametables come from CHR ROM.
 
 BOARD_STATUS = 1
 
@@ -73,6 +75,25 @@ checks:
     s_read $7000, $70
     s_write $F000, $15
     s_read $7000, $A5
+    s_check 5, "nametables from CHR ROM"
+    s_write $C000, 5
+    s_write $D000, 9
+    s_write $E000, $10
+    s_pread $2000, 5
+    s_pread $2400, 9
+    s_pread $2BFF, 5
+    s_pread $2C00, 9
+    s_pwrite $2000, $77
+    s_pread $2000, 5
+    s_write $E000, $11
+    s_pread $2400, 5
+    s_pread $2800, 9
+    s_write $E000, $13
+    s_pread $2000, 9
+    s_write $D000, 12
+    s_pread $2000, 12
+    s_write $E000, $01
+    s_pread $2000, $11  ; RAM again, as check 3 left it
     s_end
 
 reset:
@@ -105,13 +126,26 @@ board_frame:
     lda $8000
     sta prg_seen
     lda frame
+    lsr a
+    lsr a
+    and #$10            ; nametables from CHR ROM for 64 frames out of 128
+    sta first
+    lda frame
     and #$20
     lsr a
     lsr a
     lsr a
     lsr a
     lsr a
+    ora first
     sta $E000
+    lda frame
+    lsr a
+    lsr a
+    lsr a
+    sta $C000
+    eor #$0F
+    sta $D000
     bit $2002
     lda frame
     sta $2005

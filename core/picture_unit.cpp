@@ -65,6 +65,7 @@ emu_error_t Nes_Picture_Unit::load_chr(const uint8_t* chr_rom, int32_t size) {
         std::memset(vram, 0xFF, vram_block_size);
         chr_ram = vram + nametable_ram_size;
         for (uint8_t*& page : nt_pages) page = vram;
+        nt_rom_slots = 0;
     }
     // Images hold whole 8 KB banks; anything else is cut to whole 1 KB slots so
     // that every bank lies inside the data.
@@ -107,6 +108,9 @@ void Nes_Picture_Unit::close_chr() {
     chr_is_ram = 1;
     map_straight();
     watch_latch_tiles = false;
+    for (int i = 0; i < 4; i++)
+        if ((nt_rom_slots >> i) & 1) nt_pages[i] = vram;
+    nt_rom_slots = 0;
 }
 
 void Nes_Picture_Unit::map_straight() {
@@ -143,6 +147,16 @@ void Nes_Picture_Unit::set_nametable_pages(int p0, int p1, int p2, int p3) {
         nt_pages[i] = vram + 1024 * pages[i];
         if (pages[i] >= 2) upper_pages_used = true;
     }
+    nt_rom_slots = 0;
+}
+
+void Nes_Picture_Unit::set_nametable_rom(int slot, int32_t offset) {
+    if (chr_is_ram || chr_size < 1024) return;
+    lines_due(machine->access_time);
+    offset = floor_mod(offset, chr_size) & ~1023;
+    // Never written through: write_vram_data skips the slots marked here.
+    nt_pages[slot & 3] = const_cast<uint8_t*>(chr_data) + offset;
+    nt_rom_slots |= uint8_t(1 << (slot & 3));
 }
 
 // Reset and frames
@@ -167,6 +181,7 @@ void Nes_Picture_Unit::reset(bool full) {
         upper_pages_used = false;
     }
     for (uint8_t*& page : nt_pages) page = vram;
+    nt_rom_slots = 0;
     map_straight();
     watch_latch_tiles = false;
     vram_increment = 1;
@@ -483,7 +498,8 @@ int Nes_Picture_Unit::write_vram_data(int data) {
         dirty_tile_bits[address >> 7] |= uint8_t(1 << ((address >> 4) & 7));
         tiles_dirty = 1;
     } else if (address < 0x3F00) {
-        nt_pages[(address >> 10) & 3][address & 0x3FF] = uint8_t(data);
+        if (!((nt_rom_slots >> ((address >> 10) & 3)) & 1))
+            nt_pages[(address >> 10) & 3][address & 0x3FF] = uint8_t(data);
     } else {
         uint8_t value = uint8_t(data & 0x3F);
         uint8_t& entry = r.palette[palette_index(address)];
@@ -557,6 +573,7 @@ void Nes_Picture_Unit::load_state(const Nes_Snapshot& in) {
     if (!vram) return;
     // The mapper's own restore, which follows, re-applies its banking.
     for (uint8_t*& page : nt_pages) page = vram;
+    nt_rom_slots = 0;
     map_straight();
     watch_latch_tiles = false;
 

@@ -75,6 +75,10 @@ public:
     void select_chr(uint32_t address, uint32_t size, int32_t offset);
     // Nametable RAM pages (0-3) for the slots at $2000, $2400, $2800, $2C00.
     void set_nametable_pages(int p0, int p1, int p2, int p3);
+    // The slot (0-3) shows 1 KB of CHR ROM from offset on (wrapped), read
+    // only, until the next set_nametable_pages; without CHR ROM it keeps its
+    // page.
+    void set_nametable_rom(int slot, int32_t offset);
 
     // Timeline, in CPU clocks from the frame's start unless named a clock.
     cpu_time_t vblank_due = never;        // the frame's length
@@ -98,6 +102,7 @@ public:
     // Video memory.
     uint8_t sprite_memory[sprite_memory_size];
     uint8_t* nt_pages[4] = {};         // 1 KB pages of nametable RAM seen at $2000-$2FFF
+    uint8_t nt_rom_slots = 0;          // bit per slot: its page is CHR ROM, writes do nothing
     int32_t chr_pages[8] = {};         // per 1 KB slot: CHR offset minus the slot's address
     const uint8_t* chr_data = nullptr; // CHR ROM, or chr_ram
     uint8_t* chr_ram = nullptr;        // 8 KB inside the vram block

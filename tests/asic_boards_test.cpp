@@ -473,6 +473,38 @@ TEST(AsicBoards, X1005RamAnswersOnlyWhenUnlockedAndLivesInTheSaveRam) {
     EXPECT_EQ(board.read(0x7F10), 0x7F);
 }
 
+// Sunsoft-4 nametables from CHR ROM point into the cartridge: they are read
+// only, and a cartridge that goes away takes them with it.
+TEST(AsicBoards, Sunsoft4RomNametablesAreReadOnlyAndDropped) {
+    auto board = std::make_unique<Mapper_Board>();
+    ASSERT_EQ(load(*board, 68, 128, 256), nullptr);
+    board->apply({{0xC000, 5}, {0xD000, 9}, {0xE000, 0x11}}); // horizontal, from ROM
+    const Nes_Picture_Unit& ppu = board->machine.ppu();
+    EXPECT_EQ(ppu.nt_pages[0][0], 0x85) << "bank 5 + 128";
+    EXPECT_EQ(ppu.nt_pages[3][0], 0x89);
+    board->write(0x2006, 0x20);
+    board->write(0x2006, 0x00);
+    board->write(0x2007, 0x42);
+    EXPECT_EQ(board->cart.chr()[0x85 * 1024], 0x85) << "the ROM is not written";
+
+    Mapper_Board records;
+    ASSERT_EQ(load(records, 68, 128, 256), nullptr);
+    records.load_regs(board->save_regs());
+    EXPECT_EQ(records.machine.ppu().nt_pages[1][0], 0x85);
+
+    // Another cartridge in the same machine: no slot may point into the old
+    // one's CHR.
+    Nes_Cartridge other;
+    ASSERT_EQ(other.grow_prg(32 * 1024), nullptr);
+    other.set_flags(0);
+    ASSERT_EQ(board->machine.load_cartridge(&other), nullptr);
+    board->cart.clear();
+    board->write(0x2006, 0x2C);
+    board->write(0x2006, 0x00);
+    board->write(0x2007, 0x42);
+    for (int i = 0; i < 4; i++) EXPECT_EQ(ppu.nt_rom_slots & (1 << i), 0) << i;
+}
+
 TEST(AsicBoards, Mmc1aSaveRamIsNeverDisabled) {
     Mapper_Board board;
     ASSERT_EQ(load(board, 155, 256, 128), nullptr);

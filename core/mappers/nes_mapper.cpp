@@ -115,15 +115,22 @@ void Nes_Mapper::set_nametable_layout(int p0, int p1, int p2, int p3) {
     ppu.set_nametable_pages(p0, p1, p2, p3);
 }
 
+const uint8_t Nes_Mapper::mirroring_mode_pages[4][4] = {
+    {0, 1, 0, 1},
+    {0, 0, 1, 1},
+    {0, 0, 0, 0},
+    {1, 1, 1, 1},
+};
+
 void Nes_Mapper::set_mirroring_mode(int mode) {
-    static constexpr uint8_t pages[4][4] = {
-        {0, 1, 0, 1},
-        {0, 0, 1, 1},
-        {0, 0, 0, 0},
-        {1, 1, 1, 1},
-    };
-    const uint8_t* p = pages[mode & 3];
+    const uint8_t* p = mirroring_mode_pages[mode & 3];
     set_nametable_layout(p[0], p[1], p[2], p[3]);
+}
+
+void Nes_Mapper::set_nametable_chr(int slot, int bank) {
+    Nes_Picture_Unit& ppu = machine->ppu();
+    if (machine->access_time > ppu.next_line_event) ppu.catch_up_lines(machine->access_time);
+    ppu.set_nametable_rom(slot, bank << 10);
 }
 
 void Nes_Mapper::irq_timing_changed() {

@@ -96,6 +96,10 @@ protected:
     // The mirroring most boards encode in two bits: 0 vertical, 1 horizontal,
     // 2 page 0 in all slots, 3 page 1 (higher bits ignored).
     void set_mirroring_mode(int mode);
+    // The page of each slot for those modes.
+    static const uint8_t mirroring_mode_pages[4][4];
+    // The nametable slot (0-3) shows 1 KB CHR ROM bank bank, read only.
+    void set_nametable_chr(int slot, int bank);
     // The board's IRQ state or timing changed.
     void irq_timing_changed();
 

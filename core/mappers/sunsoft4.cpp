@@ -3,10 +3,11 @@
 // the PRG register.
 //
 // $8000, $9000, $A000, $B000 CHR banks; $C000 and $D000 the CHR ROM banks the
-// nametables can come from; $E000 mirroring (bits 0-1: vertical, horizontal,
-// page 0, page 1) and bit 4 nametables from CHR ROM; $F000 PRG bank (bits
-// 0-3) and bit 4 RAM on. Not built: nametables from CHR ROM (After Burner);
-// the two registers are kept in the record but change nothing.
+// nametables can come from (1 KB banks 128 and up); $E000 mirroring (bits
+// 0-1: vertical, horizontal, page 0, page 1) and bit 4 nametables from CHR
+// ROM, which After Burner draws its backgrounds with: the mirroring then
+// chooses between the two ROM banks as it would between the two pages of
+// RAM; $F000 PRG bank (bits 0-3) and bit 4 RAM on.
 
 #include <new>
 
@@ -37,6 +38,7 @@ public:
             select_chr(uint32_t(reg) * 0x800, 11, data);
         } else if (reg < 6) {
             state.nt_banks[reg - 4] = uint8_t(data);
+            if (state.control & 0x10) update_mirroring();
         } else if (reg == 6) {
             state.control = uint8_t(data);
             update_mirroring();
@@ -53,7 +55,12 @@ public:
     }
 
 private:
-    void update_mirroring() { set_mirroring_mode(state.control); }
+    void update_mirroring() {
+        if (!(state.control & 0x10)) return set_mirroring_mode(state.control);
+        const uint8_t* b = mirroring_mode_pages[state.control & 3];
+        for (int slot = 0; slot < 4; slot++)
+            set_nametable_chr(slot, state.nt_banks[b[slot]] | 0x80);
+    }
     void update_prg() {
         select_prg(0x8000, 14, state.prg & 0x0F);
         machine->set_save_ram_mode((state.prg & 0x10) != 0, false);
