@@ -232,7 +232,7 @@ void Nes_Picture_Unit::draw_lines(int first, int count, uint8_t* rows, int32_t p
     if (first == 0 && (passes & pass_background))
         std::memset(line_sprite_count, 64 - sprite_limit, sizeof line_sprite_count);
     if (!(shown & passes)) return;
-    if (tiles_dirty && chr_is_ram) {
+    if (tiles_dirty && chr_writable()) {
         tiles_dirty = 0;
         convert_dirty_tiles();
     }
@@ -522,7 +522,7 @@ void Nes_Picture_Unit::convert_dirty_tiles() {
             while (bits) {
                 int k = __builtin_ctz(bits);
                 bits &= bits - 1;
-                convert_tile(8 * j + k);
+                convert_tile(chr_ram_offset / 16 + 8 * j + k);
             }
         }
     }

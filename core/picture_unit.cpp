@@ -52,12 +52,13 @@ Nes_Picture_Unit::Nes_Picture_Unit() {
 
 Nes_Picture_Unit::~Nes_Picture_Unit() {
     std::free(tile_cache_block);
+    std::free(mixed_chr);
     std::free(vram);
 }
 
 // CHR and tile caches
 
-emu_error_t Nes_Picture_Unit::load_chr(const uint8_t* chr_rom, int32_t size) {
+emu_error_t Nes_Picture_Unit::load_chr(const uint8_t* chr_rom, int32_t size, bool ram_beside_rom) {
     close_chr();
     if (!vram) {
         vram = static_cast<uint8_t*>(std::malloc(vram_block_size));
@@ -77,6 +78,15 @@ emu_error_t Nes_Picture_Unit::load_chr(const uint8_t* chr_rom, int32_t size) {
         chr_data = chr_ram;
         chr_size = chr_ram_size;
         chr_is_ram = 1;
+    } else if (ram_beside_rom) {
+        mixed_chr = static_cast<uint8_t*>(std::malloc(size_t(usable) + chr_ram_size));
+        if (!mixed_chr) return err_out_of_memory;
+        std::memcpy(mixed_chr, chr_rom, size_t(usable));
+        std::memset(mixed_chr + usable, 0xFF, chr_ram_size);
+        chr_data = mixed_chr;
+        chr_ram = mixed_chr + usable;
+        chr_ram_offset = usable;
+        chr_size = usable + chr_ram_size;
     }
     map_straight();
 
@@ -91,7 +101,7 @@ emu_error_t Nes_Picture_Unit::load_chr(const uint8_t* chr_rom, int32_t size) {
 
     mark_all_tiles_dirty();
     if (!chr_is_ram) {
-        tiles_dirty = 0;
+        tiles_dirty = chr_ram_offset != 0;
         convert_tiles(0, chr_size);
     }
     return nullptr;
@@ -102,6 +112,10 @@ void Nes_Picture_Unit::close_chr() {
     tile_cache_block = nullptr;
     tile_bitmap_cache = nullptr;
     mirrored_tile_cache = nullptr;
+    std::free(mixed_chr);
+    mixed_chr = nullptr;
+    chr_ram_offset = 0;
+    if (vram) chr_ram = vram + nametable_ram_size;
     // Never leave a pointer into a cartridge that is going away.
     chr_data = chr_ram;
     chr_size = chr_ram ? int32_t(chr_ram_size) : 0;
@@ -493,7 +507,15 @@ int Nes_Picture_Unit::write_vram_data(int data) {
     r.vram_addr = uint16_t(old + vram_increment);
     uint32_t address = old & 0x3FFFu;
     if (address < 0x2000) {
-        // Always the CHR RAM, whatever the banks say: with CHR ROM nobody sees it.
+        if (chr_ram_offset) {
+            // RAM beside the ROM: through the banks, and only where they
+            // show the RAM.
+            int32_t at = chr_pages[address >> 10] + int32_t(address) - chr_ram_offset;
+            if (at < 0) return old ^ r.vram_addr;
+            address = uint32_t(at);
+        }
+        // Otherwise always the CHR RAM, whatever the banks say: with CHR ROM
+        // nobody sees it.
         chr_ram[address] = uint8_t(data);
         dirty_tile_bits[address >> 7] |= uint8_t(1 << ((address >> 4) & 7));
         tiles_dirty = 1;
@@ -563,7 +585,7 @@ void Nes_Picture_Unit::save_state(Nes_Snapshot* out) const {
         out->nametable_size = 4096;
     }
     out->chr_size = 0;
-    if (chr_is_ram) {
+    if (chr_writable()) {
         std::memcpy(out->chr, chr_ram, chr_ram_size);
         out->chr_size = chr_ram_size;
     }
@@ -602,6 +624,6 @@ void Nes_Picture_Unit::load_state(const Nes_Snapshot& in) {
         }
         std::memcpy(vram, in.nametable, 2048);
     }
-    if (chr_is_ram && in.chr_size > 0) std::memcpy(chr_ram, in.chr, chr_ram_size);
+    if (chr_writable() && in.chr_size > 0) std::memcpy(chr_ram, in.chr, chr_ram_size);
     mark_all_tiles_dirty();
 }

@@ -39,6 +39,7 @@ constexpr Board_Cart board_carts[] = {
     {"x1005_board_80.nes", "X1-005 BOARD PASSED", false},
     {"x1005_board_207.nes", "X1-005 BOARD PASSED", false},
     {"txsrom_board.nes", "TXSROM BOARD PASSED", true},
+    {"tqrom_board.nes", "TQROM BOARD PASSED", true},
     {"mapper189_board.nes", "MAPPER 189 BOARD PASSED", false},
     {"namco108_board_206.nes", "NAMCO 108 BOARD PASSED", false},
     {"namco108_board_76.nes", "NAMCO 108 BOARD PASSED", false},

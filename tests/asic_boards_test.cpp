@@ -25,9 +25,9 @@
 namespace {
 
 // Every number the boards with IRQ counters and the ASIC boards register.
-constexpr int asic_numbers[] = {9,   10,  75,  21,  22,  23,  25, 73, 16,  153,
-                                157, 159, 64,  158, 65,  67,  68, 33, 48,  80,
-                                207, 118, 189, 245, 155, 206, 76, 88, 154, 210};
+constexpr int asic_numbers[] = {9,   10,  75,  21,  22,  23, 25, 73,  16, 153, 157,
+                                159, 64,  158, 65,  67,  68, 33, 48,  80, 207, 118,
+                                119, 189, 245, 155, 206, 76, 88, 154, 210};
 
 emu_error_t load(Mapper_Board& board, int mapper, int32_t prg_kb = 256, int32_t chr_kb = 256,
                  uint32_t flags = 0) {
@@ -144,6 +144,7 @@ TEST(AsicBoards, RecordRebuildsTheSameMapping) {
           {0x8001, 0x85},
           {0x8000, 6},
           {0x8001, 3}}},
+        {119, {{0x8000, 0x82}, {0x8001, 0x43}, {0x8000, 0x83}, {0x8001, 9}}},
         {189, {{0x4120, 0x21}, {0x8000, 2}, {0x8001, 9}}},
         {245, {{0x8000, 0}, {0x8001, 2}, {0x8000, 6}, {0x8001, 5}}},
         {155, {{0x8000, 0x80}, {0xE000, 1}, {0xE000, 1}, {0xE000, 0}, {0xE000, 0}, {0xE000, 0}}},

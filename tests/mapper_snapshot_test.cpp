@@ -141,6 +141,8 @@ std::vector<Snapshot_Case> snapshot_cases() {
         {"x1005_board_80", cart_path("x1005_board_80.nes"), 125, 90, no_input, true},
         {"x1005_board_207", cart_path("x1005_board_207.nes"), 125, 90, no_input, true},
         {"txsrom_board", cart_path("txsrom_board.nes"), 125, 90, no_input, true},
+        // CHR RAM beside the ROM: the RAM's tiles are in the snapshot.
+        {"tqrom_board", cart_path("tqrom_board.nes"), 125, 90, no_input, true},
         {"mapper189_board", cart_path("mapper189_board.nes"), 125, 90, no_input, true},
         {"namco108_board_206", cart_path("namco108_board_206.nes"), 125, 90, no_input, true},
         {"namco108_board_154", cart_path("namco108_board_154.nes"), 125, 90, no_input, true},

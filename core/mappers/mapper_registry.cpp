@@ -48,6 +48,7 @@ Nes_Mapper* new_mapper_taito_tc0690();
 Nes_Mapper* new_mapper_taito_x1005();
 Nes_Mapper* new_mapper_taito_x1005_207();
 Nes_Mapper* new_mapper_txsrom();
+Nes_Mapper* new_mapper_tqrom();
 Nes_Mapper* new_mapper_189();
 Nes_Mapper* new_mapper_245();
 Nes_Mapper* new_mapper_dxrom();
@@ -141,6 +142,7 @@ void Nes_Mapper::add_extra_mapper_types() {
     add_mapper_type(80, new_mapper_taito_x1005);
     add_mapper_type(207, new_mapper_taito_x1005_207);
     add_mapper_type(118, new_mapper_txsrom);
+    add_mapper_type(119, new_mapper_tqrom);
     add_mapper_type(189, new_mapper_189);
     add_mapper_type(245, new_mapper_245);
     // MMC1A: its save RAM is never disabled, which the MMC1 here already does.

@@ -2,6 +2,9 @@
 // - TxSROM (mapper 118): CHR bank bit 7 drives the nametable page of the slot
 //   whose pattern addresses it serves ($0000-$0FFF only), so $A000 does
 //   nothing.
+// - TQROM (mapper 119): 8 KB of CHR RAM besides the CHR ROM; a CHR bank
+//   value with bit 6 set picks RAM (its low three bits, in 1 KB), otherwise
+//   ROM (the low six bits).
 // - Mapper 189: a 32 KB PRG bank from writes to $4120-$7FFF (both nibbles
 //   ORed); the MMC3's PRG registers are not wired.
 // - Mapper 245 (Waixing): 8 KB of CHR RAM without banking, and R0 bit 1 as
@@ -11,6 +14,7 @@
 #include <new>
 
 #include "core/mappers/mmc3.h"
+#include "core/nes_cartridge.h"
 #include "core/nes_machine.h"
 
 namespace {
@@ -32,6 +36,26 @@ private:
     int chr_bank_1k(int slot) const {
         if (state.bank_select & 0x80) return state.banks[2 + slot];
         return (state.banks[slot >> 1] & 0xFE) | (slot & 1);
+    }
+};
+
+class Mapper_Tqrom : public Mapper_Mmc3 {
+public:
+    Mapper_Tqrom() { chr_ram_beside_rom_ = true; }
+
+protected:
+    void update_chr() override {
+        int32_t rom_size = cartridge->chr_size() & ~1023;
+        int32_t rom_banks = rom_size >> 10;
+        uint32_t swap = (state.bank_select & 0x80) ? 4 : 0;
+        for (uint32_t slot = 0; slot < 8; slot++) {
+            // The bank the MMC3 shows at $0000 + $400 x slot before the swap.
+            int v = slot < 4 ? (state.banks[slot >> 1] & 0xFE) | int(slot & 1)
+                             : state.banks[2 + (slot - 4)];
+            int32_t offset = (v & 0x40) ? rom_size + (v & 7) * 1024
+                                        : (rom_banks ? (v & 0x3F) % rom_banks : 0) * 1024;
+            select_chr_1k_at((slot ^ swap) * 0x400, offset);
+        }
     }
 };
 
@@ -80,6 +104,10 @@ protected:
 
 Nes_Mapper* new_mapper_txsrom() {
     return new (std::nothrow) Mapper_Txsrom;
+}
+
+Nes_Mapper* new_mapper_tqrom() {
+    return new (std::nothrow) Mapper_Tqrom;
 }
 
 Nes_Mapper* new_mapper_189() {

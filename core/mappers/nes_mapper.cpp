@@ -108,6 +108,12 @@ void Nes_Mapper::select_chr(uint32_t address, int bits, int bank) {
     ppu.select_chr(address, 1u << bits, bank << bits);
 }
 
+void Nes_Mapper::select_chr_1k_at(uint32_t address, int32_t offset) {
+    Nes_Picture_Unit& ppu = machine->ppu();
+    if (machine->access_time > ppu.next_sprite_event) ppu.catch_up_sprites(machine->access_time);
+    ppu.select_chr(address, 0x400, offset);
+}
+
 void Nes_Mapper::set_nametable_layout(int p0, int p1, int p2, int p3) {
     Nes_Picture_Unit& ppu = machine->ppu();
     // Lines already drawn must still see the old pages.

@@ -82,6 +82,9 @@ public:
     // Whether create would find an entry for the number.
     static bool is_supported(int number);
 
+    // The board has 8 KB of CHR RAM besides its CHR ROM (TQROM).
+    bool chr_ram_beside_rom() const { return chr_ram_beside_rom_; }
+
 protected:
     Nes_Mapper();
 
@@ -91,6 +94,9 @@ protected:
     void select_prg(uint32_t address, int bits, int bank);
     // Maps 2^bits bytes of CHR, bank number bank of that size, at PPU address.
     void select_chr(uint32_t address, int bits, int bank);
+    // Maps 1 KB of the picture unit's CHR from offset on at PPU address:
+    // for boards with RAM beside the ROM, which lies after it.
+    void select_chr_1k_at(uint32_t address, int32_t offset);
     // Nametable RAM pages for the slots at $2000, $2400, $2800 and $2C00.
     void set_nametable_layout(int p0, int p1, int p2, int p3);
     // The mirroring most boards encode in two bits: 0 vertical, 1 horizontal,
@@ -119,4 +125,5 @@ protected:
     uint8_t* reg_block;
     int32_t reg_block_size = 0;
     const Nes_Cartridge* cartridge = nullptr;
+    bool chr_ram_beside_rom_ = false;
 };
