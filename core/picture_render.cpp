@@ -135,7 +135,7 @@ void Nes_Picture_Unit::render_latched_lines(int first, int count) {
         // Hidden background is still fetched while sprites are shown.
         if ((r.mask & 0x18) == 0x10) latched_background_line(nullptr);
         step_scroll_lines(1);
-        if (r.mask & 0x18) fetch_sprite_latches(line + 1);
+        fetch_sprite_latches(line + 1);
     }
 }
 
@@ -182,7 +182,10 @@ void Nes_Picture_Unit::latched_background_line(uint8_t* row) {
 // line on.
 void Nes_Picture_Unit::fetch_sprite_latches(int line) {
     if (line >= visible_lines) return;
+    // Recorded also while nothing is shown: the sprites may be switched on
+    // before the line is drawn.
     std::memcpy(sprite_line_pages[line], chr_pages, sizeof chr_pages);
+    if (!(r.mask & 0x18)) return;
     const int h = (r.control & 0x20) ? 16 : 8;
     int found = 0;
     for (int s = 0; s < 64 && found < 8; s++) {
