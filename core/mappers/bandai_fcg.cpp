@@ -6,9 +6,11 @@
 // page 1), A IRQ control (bit 0 counting; the write acknowledges and loads
 // the counter from the latch), B and C the latch's low and high byte, D the
 // serial EEPROM lines, or on mapper 153 the RAM enable (bit 5).
-// - 16: the registers answer at $6000-$7FFF as well as at $8000-$FFFF (the
-//   FCG-1/2 boards had them low, the LZ93D50 ones high). The counter follows
-//   the LZ93D50, whose latch is copied in by the control write.
+// - 16: the registers answer at $6000-$7FFF as well as at $8000-$FFFF: the
+//   FCG-1/2 boards had them low, the LZ93D50 ones high, and their counters
+//   differ. Written low, B and C set the counter itself and A only switches
+//   it (FCG-1/2); written high, B and C set a latch that the A write copies
+//   into the counter (LZ93D50).
 // - 153: 8 KB of CHR RAM; bit 0 of the CHR registers selects the 256 KB half
 //   of a 512 KB PRG ROM (the fixed bank follows), and there is 8 KB of RAM.
 // - 157 (Datach): 8 KB of CHR RAM, so the CHR registers do nothing; the
@@ -47,13 +49,18 @@ public:
 
     bool claim_write(cpu_time_t time, uint32_t address, int data) override {
         if (address < 0x8000 && kind == fcg_kind::m16) {
-            write(time, address, data);
+            write_register(time, address, data, true);
             return true;
         }
         return false;
     }
 
     void write(cpu_time_t time, uint32_t address, int data) override {
+        write_register(time, address, data, false);
+    }
+
+    // fcg12: the FCG-1/2's counter (no latch).
+    void write_register(cpu_time_t time, uint32_t address, int data, bool fcg12) {
         int reg = int(address & 0x0F);
         if (reg < 8) {
             state.chr[reg] = uint8_t(data);
@@ -78,13 +85,18 @@ public:
             advance_to(time);
             state.irq_pending = 0;
             state.irq_control = uint8_t(data & 1);
-            state.counter = state.latch;
+            if (!fcg12) state.counter = state.latch;
             irq_timing_changed();
             break;
         case 0xB:
         case 0xC: {
             int shift = (reg - 0xB) * 8;
             state.latch = uint16_t((state.latch & ~(0xFF << shift)) | (data << shift));
+            if (fcg12) {
+                advance_to(time);
+                state.counter = state.latch;
+                irq_timing_changed();
+            }
             break;
         }
         case 0xD:
