@@ -73,13 +73,7 @@ checks:
     s_end
 
 reset:
-    board_start
-    print "H3001 BOARD"
-    run checks
-    print " PASSED"
-    lda #0
-    sta code
-    jmp finish
+    run_board_checks "H3001 BOARD", checks
 
 ; After the next NMI: the reload value A (low) X (high), loaded, then the
 ; counter on (the arming write), then the loop counts until the next NMI.

@@ -46,13 +46,7 @@ checks:
     s_end
 
 reset:
-    board_start
-    print "MAPPER 189 BOARD"
-    run checks
-    print " PASSED"
-    lda #0
-    sta code
-    jmp finish
+    run_board_checks "MAPPER 189 BOARD", checks
 
 ; Each latch write from RAM (ram_code); the bank is read back at both ends.
 .proc check_prg
@@ -140,13 +134,7 @@ board_frame:
     inx
     cpx #6
     bne :-
-    bit $2002
-    lda frame
-    sta $2005
-    lda #0
-    sta $2005
-    show_picture
-    rts
+    scroll_and_show
 
 irq:
     rti

@@ -81,13 +81,7 @@ checks:
     s_end
 
 reset:
-    board_start
-    print "NAMCO 175/340 BOARD"
-    run checks
-    print " PASSED"
-    lda #0
-    sta code
-    jmp finish
+    run_board_checks "NAMCO 175/340 BOARD", checks
 
 board_picture:
     jmp two_pages_picture
@@ -112,13 +106,7 @@ board_frame:
     sta $E000
     lda $8000
     sta prg_seen
-    bit $2002
-    lda frame
-    sta $2005
-    lda #0
-    sta $2005
-    show_picture
-    rts
+    scroll_and_show
 
 irq:
     rti

@@ -71,13 +71,7 @@ checks:
     s_end
 
 reset:
-    board_start
-    print "SUNSOFT-3 BOARD"
-    run checks
-    print " PASSED"
-    lda #0
-    sta code
-    jmp finish
+    run_board_checks "SUNSOFT-3 BOARD", checks
 
 ; After the next NMI: the count A (low) X (high), then $D800 starts it (the
 ; arming write), then the loop counts until the next NMI.
@@ -134,13 +128,7 @@ board_frame:
     sta $F800
     lda $8000
     sta prg_seen
-    lda frame
-    and #$20
-    lsr a
-    lsr a
-    lsr a
-    lsr a
-    lsr a
+    frame_bit5
     sta $E800
     bit $2002
     lda frame

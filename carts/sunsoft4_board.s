@@ -97,13 +97,7 @@ checks:
     s_end
 
 reset:
-    board_start
-    print "SUNSOFT-4 BOARD"
-    run checks
-    print " PASSED"
-    lda #0
-    sta code
-    jmp finish
+    run_board_checks "SUNSOFT-4 BOARD", checks
 
 board_picture:
     lda #0
@@ -130,13 +124,7 @@ board_frame:
     lsr a
     and #$10            ; nametables from CHR ROM for 64 frames out of 128
     sta first
-    lda frame
-    and #$20
-    lsr a
-    lsr a
-    lsr a
-    lsr a
-    lsr a
+    frame_bit5
     ora first
     sta $E000
     lda frame
@@ -146,13 +134,7 @@ board_frame:
     sta $C000
     eor #$0F
     sta $D000
-    bit $2002
-    lda frame
-    sta $2005
-    lda #0
-    sta $2005
-    show_picture
-    rts
+    scroll_and_show
 
 irq:
     rti

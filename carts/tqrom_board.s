@@ -75,13 +75,7 @@ checks:
     s_end
 
 reset:
-    board_start
-    print "TQROM BOARD"
-    run checks
-    print " PASSED"
-    lda #0
-    sta code
-    jmp finish
+    run_board_checks "TQROM BOARD", checks
 
 ; The whole pattern space on the RAM for a fill, then pages of counting tiles.
 board_picture:
@@ -123,13 +117,7 @@ board_frame:
     inx
     cpx #6
     bne :-
-    bit $2002
-    lda frame
-    sta $2005
-    lda #0
-    sta $2005
-    show_picture
-    rts
+    scroll_and_show
 
 irq:
     rti

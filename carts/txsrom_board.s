@@ -93,13 +93,7 @@ checks:
     s_end
 
 reset:
-    board_start
-    print "TXSROM BOARD"
-    run checks
-    print " PASSED"
-    lda #0
-    sta code
-    jmp finish
+    run_board_checks "TXSROM BOARD", checks
 
 board_picture:
     lda #$00            ; R0 page 0, R1 page 1: horizontal

@@ -65,13 +65,7 @@ checks:
     s_end
 
 reset:
-    board_start
-    print "VRC1 BOARD"
-    run checks
-    print " PASSED"
-    lda #0
-    sta code
-    jmp finish
+    run_board_checks "VRC1 BOARD", checks
 
 board_picture:
     lda #0
@@ -92,21 +86,9 @@ board_frame:
     sta $8000
     lda $8000
     sta prg_seen
-    lda frame
-    and #$20
-    lsr a
-    lsr a
-    lsr a
-    lsr a
-    lsr a
+    frame_bit5
     sta $9000
-    bit $2002
-    lda frame
-    sta $2005
-    lda #0
-    sta $2005
-    show_picture
-    rts
+    scroll_and_show
 
 irq:
     rti

@@ -51,13 +51,7 @@ checks:
     s_end
 
 reset:
-    board_start
-    print "VRC3 BOARD"
-    run checks
-    print " PASSED"
-    lda #0
-    sta code
-    jmp finish
+    run_board_checks "VRC3 BOARD", checks
 
 ; The latch in A (low) and X (high), nibble by nibble.
 .proc set_latch
