@@ -54,7 +54,7 @@ class Mapper_152 : public Applied_Latch {
     void apply(int latch) override {
         select_prg(0x8000, 14, (latch >> 4) & 7);
         select_chr(0, 13, latch & 0x0F);
-        set_mirroring(latch >> 7 ? mirror_single_1 : mirror_single_0);
+        set_mirroring_mode(latch >> 7 ? mirroring_page_1 : mirroring_page_0);
     }
 };
 
@@ -69,9 +69,9 @@ class Mapper_78 : public Applied_Latch {
         select_chr(0, 13, latch >> 4);
         bool bit = (latch & 0x08) != 0;
         if (header_four_screen())
-            set_mirroring(bit ? mirror_vertical : mirror_horizontal);
+            set_mirroring_mode(bit ? mirroring_vertical : mirroring_horizontal);
         else
-            set_mirroring(bit ? mirror_single_1 : mirror_single_0);
+            set_mirroring_mode(bit ? mirroring_page_1 : mirroring_page_0);
     }
 };
 
@@ -108,7 +108,7 @@ class Mapper_113 : public Nina_Latch {
     void apply(int latch) override {
         select_prg(0x8000, 15, (latch >> 3) & 7);
         select_chr(0, 13, (latch & 7) | ((latch >> 3) & 8));
-        set_mirroring(latch & 0x80 ? mirror_vertical : mirror_horizontal);
+        set_mirroring_mode(latch & 0x80 ? mirroring_vertical : mirroring_horizontal);
     }
 };
 
@@ -119,7 +119,7 @@ class Mapper_89 : public Applied_Latch {
     void apply(int latch) override {
         select_prg(0x8000, 14, (latch >> 4) & 7);
         select_chr(0, 13, (latch & 7) | ((latch >> 4) & 8));
-        set_mirroring(latch & 0x08 ? mirror_single_1 : mirror_single_0);
+        set_mirroring_mode(latch & 0x08 ? mirroring_page_1 : mirroring_page_0);
     }
 };
 

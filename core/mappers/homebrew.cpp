@@ -87,7 +87,7 @@ private:
             select_prg(0xC000, 14, fixed_low ? switched : (state.outer << 1) | 1);
         }
         select_chr(0, 13, state.chr & 3);
-        set_mirroring(state.mode & 3);
+        set_mirroring_mode((state.mode & 3) ^ 2); // its own order: one-screen 0, 1, V, H
     }
 
     action53_state_t state = {};
@@ -115,7 +115,7 @@ public:
         select_prg(0x8000, 14, latch & 0x1F);
         select_chr(0, 13, (latch >> 5) & 3);
         if (header_four_screen() && !header_vertical_mirroring())
-            set_mirroring(latch & 0x80 ? mirror_single_1 : mirror_single_0);
+            set_mirroring_mode(latch & 0x80 ? mirroring_page_1 : mirroring_page_0);
     }
 };
 

@@ -53,7 +53,7 @@ public:
         select_prg(0xE000, 13, -1);
         for (uint32_t i = 0; i < 8; i++) select_chr(i * 0x400, 10, state.chr[i]);
         if (state.control & 0x80)
-            set_mirroring(state.control & 1 ? mirror_horizontal : mirror_vertical);
+            set_mirroring_mode(state.control & 1 ? mirroring_horizontal : mirroring_vertical);
     }
 
 private:

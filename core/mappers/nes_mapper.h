@@ -55,6 +55,9 @@ public:
 
     // PPU address line A12 rose through a $2006/$2007 access.
     virtual void on_a12_rise();
+    // The picture unit read the upper plane of tile $FD or $FE at address;
+    // only while the board has set the picture unit's watch_latch_tiles.
+    virtual void on_pattern_fetch(uint32_t address);
 
     // Copies the record into reg_block (cut to reg_block_size, the rest zero)
     // and rebuilds the banks.
@@ -83,6 +86,9 @@ public:
     // Whether create would find an entry for the number.
     static bool is_supported(int number);
 
+    // The board has 8 KB of CHR RAM besides its CHR ROM (TQROM).
+    bool chr_ram_beside_rom() const { return chr_ram_beside_rom_; }
+
 protected:
     Nes_Mapper();
 
@@ -94,11 +100,19 @@ protected:
     void select_chr(uint32_t address, int bits, int bank);
     // 2^bits bytes of pattern space at address read as $FF and ignore writes.
     void blank_chr(uint32_t address, int bits);
+    // Maps 1 KB of the picture unit's CHR from offset on at PPU address:
+    // for boards with RAM beside the ROM, which lies after it.
+    void select_chr_1k_at(uint32_t address, int32_t offset);
     // Nametable RAM pages for the slots at $2000, $2400, $2800 and $2C00.
     void set_nametable_layout(int p0, int p1, int p2, int p3);
-    // The usual layouts, numbered as most boards' two mirroring bits are.
-    enum { mirror_single_0, mirror_single_1, mirror_vertical, mirror_horizontal };
-    void set_mirroring(int mirroring);
+    // The mirroring most boards encode in two bits: 0 vertical, 1 horizontal,
+    // 2 page 0 in all slots, 3 page 1 (higher bits ignored).
+    enum { mirroring_vertical, mirroring_horizontal, mirroring_page_0, mirroring_page_1 };
+    void set_mirroring_mode(int mode);
+    // The page of each slot for those modes.
+    static const uint8_t mirroring_mode_pages[4][4];
+    // The nametable slot (0-3) shows 1 KB CHR ROM bank bank, read only.
+    void set_nametable_chr(int slot, int bank);
     // The board's IRQ state or timing changed.
     void irq_timing_changed();
 
@@ -119,6 +133,7 @@ protected:
     int32_t reg_block_size = 0;
     int32_t chr_ram_bytes = 0x2000; // set by boards with more, up to 32 KB
     const Nes_Cartridge* cartridge = nullptr;
+    bool chr_ram_beside_rom_ = false;
 
 private:
     // The picture unit, its sprites caught up to the access in progress.
