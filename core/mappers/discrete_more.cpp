@@ -75,21 +75,35 @@ class Mapper_78 : public Applied_Latch {
     }
 };
 
-// The NINA-03/06 register: written at $4100-$5FFF where address bit 8 is set
-// ((address & $E100) = $4100); the sound unit's registers stay its own.
-class Nina_Latch : public Applied_Latch {
+// A latch below $8000, in the 8 KB page of match, where (address & mask) =
+// match; writes to $8000-$FFFF do nothing.
+class Window_Latch : public Applied_Latch {
 public:
     void write(cpu_time_t, uint32_t, int) override {}
     bool claim_write(cpu_time_t, uint32_t address, int data) override {
-        if ((address & 0xE100) != 0x4100) return false;
+        if ((address & mask) != match) return false;
         state.latch = uint8_t(data);
         apply(data);
         return true;
     }
     void rebuild_banks() override {
-        machine->route_to_mapper(0x4000, 0x2000, false, true);
+        machine->route_to_mapper(match & 0xE000, 0x2000, false, true);
         apply(state.latch);
     }
+
+protected:
+    Window_Latch(uint32_t address_mask, uint32_t address_match)
+        : mask(address_mask), match(address_match) {}
+
+private:
+    uint32_t mask, match;
+};
+
+// The NINA-03/06 register: written at $4100-$5FFF where address bit 8 is set;
+// the sound unit's registers stay its own.
+class Nina_Latch : public Window_Latch {
+protected:
+    Nina_Latch() : Window_Latch(0xE100, 0x4100) {}
 };
 
 // Mapper 79 (NINA-03/06): 32 KB PRG in bit 3, 8 KB CHR in bits 0-2. Mirroring
@@ -140,19 +154,9 @@ class Mapper_93 : public Applied_Latch {
 
 // The register of Jaleco's and Sunsoft's boards at $6000-$7FFF, which have no
 // RAM there.
-class Latch_At_6000 : public Applied_Latch {
-public:
-    void write(cpu_time_t, uint32_t, int) override {}
-    bool claim_write(cpu_time_t, uint32_t address, int data) override {
-        if (address >= 0x8000) return false;
-        state.latch = uint8_t(data);
-        apply(data);
-        return true;
-    }
-    void rebuild_banks() override {
-        machine->route_to_mapper(0x6000, 0x2000, false, true);
-        apply(state.latch);
-    }
+class Latch_At_6000 : public Window_Latch {
+protected:
+    Latch_At_6000() : Window_Latch(0xE000, 0x6000) {}
 };
 
 // Mapper 140 (Jaleco JF-11/JF-14): 32 KB PRG in bits 4-5, 8 KB CHR in bits
