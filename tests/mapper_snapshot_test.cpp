@@ -1,5 +1,7 @@
 // Snapshots taken in the middle of a run on the MMC3, MMC5 and mapper 156
-// boards, with their IRQs running and banks switched every frame: restored,
+// boards and on every board our ASIC board cartridges cover (CHR latches,
+// VRC, Bandai, RAMBO-1, Irem, Sunsoft, Taito and Namco counters and banks),
+// with their IRQs running and banks switched every frame: restored,
 // directly or through the block file form, the run continues with the same
 // pictures and ends in the same state as the original.
 #include <gtest/gtest.h>
@@ -116,6 +118,61 @@ std::vector<Snapshot_Case> snapshot_cases() {
         // multiple of 8), all four nametable pages shown in turn.
         {"mmc5_board", cart_path("mmc5_board.nes"), 125, 90, no_input, true},
         {"mapper156_board", cart_path("mapper156_board.nes"), 125, 90, no_input, true},
+        // The boards with IRQ counters and the licensed ASIC boards: each
+        // counter runs into a split (or its state is kept) across the
+        // snapshot; MMC2 and MMC4 pictures move their latches mid-line.
+        {"mmc2_board", cart_path("mmc2_board.nes"), 125, 90, no_input, true},
+        {"mmc4_board", cart_path("mmc4_board.nes"), 125, 90, no_input, true},
+        {"vrc1_board", cart_path("vrc1_board.nes"), 125, 90, no_input, true},
+        {"vrc4_board_21", cart_path("vrc4_board_21.nes"), 125, 90, no_input, true},
+        {"vrc4_board_22", cart_path("vrc4_board_22.nes"), 125, 90, no_input, true},
+        {"vrc4_board_23", cart_path("vrc4_board_23.nes"), 125, 90, no_input, true},
+        {"vrc4_board_25", cart_path("vrc4_board_25.nes"), 125, 90, no_input, true},
+        {"vrc3_board", cart_path("vrc3_board.nes"), 125, 90, no_input, true},
+        {"bandai_board_16", cart_path("bandai_board_16.nes"), 125, 90, no_input, true},
+        {"bandai_board_153", cart_path("bandai_board_153.nes"), 125, 90, no_input, true},
+        {"rambo1_board_64", cart_path("rambo1_board_64.nes"), 125, 90, no_input, true},
+        {"rambo1_board_158", cart_path("rambo1_board_158.nes"), 125, 90, no_input, true},
+        {"irem_h3001_board", cart_path("irem_h3001_board.nes"), 125, 90, no_input, true},
+        {"sunsoft3_board", cart_path("sunsoft3_board.nes"), 125, 90, no_input, true},
+        {"sunsoft4_board", cart_path("sunsoft4_board.nes"), 125, 90, no_input, true},
+        {"taito_board_33", cart_path("taito_board_33.nes"), 125, 90, no_input, true},
+        {"taito_board_48", cart_path("taito_board_48.nes"), 125, 90, no_input, true},
+        {"x1005_board_80", cart_path("x1005_board_80.nes"), 125, 90, no_input, true},
+        {"x1005_board_207", cart_path("x1005_board_207.nes"), 125, 90, no_input, true},
+        {"txsrom_board", cart_path("txsrom_board.nes"), 125, 90, no_input, true},
+        // CHR RAM beside the ROM: the RAM's tiles are in the snapshot.
+        {"tqrom_board", cart_path("tqrom_board.nes"), 125, 90, no_input, true},
+        {"mapper189_board", cart_path("mapper189_board.nes"), 125, 90, no_input, true},
+        {"namco108_board_206", cart_path("namco108_board_206.nes"), 125, 90, no_input, true},
+        {"namco108_board_154", cart_path("namco108_board_154.nes"), 125, 90, no_input, true},
+        {"namco175_board", cart_path("namco175_board.nes"), 125, 90, no_input, true},
+
+        // The latch, simple ASIC and homebrew boards: PRG switched and read
+        // back, CHR banks (ROM, RAM or cut off) and nametables changed every
+        // 8 frames and left alone in between; 125 frames lands 2-7 frames
+        // into such a stretch. (Mapper 180's latch is back on the program's
+        // bank whenever a frame is drawn: its registers' restore shows in
+        // the board tests instead.)
+        {"cprom_board", cart_path("cprom_board.nes"), 125, 90, no_input, true},
+        {"action53_board", cart_path("action53_board.nes"), 125, 90, no_input, true},
+        {"unrom512_board", cart_path("unrom512_board.nes"), 125, 90, no_input, true},
+        {"g101_board", cart_path("g101_board.nes"), 125, 90, no_input, true},
+        {"mapper70_board", cart_path("mapper70_board.nes"), 125, 90, no_input, true},
+        {"mapper78_board", cart_path("mapper78_board.nes"), 125, 90, no_input, true},
+        {"mapper78_irem_board", cart_path("mapper78_irem_board.nes"), 125, 90, no_input, true},
+        {"mapper79_board", cart_path("mapper79_board.nes"), 125, 90, no_input, true},
+        {"mapper89_board", cart_path("mapper89_board.nes"), 125, 90, no_input, true},
+        {"mapper93_board", cart_path("mapper93_board.nes"), 125, 90, no_input, true},
+        {"gtrom_board", cart_path("gtrom_board.nes"), 125, 90, no_input, true},
+        {"mapper113_board", cart_path("mapper113_board.nes"), 125, 90, no_input, true},
+        {"mapper140_board", cart_path("mapper140_board.nes"), 125, 90, no_input, true},
+        {"mapper144_board", cart_path("mapper144_board.nes"), 125, 90, no_input, true},
+        {"mapper152_board", cart_path("mapper152_board.nes"), 125, 90, no_input, true},
+        {"mapper180_board", cart_path("mapper180_board.nes"), 125, 90, no_input, true},
+        {"mapper184_board", cart_path("mapper184_board.nes"), 125, 90, no_input, true},
+        {"mapper185_board", cart_path("mapper185_board.nes"), 125, 90, no_input, true},
+        {"mapper193_board", cart_path("mapper193_board.nes"), 125, 90, no_input, true},
         {"BladeBuster", testrom_path("other/BladeBuster.nes"), 1201, 120, blade_buster_pads, true},
         // On an NTSC console this PAL demo stays on one black picture (its NMI
         // handler outlasts the frame); the final state still has to match.

@@ -356,6 +356,94 @@ TEST_F(PictureUnit, ChrBanksWrapAtTheDataSize) {
     }
 }
 
+// Boards with more than 8 KB of CHR RAM bank it: $2007 writes land in the
+// bank the slot shows, and a snapshot carries all of it.
+TEST_F(PictureUnit, BankedChrRamTakesWritesThroughItsBanks) {
+    for (int32_t ram : {0x4000, 0x8000}) {
+        SCOPED_TRACE(ram);
+        ASSERT_EQ(ppu.load_chr(nullptr, 0, ram), nullptr);
+        ppu.reset(true);
+        ppu.start_frame(0);
+        const int32_t last_bank = ram - 0x2000;
+        ppu.select_chr(0, 0x2000, last_bank);
+        poke(0x0010, 0x5A);
+        poke(0x1FFF, 0xA5);
+        EXPECT_EQ(ppu.chr_ram[last_bank + 0x10], 0x5A);
+        EXPECT_EQ(ppu.chr_ram[last_bank + 0x1FFF], 0xA5);
+        EXPECT_EQ(ppu.chr_ram[0x10], 0xFF) << "the unmapped address took the write";
+
+        ppu.select_chr(0, 0x2000, 0);
+        EXPECT_EQ(ppu.pattern_byte(0x0010), 0xFF);
+        ppu.select_chr(0x1000, 0x400, last_bank + 0x1C00);
+        EXPECT_EQ(ppu.pattern_byte(0x1000 + 0x3FF), 0xA5);
+
+        Nes_Free_Snapshot snap;
+        snap.clear();
+        ppu.save_state(&snap);
+        ASSERT_EQ(snap.chr_size, ram);
+        EXPECT_EQ(snap.chr[last_bank + 0x1FFF], 0xA5);
+        std::memset(ppu.chr_ram, 0, size_t(ram));
+        ppu.load_state(snap);
+        EXPECT_EQ(ppu.chr_ram[last_bank + 0x10], 0x5A);
+    }
+}
+
+// A record of 8 KB (from a board with less CHR RAM) restores those 8 KB and
+// zeros after them, whatever else the snapshot's storage holds.
+TEST_F(PictureUnit, ShortChrRecordLeavesTheRestZero) {
+    ASSERT_EQ(ppu.load_chr(nullptr, 0, 0x8000), nullptr);
+    ppu.reset(true);
+    Nes_Free_Snapshot snap;
+    snap.clear();
+    ppu.save_state(&snap);
+    std::memset(snap.chr, 0x11, 0x2000);
+    std::memset(snap.chr + 0x2000, 0x77, Nes_Snapshot::chr_max - 0x2000);
+    snap.chr_size = 0x2000;
+    ppu.load_state(snap);
+    EXPECT_EQ(ppu.chr_ram[0x1FFF], 0x11);
+    for (int32_t i = 0x2000; i < 0x8000; i += 0x3FF) ASSERT_EQ(ppu.chr_ram[i], 0) << i;
+}
+
+// A board can cut pattern memory off: the slots read $FF, whatever lies
+// below, and writes through them are lost.
+TEST_F(PictureUnit, BlankedSlotsReadFFAndDropWrites) {
+    for (bool chr_ram : {false, true}) {
+        SCOPED_TRACE(chr_ram ? "CHR RAM" : "CHR ROM");
+        load(chr_ram);
+        ppu.start_frame(0);
+        if (chr_ram) poke(0x1000, 0x00);
+        ppu.blank_chr(0x1000, 0x1000);
+        for (uint32_t a : {0x1000u, 0x17FFu, 0x1FFFu}) EXPECT_EQ(ppu.pattern_byte(a), 0xFF) << a;
+        EXPECT_EQ(ppu.pattern_byte(0x0C00), chr_ram ? 0xFF : 3) << "the slot before stays";
+        poke(0x1000, 0x42);
+        set_address(0, 0x1000);
+        read(0, 7);
+        EXPECT_EQ(read(0, 7), 0xFF);
+        if (chr_ram) {
+            EXPECT_EQ(ppu.chr_ram[0x1000], 0x00);
+            ppu.select_chr(0x1000, 0x1000, 0x1000);
+            EXPECT_EQ(ppu.pattern_byte(0x1000), 0x00);
+        }
+    }
+}
+
+// A board whose one RAM chip holds patterns and nametables: the slots
+// read and write CHR RAM, and the snapshot's CHR RAM carries them.
+TEST_F(PictureUnit, NametablesCanLieInChrRam) {
+    ASSERT_EQ(ppu.load_chr(nullptr, 0, 0x8000), nullptr);
+    ppu.reset(true);
+    ppu.start_frame(0);
+    ppu.set_nametables_in_chr_ram(0x6000);
+    for (int slot = 0; slot < 4; slot++) poke(0x2000 + slot * 0x400 + 5, 0x30 + slot);
+    for (int slot = 0; slot < 4; slot++)
+        EXPECT_EQ(ppu.chr_ram[0x6000 + slot * 0x400 + 5], 0x30 + slot);
+    EXPECT_EQ(ppu.nametable_ram()[5], 0xFF);
+    Nes_Free_Snapshot snap;
+    snap.clear();
+    ppu.save_state(&snap);
+    EXPECT_EQ(snap.chr[0x6C05], 0x33);
+}
+
 TEST_F(PictureUnit, VramWritesReportBitChangesOfTheAddress) {
     load();
     ppu.start_frame(0);

@@ -25,6 +25,59 @@ Nes_Mapper* new_mapper_namco106();
 Nes_Mapper* new_mapper_vrc7();
 Nes_Mapper* new_mapper_156();
 
+// Boards with IRQ counters and the licensed ASIC boards.
+Nes_Mapper* new_mapper_mmc2();
+Nes_Mapper* new_mapper_mmc4();
+Nes_Mapper* new_mapper_vrc1();
+Nes_Mapper* new_mapper_vrc4_21();
+Nes_Mapper* new_mapper_vrc2_22();
+Nes_Mapper* new_mapper_vrc4_23();
+Nes_Mapper* new_mapper_vrc4_25();
+Nes_Mapper* new_mapper_vrc3();
+Nes_Mapper* new_mapper_bandai_16();
+Nes_Mapper* new_mapper_bandai_153();
+Nes_Mapper* new_mapper_bandai_157();
+Nes_Mapper* new_mapper_bandai_159();
+Nes_Mapper* new_mapper_rambo1();
+Nes_Mapper* new_mapper_tengen_800037();
+Nes_Mapper* new_mapper_irem_h3001();
+Nes_Mapper* new_mapper_sunsoft3();
+Nes_Mapper* new_mapper_sunsoft4();
+Nes_Mapper* new_mapper_taito_tc0190();
+Nes_Mapper* new_mapper_taito_tc0690();
+Nes_Mapper* new_mapper_taito_x1005();
+Nes_Mapper* new_mapper_taito_x1005_207();
+Nes_Mapper* new_mapper_txsrom();
+Nes_Mapper* new_mapper_tqrom();
+Nes_Mapper* new_mapper_189();
+Nes_Mapper* new_mapper_245();
+Nes_Mapper* new_mapper_dxrom();
+Nes_Mapper* new_mapper_76();
+Nes_Mapper* new_mapper_88();
+Nes_Mapper* new_mapper_154();
+Nes_Mapper* new_mapper_namco175();
+
+// Discrete-logic, simple ASIC and homebrew boards (discrete_more.cpp,
+// irem_g101.cpp, homebrew.cpp).
+Nes_Mapper* new_mapper_cprom();
+Nes_Mapper* new_mapper_action53();
+Nes_Mapper* new_mapper_unrom512();
+Nes_Mapper* new_mapper_g101();
+Nes_Mapper* new_mapper_70();
+Nes_Mapper* new_mapper_78();
+Nes_Mapper* new_mapper_79();
+Nes_Mapper* new_mapper_89();
+Nes_Mapper* new_mapper_93();
+Nes_Mapper* new_mapper_gtrom();
+Nes_Mapper* new_mapper_113();
+Nes_Mapper* new_mapper_140();
+Nes_Mapper* new_mapper_144();
+Nes_Mapper* new_mapper_152();
+Nes_Mapper* new_mapper_180();
+Nes_Mapper* new_mapper_184();
+Nes_Mapper* new_mapper_185();
+Nes_Mapper* new_mapper_193();
+
 namespace {
 
 struct mapper_type_t {
@@ -86,6 +139,60 @@ void Nes_Mapper::add_extra_mapper_types() {
     add_mapper_type(19, new_mapper_namco106);
     add_mapper_type(85, new_mapper_vrc7);
     add_mapper_type(156, new_mapper_156);
+
+    // Boards with IRQ counters and the licensed ASIC boards.
+    add_mapper_type(9, new_mapper_mmc2);
+    add_mapper_type(10, new_mapper_mmc4);
+    add_mapper_type(75, new_mapper_vrc1);
+    add_mapper_type(21, new_mapper_vrc4_21);
+    add_mapper_type(22, new_mapper_vrc2_22);
+    add_mapper_type(23, new_mapper_vrc4_23);
+    add_mapper_type(25, new_mapper_vrc4_25);
+    add_mapper_type(73, new_mapper_vrc3);
+    add_mapper_type(16, new_mapper_bandai_16);
+    add_mapper_type(153, new_mapper_bandai_153);
+    add_mapper_type(157, new_mapper_bandai_157);
+    add_mapper_type(159, new_mapper_bandai_159);
+    add_mapper_type(64, new_mapper_rambo1);
+    add_mapper_type(158, new_mapper_tengen_800037);
+    add_mapper_type(65, new_mapper_irem_h3001);
+    add_mapper_type(67, new_mapper_sunsoft3);
+    add_mapper_type(68, new_mapper_sunsoft4);
+    add_mapper_type(33, new_mapper_taito_tc0190);
+    add_mapper_type(48, new_mapper_taito_tc0690);
+    add_mapper_type(80, new_mapper_taito_x1005);
+    add_mapper_type(207, new_mapper_taito_x1005_207);
+    add_mapper_type(118, new_mapper_txsrom);
+    add_mapper_type(119, new_mapper_tqrom);
+    add_mapper_type(189, new_mapper_189);
+    add_mapper_type(245, new_mapper_245);
+    // MMC1A: its save RAM is never disabled, which the MMC1 here already does.
+    add_mapper_type(155, new_mapper_mmc1);
+    add_mapper_type(206, new_mapper_dxrom);
+    add_mapper_type(76, new_mapper_76);
+    add_mapper_type(88, new_mapper_88);
+    add_mapper_type(154, new_mapper_154);
+    add_mapper_type(210, new_mapper_namco175);
+
+    // Discrete-logic, simple ASIC and homebrew boards.
+    add_mapper_type(13, new_mapper_cprom);
+    add_mapper_type(28, new_mapper_action53);
+    add_mapper_type(30, new_mapper_unrom512);
+    add_mapper_type(32, new_mapper_g101);
+    add_mapper_type(70, new_mapper_70);
+    add_mapper_type(78, new_mapper_78);
+    add_mapper_type(79, new_mapper_79);
+    add_mapper_type(89, new_mapper_89);
+    add_mapper_type(93, new_mapper_93);
+    add_mapper_type(111, new_mapper_gtrom);
+    add_mapper_type(113, new_mapper_113);
+    add_mapper_type(140, new_mapper_140);
+    add_mapper_type(144, new_mapper_144);
+    add_mapper_type(152, new_mapper_152);
+    add_mapper_type(180, new_mapper_180);
+    add_mapper_type(184, new_mapper_184);
+    add_mapper_type(185, new_mapper_185);
+    add_mapper_type(193, new_mapper_193);
 }
 
 bool Nes_Mapper::is_supported(int number) {
