@@ -97,6 +97,7 @@ const char text_playing[] = "Playing";
 const char text_title[] = "Vantarex";
 const char text_error[] = "Error";
 const char text_config_dirs[] = "Setting up configuration directories";
+const char text_needs_cartridge[] = "Open the game's cartridge first, then its film or snapshot";
 
 const file_dialog_info_t dialog_open_cartridge = {
     "Select a cartridge file...", "NES cartridge files", "*.nes *.NES *.nes.gz *.NES.GZ", "nes"};

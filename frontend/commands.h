@@ -72,6 +72,9 @@ extern const char text_playing[];     // "Playing"
 extern const char text_title[];       // "Vantarex"
 extern const char text_error[];       // "Error", the caption of error boxes
 extern const char text_config_dirs[]; // "Setting up configuration directories"
+// A film or snapshot named on the command line with no game loaded.
+extern const char
+    text_needs_cartridge[]; // "Open the game's cartridge first, then its film or snapshot"
 
 // File dialogs: title, filter name, the patterns it lists (both letter cases,
 // since file names are case-sensitive here) and the default extension.

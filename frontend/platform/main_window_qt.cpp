@@ -285,8 +285,20 @@ void main_window_qt::run_command(int id) {
     update_timer();
 }
 
+// What the command line (or a double click in a file manager) names: films
+// and snapshots play on the game that is loaded; anything else is taken for
+// a cartridge, whatever its name.
 void main_window_qt::open_file(const QString& path) {
-    frame_.open_cartridge(path.toUtf8().toStdString());
+    const std::string p = path.toUtf8().toStdString();
+    const file_kind_t kind = file_kind_of(p);
+    if (kind == file_film || kind == file_snapshot) {
+        if (frame_.game_loaded())
+            frame_.open_by_kind(p);
+        else
+            show_notice(text_needs_cartridge);
+    } else {
+        frame_.open_cartridge(p);
+    }
     update_timer();
 }
 
