@@ -7,7 +7,8 @@
 //   int read_status_fast(cpu_time_t clock);  // LDA/BIT abs of exactly $2002
 //   void write_vram_fast(int data);          // stores to exactly $2007
 //   uint8_t* cpu_ram();  // 2048 bytes of work RAM and 2 slack bytes of 0xF2
-// and, for cpu_run_traced, tracer() and tracer_context().
+// the two queries of core/cpu_idle.h for waiting loops, and, for
+// cpu_run_traced, tracer() and tracer_context().
 //
 // cpu_run(bus, end_time) runs until the clock count reaches the stop time and
 // returns 0, or ends early with 1 (an instruction set I while an IRQ was
@@ -16,10 +17,15 @@
 // before a due IRQ). Registers are written back, clock_count holds the clocks
 // used and irq_time is never on return. An instruction that starts before the
 // stop time always completes, so an end time of 1 runs exactly one.
+//
+// With idle_skip set (and no tracer), the loop also stops at idle_check_time
+// for the waiting-loop watch of core/cpu_idle.h, which may move the clock on
+// over passes of a waiting loop; the results are the same clock for clock.
 #pragma once
 
 #include <cstdint>
 
+#include "core/cpu_idle.h"
 #include "core/nes_cpu.h"
 
 namespace cpu_detail {
@@ -65,7 +71,10 @@ template <class Bus, bool traced> int run(Bus& bus, cpu_time_t end_time) {
     enum : uint32_t { flag_v = 0x40, flag_d = 0x08, flag_i = 0x04, kept = 0x4C };
 
     bus.end_time = end_time;
+    // The run may well start in a waiting loop: look at once.
+    bus.idle_check_time = (!traced && bus.idle_skip) ? 0 : never;
     bus.update_stop_time();
+    Idle_Watch idle;
 
     uint8_t* const ram = bus.cpu_ram();
     uint32_t pc = bus.r.pc;
@@ -137,6 +146,7 @@ template <class Bus, bool traced> int run(Bus& bus, cpu_time_t end_time) {
     }                                                                                              \
     continue
 
+resume:
     while (clock < bus.stop_time) {
         if constexpr (traced) {
             bus.r.pc = pc;
@@ -631,15 +641,13 @@ template <class Bus, bool traced> int run(Bus& bus, cpu_time_t end_time) {
                 result = 2;
                 goto done;
             }
-            if (bus.irq_time < bus.end_time) {
-                if (clock >= bus.irq_time) bus.irq_time = clock + 1;
-                bus.stop_time = bus.irq_time;
-            }
+            if (bus.irq_time < bus.end_time && clock >= bus.irq_time) bus.irq_time = clock + 1;
+            bus.update_stop_time();
             continue;
         i_set:
             // An IRQ that became due while this instruction ran is still taken.
             sync_i_flag();
-            bus.stop_time = bus.end_time;
+            bus.update_stop_time();
             if (clock >= bus.irq_time) {
                 result = 1;
                 goto done;
@@ -683,8 +691,12 @@ template <class Bus, bool traced> int run(Bus& bus, cpu_time_t end_time) {
             nz = ((v & 0x80) << 4) | (~v & 0x02);
             if ((status & flag_i) != old_i) {
                 sync_i_flag();
-                bus.stop_time = (bus.irq_time < bus.end_time && !(status & flag_i)) ? bus.irq_time
-                                                                                    : bus.end_time;
+                bus.update_stop_time();
+            }
+            // Handlers mostly return into the loop that waited for them.
+            if (!traced && bus.idle_skip) {
+                bus.idle_check_time = clock;
+                bus.update_stop_time();
             }
             continue;
         }
@@ -697,7 +709,7 @@ template <class Bus, bool traced> int run(Bus& bus, cpu_time_t end_time) {
             sync_i_flag();
             pc = bus.page_map[0xFFFE >> Nes_Processor::page_bits][0xFFFE] |
                  (uint32_t(bus.page_map[0xFFFF >> Nes_Processor::page_bits][0xFFFF]) << 8);
-            bus.stop_time = bus.end_time;
+            bus.update_stop_time();
             continue;
 
         // Branches. Below $0000 the program counter wraps at 16 bits.
@@ -756,6 +768,11 @@ template <class Bus, bool traced> int run(Bus& bus, cpu_time_t end_time) {
             continue;
         }
     }
+    // Short of the run's stop time the loop stopped for the idle watch.
+    if (!traced && clock < bus.run_stop_time()) {
+        clock = idle.check(bus, clock, {pc, a, x, y, sp, pack_status(status, c, nz)});
+        goto resume;
+    }
 
 done:
     bus.r.pc = pc;
@@ -766,6 +783,7 @@ done:
     bus.r.sp = (bus.r.sp & ~0xFFu) | sp;
     bus.clock_count = clock;
     bus.irq_time = never;
+    bus.idle_check_time = never;
     return result;
 
 #undef CPU_ABS
