@@ -75,8 +75,8 @@ enum : uint8_t {
     jp = ik_jump,
 };
 
-// Per opcode. Stores, read-modify-writes, pushes and pulls, JSR, RTS, RTI,
-// BRK, CLI, SEI, JMP (ind) and $F2 (the wrap at $10000) are bad; the skipped
+// Per opcode. Stores, read-modify-writes, pushes and pulls, TXS, JSR, RTS,
+// RTI, BRK, CLI, SEI, JMP (ind) and $F2 (the wrap at $10000) are bad; the skipped
 // unofficial opcodes touch nothing.
 inline constexpr uint8_t table[256] = {
     // 0 1   2   3   4   5   6   7   8   9   A   B   C   D   E   F
@@ -89,7 +89,7 @@ inline constexpr uint8_t table[256] = {
     __, ix, no, no, no, zp, __, no, __, no, no, no, __, ab, __, no, // 6
     br, iy, no, no, no, zp, __, no, __, ay, no, no, no, ax, __, no, // 7
     no, __, no, no, __, __, __, no, no, no, no, no, __, __, __, no, // 8
-    br, __, no, no, __, __, __, no, no, __, no, no, no, __, no, no, // 9
+    br, __, no, no, __, __, __, no, no, __, __, no, no, __, no, no, // 9
     no, ix, no, no, zp, zp, zp, no, no, no, no, no, ab, af, ab, no, // A
     br, mi, no, no, zp, zp, zp, no, no, my, no, no, ax, mx, ay, no, // B
     no, ix, no, no, zp, zp, __, no, no, no, no, no, ab, ab, __, no, // C
@@ -181,46 +181,45 @@ private:
     }
 };
 
-// Read by the instruction at regs.pc, as the interpreter would perform it.
-enum class idle_read { none, steady, status, unsteady };
+// The memory read of the instruction at regs.pc, as the interpreter makes it.
+struct idle_access_t {
+    enum path_t {
+        none,   // no memory
+        direct, // work RAM or the code map, without a call
+        status, // the $2002 fast path
+        bus,    // bus_read(address)
+    } path;
+    uint32_t address;
+};
 
-template <class Bus> idle_read classify_read(Bus& bus, const idle_regs_t& regs) {
+template <class Bus> idle_access_t idle_access(Bus& bus, const idle_regs_t& regs) {
     const uint8_t* page = bus.page_map[regs.pc >> Nes_Processor::page_bits];
     const uint8_t* ram = bus.cpu_ram();
     uint32_t lo = page[regs.pc + 1];
     // Only three-byte instructions have a second operand byte to read.
     auto word = [&] { return lo | (uint32_t(page[regs.pc + 2]) << 8); };
-    uint32_t pointer = ram[lo] | (uint32_t(ram[(lo + 1) & 0xFF]) << 8);
-    auto through_bus = [&bus](uint32_t address) {
-        return bus.read_is_steady(address) ? idle_read::steady : idle_read::unsteady;
-    };
-    auto through_map = [&](uint32_t base, uint32_t index) {
-        if (base < 0x2000 || base >= 0x8000) return idle_read::steady;
-        return through_bus(base + index);
+    auto pointer = [ram](uint32_t z) { return ram[z] | (uint32_t(ram[(z + 1) & 0xFF]) << 8); };
+    // LDA indexed reads RAM and ROM bases straight through the code map.
+    auto mapped = [](uint32_t base, uint32_t index) {
+        if (base < 0x2000 || base >= 0x8000) return idle_access_t{idle_access_t::direct, 0};
+        return idle_access_t{idle_access_t::bus, base + index};
     };
     switch (idle_kind_of(page[regs.pc])) {
-    case ik_none:
-    case ik_zp:
-    case ik_branch:
-    case ik_jump: return idle_read::none;
-    case ik_abs: return through_bus(word());
+    case ik_zp: return {idle_access_t::direct, 0};
+    case ik_abs: return {idle_access_t::bus, word()};
     case ik_abs_fast:
-        if (word() < 0x2000) return idle_read::steady;
-        if (word() == 0x2002) return idle_read::status;
-        return through_bus(word());
-    case ik_abs_x: return through_bus(word() + regs.x);
-    case ik_abs_y: return through_bus(word() + regs.y);
-    case ik_ind_x: {
-        uint32_t z = (lo + regs.x) & 0xFF;
-        return through_bus(ram[z] | (uint32_t(ram[(z + 1) & 0xFF]) << 8));
+        if (word() < 0x2000) return {idle_access_t::direct, 0};
+        if (word() == 0x2002) return {idle_access_t::status, 0x2002};
+        return {idle_access_t::bus, word()};
+    case ik_abs_x: return {idle_access_t::bus, word() + regs.x};
+    case ik_abs_y: return {idle_access_t::bus, word() + regs.y};
+    case ik_ind_x: return {idle_access_t::bus, pointer((lo + regs.x) & 0xFF)};
+    case ik_ind_y: return {idle_access_t::bus, pointer(lo) + regs.y};
+    case ik_map_x: return mapped(word(), regs.x);
+    case ik_map_y: return mapped(word(), regs.y);
+    case ik_map_ind: return mapped(pointer(lo), regs.y);
+    default: return {idle_access_t::none, 0};
     }
-    case ik_ind_y: return through_bus(pointer + regs.y);
-    case ik_map_x: return through_map(word(), regs.x);
-    case ik_map_y: return through_map(word(), regs.y);
-    case ik_map_ind: return through_map(pointer, regs.y);
-    case ik_bad: break;
-    }
-    return idle_read::unsteady;
 }
 
 // One run's watch for waiting loops. check() is called whenever the
@@ -280,9 +279,10 @@ private:
 
     template <class Bus>
     cpu_time_t step_instruction(Bus& bus, cpu_time_t clock, const idle_regs_t& regs) {
-        idle_read read = classify_read(bus, regs);
-        if (read == idle_read::unsteady) return rest(bus, clock);
-        reads_status = read == idle_read::status;
+        idle_access_t read = idle_access(bus, regs);
+        if (read.path == idle_access_t::bus && !bus.read_is_steady(read.address))
+            return rest(bus, clock);
+        reads_status = read.path == idle_access_t::status;
         step_clock = clock;
         return single_step(bus, clock);
     }
@@ -295,16 +295,15 @@ private:
             if (regs.pc != loop.address[steps]) return rest(bus, clock);
             return step_instruction(bus, clock, regs);
         }
-        if (!(regs == start)) return rest(bus, clock);
-        cpu_time_t passes = 0;
-        if (last_status_read < 0 || start_clock + last_status_read < status_end)
-            passes = repeatable_passes(bus, clock);
+        // A pass repeats when it leaves the registers as it found them (the
+        // first pass often does not: it sets the flags the others keep).
+        cpu_time_t passes = regs == start ? repeatable_passes(bus, clock) : 0;
         if (passes > 0) {
             cpu_time_t skipped = passes * (clock - start_clock);
             bus.idle_clocks_skipped += skipped;
             clock += skipped;
             misses = 0;
-        } else if (++misses > max_misses) {
+        } else if (regs.pc != loop.head || ++misses > max_misses) {
             return rest(bus, clock);
         }
         return begin_pass(bus, clock, regs);
@@ -312,8 +311,9 @@ private:
 
     // Passes that can be passed over after the one just checked, which
     // ended at clock: each must repeat it, so its status reads must fall
-    // before status_end; and the pass after them, which the interpreter runs,
-    // must start its last instruction before the run's stop time.
+    // before status_end (as the checked pass's then did too); and the pass
+    // after them, which the interpreter runs to redo their accesses, must
+    // start its last instruction before the run's stop time.
     template <class Bus> cpu_time_t repeatable_passes(Bus& bus, cpu_time_t clock) const {
         cpu_time_t period = clock - start_clock;
         cpu_time_t last_cost = clock - step_clock;
