@@ -34,15 +34,16 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "core/cpu_disasm.h"
 #include "core/nes_cpu.h"
 
 namespace cpu_detail {
 
 // What an opcode does to memory and flow, as far as waiting loops care.
 enum idle_kind : uint8_t {
-    ik_bad,      // writes, uses the stack, changes I or jumps indirectly
-    ik_none,     // reads no memory (registers, flags, immediates, no-operations)
+    ik_bad,   // writes, uses the stack, changes I or jumps indirectly
+    ik_none1, // reads no memory (registers, flags, immediates, no-operations),
+    ik_none2, // by length
+    ik_none3,
     ik_zp,       // zero page, zp,X or zp,Y: straight from work RAM
     ik_abs,      // absolute through bus_read
     ik_abs_fast, // LDA / BIT absolute: work RAM direct, the $2002 fast path, else bus_read
@@ -60,7 +61,9 @@ enum idle_kind : uint8_t {
 namespace idle_kinds {
 enum : uint8_t {
     __ = ik_bad,
-    no = ik_none,
+    n1 = ik_none1,
+    n2 = ik_none2,
+    n3 = ik_none3,
     zp = ik_zp,
     ab = ik_abs,
     af = ik_abs_fast,
@@ -80,27 +83,41 @@ enum : uint8_t {
 // unofficial opcodes touch nothing.
 inline constexpr uint8_t table[256] = {
     // 0 1   2   3   4   5   6   7   8   9   A   B   C   D   E   F
-    __, ix, no, no, no, zp, __, no, __, no, no, no, no, ab, __, no, // 0
-    br, iy, no, no, no, zp, __, no, no, ay, no, no, no, ax, __, no, // 1
-    __, ix, no, no, zp, zp, __, no, __, no, no, no, af, ab, __, no, // 2
-    br, iy, no, no, no, zp, __, no, no, ay, no, no, no, ax, __, no, // 3
-    __, ix, no, no, no, zp, __, no, __, no, no, no, jp, ab, __, no, // 4
-    br, iy, no, no, no, zp, __, no, __, ay, no, no, no, ax, __, no, // 5
-    __, ix, no, no, no, zp, __, no, __, no, no, no, __, ab, __, no, // 6
-    br, iy, no, no, no, zp, __, no, __, ay, no, no, no, ax, __, no, // 7
-    no, __, no, no, __, __, __, no, no, no, no, no, __, __, __, no, // 8
-    br, __, no, no, __, __, __, no, no, __, __, no, no, __, no, no, // 9
-    no, ix, no, no, zp, zp, zp, no, no, no, no, no, ab, af, ab, no, // A
-    br, mi, no, no, zp, zp, zp, no, no, my, no, no, ax, mx, ay, no, // B
-    no, ix, no, no, zp, zp, __, no, no, no, no, no, ab, ab, __, no, // C
-    br, iy, no, no, no, zp, __, no, no, ay, no, no, no, ax, __, no, // D
-    no, ix, no, no, zp, zp, __, no, no, no, no, no, ab, ab, __, no, // E
-    br, iy, __, no, no, zp, __, no, no, ay, no, no, no, ax, __, no, // F
+    __, ix, n1, n2, n2, zp, __, n2, __, n2, n1, n2, n3, ab, __, n3, // 0
+    br, iy, n1, n2, n2, zp, __, n2, n1, ay, n1, n3, n3, ax, __, n3, // 1
+    __, ix, n1, n2, zp, zp, __, n2, __, n2, n1, n2, af, ab, __, n3, // 2
+    br, iy, n1, n2, n2, zp, __, n2, n1, ay, n1, n3, n3, ax, __, n3, // 3
+    __, ix, n1, n2, n2, zp, __, n2, __, n2, n1, n2, jp, ab, __, n3, // 4
+    br, iy, n1, n2, n2, zp, __, n2, __, ay, n1, n3, n3, ax, __, n3, // 5
+    __, ix, n1, n2, n2, zp, __, n2, __, n2, n1, n2, __, ab, __, n3, // 6
+    br, iy, n1, n2, n2, zp, __, n2, __, ay, n1, n3, n3, ax, __, n3, // 7
+    n2, __, n2, n2, __, __, __, n2, n1, n2, n1, n2, __, __, __, n3, // 8
+    br, __, n1, n2, __, __, __, n2, n1, __, __, n3, n3, __, n3, n3, // 9
+    n2, ix, n2, n2, zp, zp, zp, n2, n1, n2, n1, n2, ab, af, ab, n3, // A
+    br, mi, n1, n2, zp, zp, zp, n2, n1, my, n1, n3, ax, mx, ay, n3, // B
+    n2, ix, n2, n2, zp, zp, __, n2, n1, n2, n1, n2, ab, ab, __, n3, // C
+    br, iy, n1, n2, n2, zp, __, n2, n1, ay, n1, n3, n3, ax, __, n3, // D
+    n2, ix, n2, n2, zp, zp, __, n2, n1, n2, n1, n2, ab, ab, __, n3, // E
+    br, iy, __, n2, n2, zp, __, n2, n1, ay, n1, n3, n3, ax, __, n3, // F
 };
 } // namespace idle_kinds
 
 inline idle_kind idle_kind_of(uint32_t opcode) {
     return idle_kind(idle_kinds::table[opcode & 0xFF]);
+}
+
+// Bytes of an instruction of this kind (not of bad ones).
+constexpr uint32_t idle_length(idle_kind kind) {
+    switch (kind) {
+    case ik_none1: return 1;
+    case ik_zp:
+    case ik_none2:
+    case ik_ind_x:
+    case ik_ind_y:
+    case ik_map_ind:
+    case ik_branch: return 2;
+    default: return 3;
+    }
 }
 
 // Registers at an instruction boundary, the status packed.
@@ -125,21 +142,19 @@ struct Idle_Loop {
         for (uint32_t a = pc, n = 0;; n++) {
             if (n == max_instructions) return false;
             uint32_t target = 0;
-            switch (decode(page_map, a, &target)) {
-            case ik_bad: return false;
-            case ik_jump:
-                if (target > pc) return false;
-                break;
-            case ik_branch:
-                if (target > a) { // an exit, not taken while waiting
-                    a += 2;
-                    continue;
-                }
-                if (target > pc) return false; // a loop that pc is not in
-                break;
-            default: a += uint32_t(cpu_instruction_length(opcode_at(page_map, a))); continue;
+            idle_kind kind = decode(page_map, a, &target);
+            if (kind == ik_bad) return false;
+            if (kind == ik_branch && target > a) { // an exit, not taken while waiting
+                a += 2;
+                continue;
             }
-            if (a - target >= max_bytes) return false;
+            if (kind != ik_branch && kind != ik_jump) {
+                a += idle_length(kind);
+                continue;
+            }
+            // A jump back past pc closes the loop; one to after pc is a
+            // loop that pc is not in.
+            if (target > pc || a - target >= max_bytes) return false;
             head = target;
             last = a;
             break;
@@ -153,7 +168,7 @@ struct Idle_Loop {
             if (kind == ik_bad || (kind == ik_jump && a != last)) return false;
             has_pc |= a == pc;
             address[count++] = a;
-            a += uint32_t(cpu_instruction_length(opcode_at(page_map, a)));
+            a += idle_length(kind);
         }
         return has_pc && address[count - 1] == last;
     }
@@ -165,10 +180,6 @@ struct Idle_Loop {
     }
 
 private:
-    static uint32_t opcode_at(const uint8_t* const* page_map, uint32_t a) {
-        return page_map[a >> Nes_Processor::page_bits][a];
-    }
-
     // The instruction at a, with the target of a branch or JMP. Instructions
     // running past $FFFF count as bad: the wrap there is not followed.
     static idle_kind decode(const uint8_t* const* page_map, uint32_t a, uint32_t* target) {
@@ -228,9 +239,9 @@ template <class Bus> idle_access_t idle_access(Bus& bus, const idle_regs_t& regs
 class Idle_Watch {
 public:
     // Clocks of ordinary code between two looks for a waiting loop.
-    static constexpr cpu_time_t look_interval = 1024;
+    static constexpr cpu_time_t look_interval = 2048;
     // Passes checked in a row without a skip before the watch gives up.
-    static constexpr int max_misses = 2;
+    static constexpr int max_misses = 1;
 
     template <class Bus>
     [[gnu::noinline]] cpu_time_t check(Bus& bus, cpu_time_t clock, const idle_regs_t& regs) {

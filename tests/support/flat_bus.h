@@ -85,9 +85,9 @@ public:
         if (on_write) on_write(*this, address, data, clock);
     }
     int read_status_fast(cpu_time_t clock) {
-        int data = clock < status_change_clock ? mem[0x2002] : status_after;
-        if (recording) accesses.push_back({status_read, 0x2002, data, clock});
-        return data;
+        if (recording || clock >= status_change_clock) [[unlikely]]
+            return changed_status_read(clock);
+        return mem[0x2002];
     }
     void write_vram_fast(int data) {
         if (recording) accesses.push_back({vram_write, 0x2007, data, 0});
@@ -109,6 +109,12 @@ public:
     }
 
 private:
+    [[gnu::noinline]] int changed_status_read(cpu_time_t clock) {
+        int data = clock < status_change_clock ? mem[0x2002] : status_after;
+        if (recording) accesses.push_back({status_read, 0x2002, data, clock});
+        return data;
+    }
+
     // $0000-$1FFF and the indexed addresses past $FFFF land in the 2 KB RAM,
     // as on the console.
     static uint32_t map(uint32_t address) {
