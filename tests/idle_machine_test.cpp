@@ -102,36 +102,24 @@ std::vector<uint8_t> build_program(const idle_case& c, int phase) {
     }
     uint32_t main = p.here();
     switch (c.wait) {
-    case wait_kind::jmp_self: p.jmp(main); break;
+    case wait_kind::jmp_self: break;
     case wait_kind::ram_flag:
         p.emit({0xA5, 0x10}); // LDA $10
         p.branch(0xF0, main); // BEQ
         p.store(0x00, 0x0010);
-        p.emit({0xE6, 0x11}); // INC $11
-        p.delay(10 + phase);
-        p.jmp(main);
         break;
     case wait_kind::save_ram_flag:
         p.emit({0xAD, 0x00, 0x60}); // LDA $6000
         p.branch(0xF0, main);       // BEQ
         p.store(0x00, 0x6000);
-        p.emit({0xE6, 0x11});
-        p.delay(10 + phase);
-        p.jmp(main);
         break;
     case wait_kind::apu_poll:
         p.emit({0xAD, 0x15, 0x40, 0x29, 0x40}); // LDA $4015; AND #$40
         p.branch(0xF0, main);                   // BEQ
-        p.emit({0xE6, 0x11});
-        p.delay(10 + phase);
-        p.jmp(main);
         break;
     case wait_kind::vblank_poll:
         p.emit({0x2C, 0x02, 0x20}); // BIT $2002
         p.branch(0x10, main);       // BPL
-        p.emit({0xE6, 0x11});       // INC $11
-        p.delay(10 + phase);
-        p.jmp(main);
         break;
     case wait_kind::sprite0_poll: {
         p.emit({0x2C, 0x02, 0x20}); // BIT $2002
@@ -139,12 +127,14 @@ std::vector<uint8_t> build_program(const idle_case& c, int phase) {
         uint32_t wait_hit = p.here();
         p.emit({0x2C, 0x02, 0x20});
         p.branch(0x50, wait_hit); // BVC
-        p.emit({0xE6, 0x11});     // INC $11
-        p.delay(10 + phase);
-        p.jmp(main);
         break;
     }
     }
+    if (c.wait != wait_kind::jmp_self) {
+        p.emit({0xE6, 0x11}); // INC $11
+        p.delay(10 + phase);
+    }
+    p.jmp(main);
     p.at(nmi_handler);
     p.emit({0x48, 0xE6, 0x10}); // PHA; INC $10
     p.store(0x01, 0x6000);
