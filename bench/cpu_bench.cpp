@@ -56,17 +56,15 @@ constexpr uint8_t jmp_wait[] = {0x4C, 0x00, 0x80};
 constexpr uint8_t flag_wait[] = {0xA5, 0x30, 0xF0, 0xFC};
 constexpr uint8_t status_wait[] = {0x2C, 0x02, 0x20, 0x10, 0xFB};
 
-// Instructions per clock of one pass, counted by a traced run (which the
-// watch leaves alone, and which profiles tell apart from the measured runs).
+// Instructions per clock of one pass, counted by single steps.
 double instructions_per_clock(const uint8_t* code, uint32_t size) {
     Flat_Bus bus;
     setup(bus, code, size);
     int instructions = 0;
-    bus.set_tracer([](void* n, const Flat_Bus&, cpu_time_t) { ++*static_cast<int*>(n); },
-                   &instructions);
     int64_t clocks = 0;
     do {
-        cpu_run_traced(bus, 1);
+        bus.run(1);
+        instructions++;
         clocks += bus.clock_count;
     } while (bus.r.pc != 0x8000);
     return double(instructions) / double(clocks);

@@ -238,15 +238,19 @@ template <class Bus> idle_access_t idle_access(Bus& bus, const idle_regs_t& regs
 // clock count to continue from.
 class Idle_Watch {
 public:
-    // Clocks of ordinary code between two looks for a waiting loop.
-    static constexpr cpu_time_t look_interval = 2048;
+    // Clocks of ordinary code between two looks for a waiting loop: short
+    // at first, doubling while the looks find nothing, from the run's start,
+    // an RTI or the last skip on.
+    static constexpr cpu_time_t first_look_interval = 1024;
+    static constexpr cpu_time_t last_look_interval = 8192;
     // Passes checked in a row without a skip before the watch gives up.
     static constexpr int max_misses = 1;
 
-    template <class Bus>
-    [[gnu::noinline]] cpu_time_t check(Bus& bus, cpu_time_t clock, const idle_regs_t& regs) {
+    template <class Bus> cpu_time_t check(Bus& bus, cpu_time_t clock, const idle_regs_t& regs) {
         switch (phase) {
         case seeking:
+            // Called before the time it set: an RTI asked for a look.
+            if (clock < look_time) look_interval = first_look_interval;
             if (!loop.find(bus.page_map, regs.pc)) return rest(bus, clock);
             phase = approaching;
             steps = 0;
@@ -266,7 +270,9 @@ private:
 
     template <class Bus> cpu_time_t rest(Bus& bus, cpu_time_t clock) {
         phase = seeking;
-        bus.idle_check_time = clock + look_interval;
+        look_time = clock + look_interval;
+        look_interval = std::min(2 * look_interval, last_look_interval);
+        bus.idle_check_time = look_time;
         bus.update_stop_time();
         return clock;
     }
@@ -314,6 +320,7 @@ private:
             bus.idle_clocks_skipped += skipped;
             clock += skipped;
             misses = 0;
+            look_interval = first_look_interval;
         } else if (regs.pc != loop.head || ++misses > max_misses) {
             return rest(bus, clock);
         }
@@ -340,6 +347,8 @@ private:
     }
 
     phase_t phase = seeking;
+    cpu_time_t look_interval = first_look_interval;
+    cpu_time_t look_time = 0; // the look rest() asked for
     Idle_Loop loop;
     int steps = 0;                    // approaching: instructions stepped; in_pass: index in loop
     int misses = 0;                   // passes in a row that allowed no skip

@@ -67,14 +67,12 @@ inline uint32_t pack_status(uint32_t vdi, uint32_t c, uint32_t nz) {
     return vdi | ((c >> 8) & 1) | ((nz & 0x880) ? 0x80u : 0u) | ((nz & 0xFF) ? 0u : 0x02u);
 }
 
-template <class Bus, bool traced> int run(Bus& bus, cpu_time_t end_time) {
+// Runs from bus.clock_count until the clock count reaches the stop time, or
+// an instruction ends the run early (result 1 or 2). Kept out of line so that
+// the run around it, which calls the idle watch between its stretches, does
+// not change how the instruction loop is compiled.
+template <class Bus, bool traced> [[gnu::noinline]] int run_stretch(Bus& bus) {
     enum : uint32_t { flag_v = 0x40, flag_d = 0x08, flag_i = 0x04, kept = 0x4C };
-
-    bus.end_time = end_time;
-    // The run may well start in a waiting loop: look at once.
-    bus.idle_check_time = (!traced && bus.idle_skip) ? 0 : never;
-    bus.update_stop_time();
-    Idle_Watch idle;
 
     uint8_t* const ram = bus.cpu_ram();
     uint32_t pc = bus.r.pc;
@@ -85,7 +83,7 @@ template <class Bus, bool traced> int run(Bus& bus, cpu_time_t end_time) {
     uint32_t status = bus.r.status & kept;
     uint32_t c = uint32_t(bus.r.status) << 8;
     uint32_t nz = ((bus.r.status & 0x80u) << 4) | (~bus.r.status & 0x02u);
-    cpu_time_t clock = 0;
+    cpu_time_t clock = bus.clock_count;
     int result = 0;
 
     // The machine looks at I (through update_stop_time) when a device access
@@ -146,7 +144,6 @@ template <class Bus, bool traced> int run(Bus& bus, cpu_time_t end_time) {
     }                                                                                              \
     continue
 
-resume:
     while (clock < bus.stop_time) {
         if constexpr (traced) {
             bus.r.pc = pc;
@@ -768,11 +765,6 @@ resume:
             continue;
         }
     }
-    // Short of the run's stop time the loop stopped for the idle watch.
-    if (!traced && clock < bus.run_stop_time()) {
-        clock = idle.check(bus, clock, {pc, a, x, y, sp, pack_status(status, c, nz)});
-        goto resume;
-    }
 
 done:
     bus.r.pc = pc;
@@ -782,8 +774,6 @@ done:
     bus.r.status = uint8_t(pack_status(status, c, nz));
     bus.r.sp = (bus.r.sp & ~0xFFu) | sp;
     bus.clock_count = clock;
-    bus.irq_time = never;
-    bus.idle_check_time = never;
     return result;
 
 #undef CPU_ABS
@@ -798,6 +788,27 @@ done:
 #undef CPU_PUSH
 #undef CPU_PULL
 #undef CPU_BRANCH
+}
+
+template <class Bus, bool traced> int run(Bus& bus, cpu_time_t end_time) {
+    bus.end_time = end_time;
+    // The run may well start in a waiting loop: look at once.
+    bus.idle_check_time = (!traced && bus.idle_skip) ? 0 : never;
+    bus.update_stop_time();
+    bus.clock_count = 0;
+    Idle_Watch idle;
+    int result;
+    for (;;) {
+        result = run_stretch<Bus, traced>(bus);
+        // Short of the run's stop time the stretch ended for the idle watch.
+        if (traced || result || bus.clock_count >= bus.run_stop_time()) break;
+        const cpu_state_t& r = bus.r;
+        bus.clock_count =
+            idle.check(bus, bus.clock_count, {r.pc, r.a, r.x, r.y, r.sp & 0xFF, r.status});
+    }
+    bus.irq_time = never;
+    bus.idle_check_time = never;
+    return result;
 }
 
 } // namespace cpu_detail
