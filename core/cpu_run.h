@@ -70,8 +70,10 @@ inline uint32_t pack_status(uint32_t vdi, uint32_t c, uint32_t nz) {
 // Runs from bus.clock_count until the clock count reaches the stop time, or
 // an instruction ends the run early (result 1 or 2). Kept out of line so that
 // the run around it, which calls the idle watch between its stretches, does
-// not change how the instruction loop is compiled.
-template <class Bus, bool traced> [[gnu::noinline]] int run_stretch(Bus& bus) {
+// not change how the instruction loop is compiled, and aligned so that code
+// added elsewhere does not move its dispatch across fetch boundaries (that
+// alone swung whole-emulator speed by several percent).
+template <class Bus, bool traced> [[gnu::noinline, gnu::aligned(64)]] int run_stretch(Bus& bus) {
     enum : uint32_t { flag_v = 0x40, flag_d = 0x08, flag_i = 0x04, kept = 0x4C };
 
     uint8_t* const ram = bus.cpu_ram();
