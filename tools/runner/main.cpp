@@ -41,6 +41,7 @@ const char usage_text[] =
     "  --pc ADDR             start at ADDR after power-on instead of the reset vector\n"
     "  --no-picture          run without drawing the picture\n"
     "  --no-sound            run without synthesising sound\n"
+    "  --no-idle-skip        run every pass of waiting loops (the same results, slower)\n"
     "  --screenshot FILE     write the last frame as the composite filter shows it (PNG)\n"
     "  --screenshot-raw FILE write the last frame with one colour per pixel (PNG)\n"
     "  --wav FILE            write the sound of the run as a WAV file\n"
@@ -308,6 +309,7 @@ int main(int argc, char** argv) {
     Nes_Machine& machine = emu.machine();
     if (opt.start_pc >= 0) machine.r.pc = uint32_t(opt.start_pc);
     if (opt.trace) machine.set_tracer(print_trace_line, stdout);
+    machine.set_idle_skip(opt.idle_skip);
 
     // Files that do not open are passed over by the window; here they are
     // errors.
