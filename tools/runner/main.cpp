@@ -22,6 +22,7 @@
 #include "frontend/input.h"
 #include "frontend/main_frame.h"
 #include "frontend/sound_out.h"
+#include "frontend/sound_out_i_null.h"
 #include "frontend/sound_settings.h"
 #include "record/film.h"
 #include "record/recorder.h"
@@ -88,20 +89,6 @@ public:
 private:
     const Joypad_Script& script;
     const Nes_Recorder& recorder;
-};
-
-// Keeps what the tick queued, without pacing: the run goes as fast as it can.
-class Capture_Sound : public sound_out {
-public:
-    emu_error_t open(long, int, long, int) override { return nullptr; }
-    emu_error_t write(const int16_t* in, long count, bool) override {
-        written.assign(in, in + count);
-        return nullptr;
-    }
-    emu_error_t pause(bool) override { return nullptr; }
-    int queued_count() const override { return 0; }
-
-    std::vector<int16_t> written; // the last write: the shown frame's samples
 };
 
 // The runner has no window: errors come back through the status text, and
@@ -283,15 +270,17 @@ int main(int argc, char** argv) {
     Nes_Film& film = frame.film();
     auto controls = std::make_unique<Script_Input>(script, emu);
     Script_Input* script_input = controls.get();
-    Capture_Sound* capture = nullptr;
+    // What the tick queued for the shown frame; the output never waits, so
+    // the run goes as fast as it can.
+    std::vector<int16_t> written;
     main_frame_platform_t platform;
     platform.controls = std::move(controls);
     // Without sound the facade keeps its silent buffer: no voice is synthesised.
     if (opt.sound) {
-        platform.make_sound_out = [&capture]() {
-            auto out = std::make_unique<Capture_Sound>();
-            capture = out.get();
-            return out;
+        platform.make_sound_out = [&written]() {
+            auto out = std::make_unique<sound_out_i_null>(sound_out_i_null::pacing::none);
+            out->set_sink([&written](const int16_t* in, long n) { written.assign(in, in + n); });
+            return std::unique_ptr<sound_out>(std::move(out));
         };
     }
     if (emu_error_t err = frame.start(std::string(), std::move(platform))) return fail(err);
@@ -324,15 +313,12 @@ int main(int argc, char** argv) {
 
     Frame_Output output(opt);
     if (emu_error_t err = output.open()) return fail(err);
-    static const std::vector<int16_t> no_samples;
     auto tick = [&]() -> emu_error_t {
-        if (capture) capture->written.clear();
+        written.clear();
         if (!frame.tick() && !frame.game_loaded()) return frame.status_text();
         return nullptr;
     };
-    auto shown = [&]() {
-        output.frame_shown(emu, frame.shown_frame(), capture ? capture->written : no_samples);
-    };
+    auto shown = [&]() { output.frame_shown(emu, frame.shown_frame(), written); };
 
     bool status_seen = false;
     int frames = 0;
