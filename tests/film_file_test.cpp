@@ -503,13 +503,15 @@ std::vector<Hostile_Case> hostile_cases() {
     {
         Block_Bytes b = good_film();
         b.header("XTRA", 0x7FFFFFFF).end();
-        add("huge block size", b, err_past_end_of_file); // the memory reader's text
+        // Refused before the reader is asked to skip it (a gzip reader would
+        // decompress all of it).
+        add("huge block size", b, err_corrupt_file);
     }
     {
         Block_Bytes b;
         b.group("NMOV").block("INFO", info_data(1000, 100, 100)).header("JOYP", 0x7FFFFFF0);
         b.bytes.resize(b.bytes.size() + 200, 0x11);
-        add("huge joypad block", b, err_past_end_of_file);
+        add("huge joypad block", b, err_corrupt_file);
     }
     {
         Block_Bytes b;

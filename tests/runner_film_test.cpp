@@ -9,7 +9,9 @@
 #include <vector>
 
 #include <unistd.h>
+#include <zlib.h>
 
+#include "io/block_file.h"
 #include "tests/support/runner.h"
 
 namespace {
@@ -47,7 +49,7 @@ protected:
     }
     void TearDown() override {
         for (const char* f : {"input.txt", "a.txt", "b.txt", "c.txt", "play.film", "snap.sav",
-                              "bad.film", "short.film"})
+                              "bad.film", "short.film", "padded.film"})
             unlink(path(f).c_str());
         rmdir(dir.c_str());
     }
@@ -138,6 +140,32 @@ TEST_F(Runner_Film, DamagedFilmsAreRefused) {
         EXPECT_FALSE(r.err.empty());
         r = run({"--snapshot", path(name)});
         EXPECT_EQ(r.exit_status, 1);
+    }
+}
+
+// The film bomb in small: a real film with enough zeros before its group end
+// to read as more empty blocks than any film holds (the full-size form, 4 GiB
+// of zeros in a 4 MB file, kept the loader busy for 14 s).
+TEST_F(Runner_Film, FilmPaddedWithEmptyBlocksIsRefused) {
+    ASSERT_EQ(run({"--frames", "100", "--save-film", path("play.film")}).exit_status, 0);
+    std::string film;
+    gzFile in = gzopen(path("play.film").c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    char buf[4096];
+    for (int n; (n = gzread(in, buf, sizeof buf)) > 0;) film.append(buf, size_t(n));
+    gzclose(in);
+    ASSERT_EQ(film.substr(film.size() - 8, 4), "gend");
+    film.insert(film.size() - 8, size_t(Nes_File_Reader::max_headers) * 8, '\0');
+    gzFile out = gzopen(path("padded.film").c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(gzwrite(out, film.data(), unsigned(film.size())), int(film.size()));
+    ASSERT_EQ(gzclose(out), Z_OK);
+
+    for (const char* option : {"--film", "--snapshot"}) {
+        SCOPED_TRACE(option);
+        Runner_Result r = run({option, path("padded.film")});
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_NE(r.err.find("Corrupt file"), std::string::npos) << r.err;
     }
 }
 
