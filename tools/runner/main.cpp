@@ -231,6 +231,9 @@ int main(int argc, char** argv) {
     Nes_Recorder emu;
     Nes_Film film;
     film.clear(keyframe_period);
+    // Films and snapshots of another cartridge are refused.
+    const uint32_t cart_crc = cart.rom_crc();
+    film.cartridge_crc = cart_crc;
     Nes_Buffer mono;
     Nes_Effects_Buffer stereo;
     // Without sound the facade keeps its silent buffer: no voice is synthesised.
@@ -256,11 +259,11 @@ int main(int argc, char** argv) {
     if (opt.trace) machine.set_tracer(print_trace_line, stdout);
 
     if (!opt.snapshot_path.empty()) {
-        if (emu_error_t err = load_snapshot_file(emu, film, opt.snapshot_path.c_str()))
+        if (emu_error_t err = load_snapshot_file(emu, film, opt.snapshot_path.c_str(), cart_crc))
             return fail(err);
     }
     if (!opt.film_path.empty()) {
-        if (emu_error_t err = play_movie_file(emu, film, opt.film_path.c_str(), true))
+        if (emu_error_t err = play_movie_file(emu, film, opt.film_path.c_str(), true, cart_crc))
             return fail(err);
     }
 
