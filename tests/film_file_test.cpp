@@ -15,6 +15,7 @@
 #include "io/snapshot.h"
 #include "tests/support/recorder_rig.h"
 #include "tests/support/runner.h"
+#include "tests/support/write_faults.h"
 
 namespace {
 
@@ -259,16 +260,6 @@ TEST(FilmSave, ZeroLengthStretchIsASnapshotAtTheEnd) {
 }
 
 TEST(FilmSave, WriteErrorsAreReturned) {
-    class Failing_Writer : public Data_Writer {
-    public:
-        int32_t left;
-        explicit Failing_Writer(int32_t n) : left(n) {}
-        emu_error_t write(const void*, int32_t n) override {
-            if (n > left) return err_write_error;
-            left -= n;
-            return nullptr;
-        }
-    };
     Nes_Film film;
     film.clear(1800);
     record_film(film, 0, 4000, pad1_only);
