@@ -1,5 +1,6 @@
 #include "frontend/film_commands.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "io/file_io.h"
@@ -41,7 +42,9 @@ emu_error_t save_snapshot_file(Nes_Film& film, const char* path) {
 }
 
 emu_error_t save_movie_file(Nes_Film& film, const char* path) {
-    return save_range(film, path, film.begin(), film.period());
+    // A history longer than films may be keeps its latest part, which loads.
+    int32_t first = std::max(film.begin(), film.end() - (max_film_frames - Nes_Film::max_period));
+    return save_range(film, path, first, film.period());
 }
 
 emu_error_t load_snapshot_file(Nes_Recorder& recorder, Nes_Film& film, const char* path,

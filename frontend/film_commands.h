@@ -22,7 +22,7 @@ extern const char err_other_cartridge[];
 // Writes the last frames of the history up to its end. The old file is kept
 // when anything fails.
 emu_error_t save_snapshot_file(Nes_Film& film, const char* path);
-// Writes the whole history.
+// Writes the whole history (its latest max_film_frames at most).
 emu_error_t save_movie_file(Nes_Film& film, const char* path);
 // Loading a file made on another cartridge than the loaded one (whose
 // Nes_Cartridge::rom_crc is cartridge_crc) is refused with

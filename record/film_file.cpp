@@ -209,7 +209,9 @@ emu_error_t Nes_Film_Reader::prepare() {
     if (!info_read) return err_corrupt_file;
     const int64_t first = int64_t(info_.first_frame) - info_.lead_in;
     const int64_t last = int64_t(info_.first_frame) + info_.frame_span;
-    if (first < 0 || info_.frame_span < 0 || last > Nes_Film::max_frame) return err_corrupt_file;
+    if (first < 0 || info_.frame_span < 0 || last > Nes_Film::max_frame ||
+        last - first > max_film_frames)
+        return err_corrupt_file;
     if (emu_error_t err = film_.prepare_range(int32_t(first), int32_t(last))) return err;
     film_.marks_unpolled = info_.unpolled_marked != 0;
     prepared = true;
@@ -277,7 +279,9 @@ emu_error_t Nes_Film_Reader::read_film(Data_Reader& in) {
                 info_read = true;
             }
         } else if (at_data_block(film_cartridge_tag)) {
-            err = read_cartridge_block(*this, &cartridge_crc_);
+            // Only ahead of the film's contents, where it is read before a
+            // load is allowed to clear the history.
+            if (!prepared) err = read_cartridge_block(*this, &cartridge_crc_);
         } else if (at_data_block(film_joypad_tag)) {
             err = prepare();
             if (!err) err = read_joypads(joypad_blocks++);
@@ -314,13 +318,14 @@ emu_error_t read_film_cartridge_crc(Data_Reader& in, std::optional<uint32_t>* cr
     Nes_File_Reader file;
     if (emu_error_t err = file.begin(in)) return err;
     if (file.current_tag() != film_file_tag) return err_not_a_movie;
+    // Up to the first joypad stream or keyframe, as the film reader takes it.
     for (;;) {
         if (emu_error_t err = file.advance_block()) return err;
-        if (file.block_kind() == Nes_File_Reader::group_end) return nullptr;
+        if (file.block_kind() == Nes_File_Reader::group_end ||
+            file.at_data_block(film_joypad_tag) || file.at_group(film_snapshot_tag))
+            return nullptr;
         if (file.at_data_block(film_cartridge_tag)) {
             if (emu_error_t err = read_cartridge_block(file, crc)) return err;
-            // Our writer puts it first after INFO; no need to read further.
-            if (crc->has_value()) return nullptr;
         }
     }
 }

@@ -3,7 +3,8 @@
 //   group "NMOV"
 //     "INFO"  16 bytes, film_info_t
 //     "CART"  4 bytes, CRC-32 of the cartridge the film was made on (files
-//             written before it existed have none; older readers skip it)
+//             written before it existed have none; older readers skip it).
+//             It counts only ahead of the joypad streams and keyframes.
 //     "JOYP"  joypad-1 bytes of the frames from the first keyframe to the end
 //     "JOYP"  joypad-2 bytes, only when joypad 2 was used in the stretch
 //     group "NESS" per keyframe (a snapshot), in increasing frame order, the
@@ -26,6 +27,12 @@ constexpr nes_tag_t film_info_tag = nes_tag("INFO");
 constexpr nes_tag_t film_joypad_tag = nes_tag("JOYP");
 constexpr nes_tag_t film_snapshot_tag = nes_tag("NESS");
 constexpr nes_tag_t film_cartridge_tag = nes_tag("CART");
+
+// Frames a film file may span from its first keyframe, about 77 hours of
+// play. Loading costs time and memory in proportion, and a gzip file of a
+// few megabytes can claim a billion frames of zeros with a keyframe every
+// period: such a film would take seconds and hundreds of megabytes to load.
+constexpr int32_t max_film_frames = 1 << 24;
 
 // The "INFO" record, little-endian on disk.
 struct film_info_t {
@@ -79,8 +86,8 @@ private:
     std::optional<uint32_t> cartridge_crc_;
 };
 
-// The cartridge CRC a film or snapshot file carries, read without touching
-// any film, so that a file of another cartridge can be refused before a load
-// clears the history. *crc stays empty for a file without one. Errors: the
-// block reader's, and "Not a movie file".
+// The cartridge CRC a film or snapshot file carries, read from the file's
+// head without touching any film, so that a file of another cartridge can be
+// refused before a load clears the history. *crc stays empty for a file
+// without one. Errors: the block reader's, and "Not a movie file".
 emu_error_t read_film_cartridge_crc(Data_Reader& in, std::optional<uint32_t>* crc);

@@ -543,6 +543,13 @@ std::vector<Hostile_Case> hostile_cases() {
         add("keyframes too far apart to seek", b, err_corrupt_file);
     }
     {
+        // Checked before anything is read into the film.
+        Block_Bytes b;
+        b.group("NMOV").block("INFO", info_data(100, max_film_frames - 99, 100));
+        b.header("JOYP", max_film_frames + 1).end();
+        add("longer than any film", b, err_corrupt_file);
+    }
+    {
         Block_Bytes b = good_film();
         add("no end of the movie group", b, err_unexpected_eof);
     }
@@ -887,7 +894,13 @@ TEST(FilmCartridgeCrc, HandBuiltFiles) {
     {
         Block_Bytes b = good_film();
         b.block("CART", crc_data(0x11223344)).end();
-        cases.push_back({"after the keyframes", b, 0x11223344});
+        cases.push_back({"after the keyframes, too late to count", b, std::nullopt});
+    }
+    {
+        Block_Bytes b;
+        b.group("NMOV").block("INFO", info_data(1000, 100, 100)).block("XTRA", joypads(10));
+        b.block("CART", crc_data(0x55667788)).block("JOYP", joypads(200)).keyframe(900).end();
+        cases.push_back({"after an unknown block", b, 0x55667788});
     }
     {
         Block_Bytes b;
