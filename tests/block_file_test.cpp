@@ -1,5 +1,6 @@
 #include "io/block_file.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -323,15 +324,21 @@ public:
     int32_t read_some(void* out, int32_t n) override {
         auto* p = static_cast<uint8_t*>(out);
         int32_t done = 0;
-        for (; done < n && pos_ < size(); done++, pos_++) {
-            int64_t at = pos_;
-            if (at < int64_t(head_.size()))
-                p[done] = head_[size_t(at)];
-            else if ((at -= int64_t(head_.size())) < zeros_)
-                p[done] = 0;
+        // Each piece in turn: the part of it at or after pos_, up to n.
+        auto piece = [&](int64_t start, int64_t length, const uint8_t* bytes) {
+            int64_t from = std::max<int64_t>(pos_ + done - start, 0);
+            int64_t k = std::min<int64_t>(length - from, n - done);
+            if (k <= 0 || pos_ + done < start) return;
+            if (bytes)
+                std::memcpy(p + done, bytes + from, size_t(k));
             else
-                p[done] = tail_[size_t(at - zeros_)];
-        }
+                std::memset(p + done, 0, size_t(k));
+            done += int32_t(k);
+        };
+        piece(0, int64_t(head_.size()), head_.data());
+        piece(int64_t(head_.size()), zeros_, nullptr);
+        piece(int64_t(head_.size()) + zeros_, int64_t(tail_.size()), tail_.data());
+        pos_ += done;
         return done;
     }
     int32_t size() const override { return int32_t(head_.size() + zeros_ + tail_.size()); }

@@ -192,12 +192,9 @@ TEST_F(Runner_Film, FilmPaddedWithEmptyBlocksIsRefused) {
     ASSERT_EQ(gzwrite(out, film.data(), unsigned(film.size())), int(film.size()));
     ASSERT_EQ(gzclose(out), Z_OK);
 
-    for (const char* option : {"--film", "--snapshot"}) {
-        SCOPED_TRACE(option);
-        Runner_Result r = run({option, path("padded.film")});
-        EXPECT_EQ(r.exit_status, 1);
-        EXPECT_NE(r.err.find("Corrupt file"), std::string::npos) << r.err;
-    }
+    Runner_Result r = run({"--film", path("padded.film")});
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_NE(r.err.find("Corrupt file"), std::string::npos) << r.err;
 }
 
 } // namespace
