@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/write_faults.h"
+
 namespace {
 
 typedef std::vector<uint8_t> bytes;
@@ -42,11 +44,6 @@ struct Reading {
     Nes_File_Reader in;
 };
 
-class Failing_Writer : public Data_Writer {
-public:
-    emu_error_t write(const void*, int32_t) override { return err_write_error; }
-};
-
 } // namespace
 
 TEST(BlockFile, WriterBytes) {
@@ -67,7 +64,7 @@ TEST(BlockFile, WriterBytes) {
 }
 
 TEST(BlockFile, WriterPassesErrorsOn) {
-    Failing_Writer bad;
+    Failing_Writer bad(0);
     Nes_File_Writer out;
     EXPECT_STREQ(out.begin(bad, nes_tag("NMOV")), err_write_error);
     EXPECT_STREQ(out.put_block(nes_tag("INFO"), "x", 1), err_write_error);
