@@ -7,7 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ pkg-config zlib1g-dev libpng-dev libgtest-dev libgmock-dev
-          libbenchmark-dev cc65 qt6-base-dev libsdl2-dev)
+          libbenchmark-dev cc65 qt6-base-dev libsdl2-dev
+          # The installed tree's checks: desktop entry, metainfo, file types, manual pages.
+          desktop-file-utils appstream shared-mime-info libglib2.0-bin groff-base man-db)
 
 install_missing() {
     local missing=()
@@ -73,8 +75,19 @@ run)
     install_missing
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     shift
-    cart=${1:-build/carts/spine.nes}
-    exec build/tools/vantarex-run --frames 120 --nametable-text --json "$cart"
+    cart=${1:-build/carts/demo.nes}
+    script=()
+    [ $# -eq 0 ] && script=(--input carts/demo/play.txt)
+    if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+        exec build/frontend/platform/vantarex "$cart"
+    fi
+    out=build/demo-run
+    mkdir -p "$out"
+    echo "No display here (DISPLAY and WAYLAND_DISPLAY are unset): playing it in vantarex-run for 20 seconds instead."
+    build/tools/vantarex-run --frames 1200 "${script[@]}" \
+        --screenshot "$out/demo.png" --wav "$out/demo.wav" --json "$cart"
+    echo "Screenshot: $out/demo.png"
+    echo "Sound: $out/demo.wav"
     ;;
 test)
     install_missing

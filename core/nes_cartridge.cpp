@@ -5,8 +5,6 @@
 #include <cstring>
 #include <new>
 
-#include <zlib.h>
-
 #include "io/data_reader.h"
 
 namespace {
@@ -105,13 +103,6 @@ emu_error_t Nes_Cartridge::grow_prg(int32_t size) {
 
 emu_error_t Nes_Cartridge::grow_chr(int32_t size) {
     return resize_rom(chr_, chr_size_, size, 0);
-}
-
-uint32_t Nes_Cartridge::rom_crc() const {
-    uLong crc = crc32(0, nullptr, 0);
-    if (prg_) crc = crc32(crc, prg_, uInt(prg_size_));
-    if (chr_) crc = crc32(crc, chr_, uInt(chr_size_));
-    return uint32_t(crc);
 }
 
 emu_error_t Nes_Cartridge::read_image(Data_Reader& in) {

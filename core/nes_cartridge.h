@@ -55,12 +55,6 @@ public:
     uint32_t flags() const { return flags_; }
     void set_flags(uint32_t flags) { flags_ = flags; }
 
-    // zlib's CRC-32 of the PRG ROM continued over the CHR ROM, which
-    // identifies an image: films and snapshot files carry the one they were
-    // made on. Header corrections that drop the CHR ROM change it, so it is
-    // taken from the image as read.
-    uint32_t rom_crc() const;
-
     // (byte 7 & 0xF0) | (byte 6 >> 4)
     int mapper_number() const { return int(((flags_ >> 8) & 0xF0) | ((flags_ >> 4) & 0x0F)); }
     bool battery_backed() const { return (flags_ & flag_battery) != 0; }

@@ -25,7 +25,7 @@ emu_error_t save_snapshot_file(Nes_Film& film, const char* path);
 // Writes the whole history (its latest max_film_frames at most).
 emu_error_t save_movie_file(Nes_Film& film, const char* path);
 // Loading a file made on another cartridge than the loaded one (whose
-// Nes_Cartridge::rom_crc is cartridge_crc) is refused with
+// cartridge_crc, frontend/cartridge_open.h, is given) is refused with
 // err_other_cartridge before anything changes: another game's save RAM and
 // mapper state would otherwise run on this cartridge, and go into its battery
 // file. Files without a CRC load; afterwards the film carries cartridge_crc.

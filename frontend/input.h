@@ -3,7 +3,10 @@
 // requests that the bindings produce.
 #pragma once
 
+#include <vector>
+
 #include "core/nes_types.h"
+#include "frontend/input_names.h"
 
 class Data_Reader;
 class Data_Writer;
@@ -23,6 +26,9 @@ public:
     // Runs the input configuration dialog on a copy of the bindings; true
     // when the copy became the bindings.
     virtual bool configure() = 0;
+    // The bindings as the dialogs show them, one row per binding; none for an
+    // input that keeps no bindings.
+    virtual std::vector<binding_text_t> binding_texts() const { return {}; }
 
     // Reads the devices' events and applies them to the bindings.
     virtual void poll() = 0;

@@ -16,7 +16,9 @@ public:
     virtual emu_error_t open(long rate, int channels, long packet_samples, int packet_count) = 0;
     // Queues count 16-bit values (interleaved when stereo), at most one
     // packet's worth: more are dropped. With wait set, waits for a free
-    // packet; without, "Output packet not ready" when none is free.
+    // packet (a device output gives up after a while, takes the device as
+    // failed and recovers); without, "Output packet not ready" when none is
+    // free.
     virtual emu_error_t write(const int16_t* samples, long count, bool wait) = 0;
     // A paused output plays nothing; writes sleep for their samples' length
     // and drop them.
@@ -24,6 +26,10 @@ public:
     // Packets queued and not yet played.
     virtual int queued_count() const = 0;
 };
+
+// How long count values (interleaved over channels) play at rate, in whole
+// milliseconds rounded to nearest: what a write that drops its samples sleeps.
+long samples_duration_ms(long count, int channels, long rate);
 
 extern const char err_opening_output[];   // "Opening output device"
 extern const char err_packet_not_ready[]; // "Output packet not ready"

@@ -1,6 +1,7 @@
 #include "frontend/sound_settings.h"
 
 #include <cmath>
+#include <cstring>
 
 tone_settings_t tone_for_settings(const sound_settings_t& s) {
     tone_settings_t tone;
@@ -29,4 +30,18 @@ effects_config_t effects_for_settings(const sound_settings_t& s) {
 void apply_sound_settings(const sound_settings_t& s, Nes_Emu& emu, Effects_Buffer* effects) {
     emu.set_tone(tone_for_settings(s));
     if (effects) effects->set_config(effects_for_settings(s));
+}
+
+bool rate_from_dialog_text(const char* text, uint16_t* rate) {
+    // The dialog's edit field was read into an 8-byte buffer, so longer texts
+    // arrive cut to 7 characters and fall outside the accepted lengths.
+    size_t len = strnlen(text, 7);
+    if (len != 4 && len != 5) return false;
+    long value = 0;
+    for (size_t i = 0; i < len; i++) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    *rate = limit_sample_rate(value);
+    return true;
 }

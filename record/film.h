@@ -77,9 +77,10 @@ public:
 
     bool marks_unpolled = true; // frames without a joypad read carry 0xFF
     bool has_joypad2 = false;   // joypad-2 bytes stored since the last clear
-    // The cartridge the history was made on (Nes_Cartridge::rom_crc), set by
-    // the owner when it opens one and kept by clear(): save writes it, a
-    // successful load takes the file's, absent in files written without it.
+    // The cartridge the history was made on (zlib's CRC-32 of its PRG ROM
+    // continued over its CHR ROM, as Open takes it), set by the owner when it
+    // opens one and kept by clear(): save writes it, a successful load takes
+    // the file's, absent in files written without it.
     std::optional<uint32_t> cartridge_crc;
 
     // Block access for the film files. open_block and edit_block return the

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/cartridge_open.h"
 #include "io/block_file.h"
 #include "io/snapshot.h"
 #include "record/film_file.h"
@@ -33,7 +34,7 @@ void open_game(Recorder_Rig& rig, const std::vector<uint8_t>& image, uint8_t fil
     std::vector<uint8_t> sram(Nes_Machine::save_ram_size, fill);
     Mem_File_Reader in(sram.data(), int32_t(sram.size()));
     ASSERT_EQ(rig.rec.restore_save_ram(in), nullptr);
-    rig.film.cartridge_crc = rig.cart.rom_crc();
+    rig.film.cartridge_crc = cartridge_crc(rig.cart);
 }
 
 void play(Recorder_Rig& rig, int frames) {
@@ -100,14 +101,14 @@ TEST(FilmCommands, FilesOfAnotherCartridgeAreRefusedAndChangeNothing) {
     play(other, 200);
     ASSERT_EQ(save_snapshot_file(other.film, snapshot.c_str()), nullptr);
     ASSERT_EQ(save_movie_file(other.film, movie.c_str()), nullptr);
-    EXPECT_EQ(crc_in_file(snapshot), other.cart.rom_crc());
-    EXPECT_EQ(crc_in_file(movie), other.cart.rom_crc());
+    EXPECT_EQ(crc_in_file(snapshot), cartridge_crc(other.cart));
+    EXPECT_EQ(crc_in_file(movie), cartridge_crc(other.cart));
 
     Recorder_Rig game;
     open_game(game, battery_image(rig_squares_noise), 0xAA);
     play(game, 100);
-    const uint32_t crc = game.cart.rom_crc();
-    ASSERT_NE(crc, other.cart.rom_crc());
+    const uint32_t crc = cartridge_crc(game.cart);
+    ASSERT_NE(crc, cartridge_crc(other.cart));
     const Game_State before = state_of(game);
 
     EXPECT_STREQ(load_snapshot_file(game.rec, game.film, snapshot.c_str(), crc),
@@ -126,7 +127,7 @@ TEST(FilmCommands, FilesOfAnotherCartridgeAreRefusedAndChangeNothing) {
     // saved again.
     Recorder_Rig again;
     open_game(again, battery_image(rig_all_voices), 0);
-    const uint32_t other_crc = again.cart.rom_crc();
+    const uint32_t other_crc = cartridge_crc(again.cart);
     ASSERT_EQ(load_snapshot_file(again.rec, again.film, snapshot.c_str(), other_crc), nullptr);
     EXPECT_EQ(again.rec.tell(), 200);
     Mem_File_Writer sram;
@@ -149,7 +150,7 @@ TEST(FilmCommands, FilmsWithoutACartridgeCrcStillLoad) {
 
     Recorder_Rig rig;
     ASSERT_EQ(rig.open_file(cart_path("spine.nes")), nullptr);
-    const uint32_t crc = rig.cart.rom_crc();
+    const uint32_t crc = cartridge_crc(rig.cart);
     rig.film.cartridge_crc = crc;
     ASSERT_EQ(play_movie_file(rig.rec, rig.film, old.c_str(), true, crc), nullptr);
     EXPECT_EQ(rig.film.begin(), 0);

@@ -111,9 +111,11 @@ TEST_F(Runner_Film, RewindShowsEarlierFramesBackwards) {
     std::string pic, snd;
     while (in >> frame >> pic >> snd) lines.push_back({frame, pic});
     ASSERT_EQ(lines.size(), 650u);
+    // Each rewinding tick shows one frame; the first one after forward play
+    // steps twice, since its first step shows the frame already on screen.
     for (int i = 0; i < 250; i++) {
         auto [shown, picture] = lines[400 + size_t(i)];
-        EXPECT_EQ(shown, 399 - i);
+        EXPECT_EQ(shown, 398 - i);
         EXPECT_EQ(picture, lines[size_t(shown)].second) << "frame " << shown;
     }
 }

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "frontend/film_commands.h"
+#include "frontend/cartridge_open.h"
 #include "io/file_io.h"
 #include "tests/support/recorder_rig.h"
 #include "tests/support/write_faults.h"
@@ -32,7 +33,7 @@ class User_File_Faults : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(rig.open(rig_cartridge_image()), nullptr);
-        rig.film.cartridge_crc = rig.cart.rom_crc();
+        rig.film.cartridge_crc = cartridge_crc(rig.cart);
         for (int i = 0; i < 100; i++) ASSERT_EQ(rig.record(), nullptr);
         ASSERT_EQ(save_movie_file(rig.film, scratch.path("old").c_str()), nullptr);
         old = read_bytes(scratch.path("old"));

@@ -17,7 +17,11 @@
 #include "tools/runner/runner_options.h"
 #include "tools/runner/screenshot.h"
 #include "tools/runner/wav_writer.h"
+#include "frontend/display.h"
 #include "frontend/film_commands.h"
+#include "frontend/input.h"
+#include "frontend/main_frame.h"
+#include "frontend/sound_out.h"
 #include "frontend/sound_settings.h"
 #include "record/film.h"
 #include "record/recorder.h"
@@ -48,17 +52,71 @@ const char usage_text[] =
     "  --save-film FILE      save the history at the end as a film\n"
     "  --save-snapshot FILE  save a snapshot file at the end\n"
     "  --seek F              after the run, go to frame F\n"
-    "  --rewind N            after the run, step back N frames\n"
+    "  --rewind N            after the run, rewind for N ticks as the window does\n"
+    "  --record-indefinitely 0|1  keep the whole history (1, the default) or the last\n"
+    "                        five minutes, as the window's setting does\n"
     "  --hashes FILE         one line per shown frame: frame, picture CRC, sound CRC\n"
     "  --bench               print frames per second\n"
     "  --json                print a one-line summary\n";
 
-// Frames between the film's keyframes, as the desktop program keeps them.
-constexpr int32_t keyframe_period = 1800;
+// The joypads from the script, by the frame about to be emulated; the rewind
+// key held when asked.
+class Script_Input : public input {
+public:
+    Script_Input(const Joypad_Script& s, const Nes_Recorder& r) : script(s), recorder(r) {}
 
-struct Pixel_Buffer {
-    std::vector<uint8_t> bytes;
-    uint8_t* base() { return bytes.data() + Nes_Emu::picture_row_bytes; }
+    emu_error_t init() override { return nullptr; }
+    emu_error_t load(Data_Reader&) override { return nullptr; }
+    emu_error_t save(Data_Writer&) override { return nullptr; }
+    void set_default_bindings() override {}
+    bool configure() override { return false; }
+    void poll() override {}
+    // While the rewind key is held the pad is left alone: a button pressed
+    // then would take over from the shown frame.
+    int joypads() override { return rewinding ? 0 : int(script.pads_at(recorder.tell())); }
+    void clock_rapid_fire() override {}
+    int rewind_direction() override { return rewinding ? -1 : 1; }
+    void set_rewind_direction(int d) override { rewinding = d < 0; }
+    bool fast_forward() override { return false; }
+    void set_fast_forward(bool) override {}
+    void reset_controls() override { rewinding = false; }
+    void set_active(bool) override {}
+
+    bool rewinding = false;
+
+private:
+    const Joypad_Script& script;
+    const Nes_Recorder& recorder;
+};
+
+// Keeps what the tick queued, without pacing: the run goes as fast as it can.
+class Capture_Sound : public sound_out {
+public:
+    emu_error_t open(long, int, long, int) override { return nullptr; }
+    emu_error_t write(const int16_t* in, long count, bool) override {
+        written.assign(in, in + count);
+        return nullptr;
+    }
+    emu_error_t pause(bool) override { return nullptr; }
+    int queued_count() const override { return 0; }
+
+    std::vector<int16_t> written; // the last write: the shown frame's samples
+};
+
+// The runner has no window: errors come back through the status text, and
+// notices go to standard error.
+class Runner_View : public main_frame_view {
+public:
+    void set_status_text(const char*) override {}
+    void show_notice(const char* text) override {
+        std::fprintf(stderr, "vantarex-run: %s\n", text);
+        notices++;
+    }
+    void set_slider(int32_t, int32_t, int32_t) override {}
+    void set_checked(command_id, bool) override {}
+    void set_game_loaded(bool) override {}
+    void show_status_bar(bool) override {}
+    int notices = 0;
 };
 
 void print_trace_line(void* ctx, const Nes_Machine& m, cpu_time_t clock) {
@@ -161,7 +219,7 @@ emu_error_t write_screenshots(const Runner_Options& opt, const frame_report_t& f
 // and the WAV file, and its checksums into the --hashes file.
 class Frame_Output {
 public:
-    explicit Frame_Output(const Runner_Options& options) : opt(options), samples(4096) {}
+    explicit Frame_Output(const Runner_Options& options) : opt(options) {}
     ~Frame_Output() {
         if (hashes) std::fclose(hashes);
     }
@@ -172,11 +230,12 @@ public:
         return hashes ? nullptr : err_open_write_error;
     }
 
-    void frame_shown(Nes_Emu& emu, int32_t frame) {
-        long n = emu.fetch_samples(samples.data(), long(samples.size()));
+    // After each tick: the frame it showed and the samples it queued.
+    void frame_shown(const Nes_Emu& emu, int32_t frame, const std::vector<int16_t>& samples) {
+        long n = long(samples.size());
         crc = sound_crc(crc, samples.data(), n);
         if (!opt.wav_path.empty())
-            recording.insert(recording.end(), samples.data(), samples.data() + n);
+            recording.insert(recording.end(), samples.begin(), samples.end());
         if (hashes) {
             const frame_report_t* f = emu.frame();
             std::fprintf(hashes, "%d %08x %08x\n", frame, f ? picture_crc(*f) : 0,
@@ -198,7 +257,6 @@ public:
 
 private:
     const Runner_Options& opt;
-    std::vector<int16_t> samples;
     std::vector<int16_t> recording;
     uint32_t crc = crc_start;
     FILE* hashes = nullptr;
@@ -223,71 +281,84 @@ int main(int argc, char** argv) {
         if (emu_error_t err = script.load(opt.input_path.c_str())) return fail(err);
     }
 
-    Nes_Mapper::add_extra_mapper_types();
-    Nes_Cartridge cart;
-    if (emu_error_t err = load_cartridge_file(opt.cartridge_path.c_str(), &cart)) return fail(err);
-
-    // Every run is recorded, as the desktop program records play.
-    Nes_Recorder emu;
-    Nes_Film film;
-    film.clear(keyframe_period);
-    // Films and snapshots of another cartridge are refused.
-    const uint32_t cart_crc = cart.rom_crc();
-    film.cartridge_crc = cart_crc;
-    Nes_Buffer mono;
-    Nes_Effects_Buffer stereo;
+    // Every run goes through the window's own tick and commands: the Open
+    // rules, recording, the history policy and rewinding are the same.
+    Runner_View view;
+    Main_Frame frame(view);
+    Nes_Recorder& emu = frame.recorder();
+    Nes_Film& film = frame.film();
+    auto controls = std::make_unique<Script_Input>(script, emu);
+    Script_Input* script_input = controls.get();
+    Capture_Sound* capture = nullptr;
+    main_frame_platform_t platform;
+    platform.controls = std::move(controls);
     // Without sound the facade keeps its silent buffer: no voice is synthesised.
     if (opt.sound) {
-        if (emu_error_t err = opt.stereo ? emu.set_output_rate(opt.sample_rate, &stereo)
-                                         : emu.set_output_rate(opt.sample_rate, &mono))
-            return fail(err);
+        platform.make_sound_out = [&capture]() {
+            auto out = std::make_unique<Capture_Sound>();
+            capture = out.get();
+            return out;
+        };
     }
-    if (opt.stereo) {
-        sound_settings_t settings;
-        settings.effects = 1;
-        settings.echo_depth = uint8_t(opt.echo_depth);
-        apply_sound_settings(settings, emu, &stereo);
-    }
-    emu.attach_film(&film, film.begin());
-    Pixel_Buffer pixels;
-    pixels.bytes.assign(size_t(emu.picture_rows() + 1) * Nes_Emu::picture_row_bytes, 0);
-    if (opt.picture) emu.attach_picture_buffer(pixels.base(), Nes_Emu::picture_row_bytes);
-    if (emu_error_t err = emu.load_cartridge(&cart)) return fail(err);
+    if (emu_error_t err = frame.start(std::string(), std::move(platform))) return fail(err);
+    sound_settings_t settings;
+    settings.sample_rate = uint16_t(opt.sample_rate);
+    settings.effects = opt.stereo;
+    settings.echo_depth = uint8_t(opt.echo_depth);
+    frame.set_sound_settings(settings);
+    frame.set_record_indefinitely(opt.record_indefinitely);
+    if (!opt.picture) emu.attach_picture_buffer(nullptr, Nes_Emu::picture_row_bytes);
+
+    frame.open_cartridge(opt.cartridge_path);
+    if (!frame.game_loaded()) return fail(frame.status_text());
 
     Nes_Machine& machine = emu.machine();
     if (opt.start_pc >= 0) machine.r.pc = uint32_t(opt.start_pc);
     if (opt.trace) machine.set_tracer(print_trace_line, stdout);
 
-    if (!opt.snapshot_path.empty()) {
-        if (emu_error_t err = load_snapshot_file(emu, film, opt.snapshot_path.c_str(), cart_crc))
-            return fail(err);
+    // Files that do not open are passed over by the window; here they are
+    // errors.
+    for (const std::string* path : {&opt.snapshot_path, &opt.film_path}) {
+        if (path->empty()) continue;
+        Gzip_File_Reader_u probe;
+        if (emu_error_t err = probe.open(*path)) return fail(err);
     }
-    if (!opt.film_path.empty()) {
-        if (emu_error_t err = play_movie_file(emu, film, opt.film_path.c_str(), true, cart_crc))
-            return fail(err);
-    }
+    const int notices = view.notices;
+    if (!opt.snapshot_path.empty()) frame.load_snapshot(opt.snapshot_path);
+    if (!opt.film_path.empty()) frame.play_movie(opt.film_path);
+    if (!frame.game_loaded()) return fail(frame.status_text());
+    // Refused with a notice and the game kept (a file of another cartridge).
+    if (view.notices != notices) return 1;
 
     Frame_Output output(opt);
     if (emu_error_t err = output.open()) return fail(err);
+    static const std::vector<int16_t> no_samples;
+    auto tick = [&]() -> emu_error_t {
+        if (capture) capture->written.clear();
+        if (!frame.tick() && !frame.game_loaded()) return frame.status_text();
+        return nullptr;
+    };
+    auto shown = [&]() {
+        output.frame_shown(emu, frame.shown_frame(), capture ? capture->written : no_samples);
+    };
+
     bool status_seen = false;
     int frames = 0;
     auto started = std::chrono::steady_clock::now();
     if (!opt.film_path.empty()) {
-        // Replay the film from its start to its end, or for --frames.
+        // Replay the film from its start to its end, or for --frames; a
+        // script that presses a button takes over, as a player would.
         int limit = opt.frames_given ? opt.frames : film.end() - film.begin();
-        for (; frames < limit && emu.tell() < film.end(); frames++) {
-            int32_t shown = emu.tell();
-            emu.play_forward();
-            output.frame_shown(emu, shown);
+        for (; frames < limit && (opt.frames_given || emu.tell() < film.end()); frames++) {
+            if (emu_error_t err = tick()) return fail(err);
+            shown();
         }
     } else {
         for (; frames < opt.frames; frames++) {
             for (int f : opt.soft_resets)
                 if (f == frames) emu.reset(false, false);
-            int32_t shown = emu.tell();
-            uint32_t pads = script.pads_at(shown);
-            if (emu_error_t err = emu.advance_frame(pads & 0xFF, pads >> 8)) return fail(err);
-            output.frame_shown(emu, shown);
+            if (emu_error_t err = tick()) return fail(err);
+            shown();
             if (opt.until_status && status_reported(machine)) {
                 status_seen = true;
                 frames++;
@@ -299,9 +370,15 @@ int main(int argc, char** argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     if (opt.seek_frame >= 0) emu.seek(film.clamp(opt.seek_frame));
-    for (int i = 0; i < opt.rewind_frames && emu.tell() > film.begin(); i++) {
-        emu.step_back();
-        output.frame_shown(emu, emu.tell());
+    if (opt.rewind_frames > 0) {
+        // The rewind key held for that many ticks; it stops at the start of
+        // the history.
+        script_input->rewinding = true;
+        for (int i = 0; i < opt.rewind_frames; i++) {
+            if (!frame.tick()) break;
+            shown();
+        }
+        script_input->rewinding = false;
     }
     if (emu_error_t err = output.close()) return fail(err);
     if (!opt.save_film_path.empty()) {

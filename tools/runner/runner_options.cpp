@@ -7,9 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include <sys/stat.h>
-
 #include "core/nes_cartridge.h"
+#include "frontend/cartridge_open.h"
 #include "io/file_io.h"
 
 namespace {
@@ -137,6 +136,10 @@ const char* parse_runner_options(int argc, char** argv, Runner_Options* out) {
             if (!parse_number(next, 0, 100000000, &v)) return "--rewind needs a frame count";
             out->rewind_frames = int(v);
             i++;
+        } else if (a == "--record-indefinitely") {
+            if (!parse_number(next, 0, 1, &v)) return "--record-indefinitely needs 0 or 1";
+            out->record_indefinitely = v != 0;
+            i++;
         } else if (a == "--no-picture") {
             out->picture = false;
         } else if (a == "--no-sound") {
@@ -202,20 +205,6 @@ uint32_t Joypad_Script::pads_at(int frame) const {
 }
 
 emu_error_t load_cartridge_file(const char* path, Nes_Cartridge* out) {
-    Gzip_File_Reader_u rom;
-    if (emu_error_t err = rom.open(path)) return err;
-
-    std::string patch_path = path;
-    size_t slash = patch_path.rfind('/');
-    size_t dot = patch_path.rfind('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        patch_path.erase(dot);
-    patch_path += ".ips";
-
-    struct stat st;
-    if (stat(patch_path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        Gzip_File_Reader_u patch;
-        if (patch.open(patch_path.c_str()) == nullptr) return out->read_patched_image(rom, patch);
-    }
-    return out->read_image(rom);
+    opened_game_t game;
+    return open_cartridge_file(path, out, &game);
 }

@@ -40,6 +40,7 @@ struct Runner_Options {
     std::string hashes_path;
     long seek_frame = -1;
     int rewind_frames = 0;
+    bool record_indefinitely = true; // off: only the last five minutes are kept
     std::string screenshot_path;     // the last frame through the composite filter
     std::string screenshot_raw_path; // the last frame, one RGB colour per pixel
 };
@@ -65,5 +66,6 @@ private:
 
 // Loads a cartridge the way the desktop program's Open does: plain or gzip,
 // patched by NAME.ips beside it (NAME being the path without its last
-// extension) when that is a regular file.
+// extension) when that is a regular file, with the header corrections of
+// known images.
 emu_error_t load_cartridge_file(const char* path, Nes_Cartridge* out);

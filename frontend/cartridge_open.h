@@ -1,0 +1,45 @@
+// How Open turns a file into a cartridge: the image (plain or gzip), patched
+// by NAME.ips beside it, then recognised by the CRC-32 of its ROM for the
+// images whose headers are known to be wrong or to lack the battery bit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/nes_types.h"
+
+class Nes_Cartridge;
+
+// A path's game name (the file name without its last extension) and folder
+// (up to and including the last '/', empty without one). Only '/' separates:
+// a '\' is part of a file name here.
+void split_game_path(const std::string& path, std::string* name, std::string* folder);
+
+// zlib's CRC-32 of the PRG ROM continued over the CHR ROM.
+uint32_t cartridge_crc(const Nes_Cartridge& cart);
+
+// Known images that keep save RAM although their header says no battery.
+bool battery_listed(uint32_t crc);
+
+struct header_correction_t {
+    uint32_t crc;
+    int32_t mapper;    // -1: keep; else the mapper number, 0x800 set: drop the CHR ROM
+    int32_t mirroring; // -1: keep; 8: clear four-screen (and vertical) if set; else bit 0
+                       // vertical, bit 1 four-screen
+};
+// The row for crc, or null.
+const header_correction_t* find_header_correction(uint32_t crc);
+// Applies a row's mapper, then its mirroring correction to the image.
+void apply_header_correction(const header_correction_t& row, Nes_Cartridge* cart);
+
+struct opened_game_t {
+    std::string name;   // "Quest.nes" for .../Quest.nes.gz
+    std::string folder; // ".../"
+    uint32_t crc = 0;   // of the image as read and patched, before corrections
+};
+
+// Reads path (patched by folder + name + ".ips" when that opens as a
+// regular file) into cart, then sets the battery flag of listed images and
+// applies the header corrections. cart is cleared first. The reader's, the
+// patch's or the image's error.
+emu_error_t open_cartridge_file(const std::string& path, Nes_Cartridge* cart, opened_game_t* game);

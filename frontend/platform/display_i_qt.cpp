@@ -1,0 +1,48 @@
+#include "frontend/platform/display_i_qt.h"
+
+display_i_qt::display_i_qt(game_view_qt* view_) : view(view_) {}
+
+display_i_qt::~display_i_qt() {
+    if (view) view->set_picture(nullptr);
+}
+
+emu_error_t display_i_qt::open(int width, int height) {
+    if (emu_error_t err = surface.open(width, height)) return err;
+    // Rows of the memory surface start on 4-byte boundaries, as QImage needs.
+    image_ = QImage(reinterpret_cast<uchar*>(surface.pixels()), width, height, surface.pitch(),
+                    QImage::Format_RGB16);
+    if (view) view->set_picture(&image_);
+    return nullptr;
+}
+
+emu_error_t display_i_qt::lock(uint16_t** pixels, long* pitch) {
+    return surface.lock(pixels, pitch);
+}
+
+emu_error_t display_i_qt::unlock() {
+    return surface.unlock();
+}
+
+emu_error_t display_i_qt::present(bool wait) {
+    // The wait is not done: a raster QWidget has no signal for the screen's
+    // refresh (repaint paints into the window's buffer and hands it to the
+    // window system at once, and nothing says when the screen shows it).
+    // The sound writes pace the game instead, on every path: a paused output
+    // and one recovering from a failure sleep for their samples as well.
+    if (emu_error_t err = surface.present(wait)) return err;
+    if (view) view->repaint();
+    return nullptr;
+}
+
+emu_error_t display_i_qt::repaint() {
+    if (emu_error_t err = surface.repaint()) return err;
+    if (view) view->repaint();
+    return nullptr;
+}
+
+emu_error_t display_i_qt::clear() {
+    if (emu_error_t err = surface.clear()) return err;
+    // Shown at the view's next paint, as a cleared surface would be.
+    if (view) view->update();
+    return nullptr;
+}

@@ -1,0 +1,33 @@
+// The display of the desktop program: the 602 x 240 RGB 5-6-5 surface is a
+// QImage over a memory surface, and present paints it into the game view at
+// once. The memory surface brings the rules every display keeps (no drawing
+// before open, no showing while locked).
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+
+#include "frontend/display_i_null.h"
+#include "frontend/platform/game_view_qt.h"
+
+class display_i_qt : public display {
+public:
+    explicit display_i_qt(game_view_qt* view);
+    ~display_i_qt() override;
+
+    emu_error_t open(int width, int height) override;
+    void window_moved() override {}
+    emu_error_t lock(uint16_t** pixels, long* pitch) override;
+    emu_error_t unlock() override;
+    emu_error_t present(bool wait) override;
+    emu_error_t repaint() override;
+    emu_error_t clear() override;
+
+    // The surface as an image; null until open.
+    const QImage& image() const { return image_; }
+
+private:
+    QPointer<game_view_qt> view;
+    display_i_null surface;
+    QImage image_;
+};

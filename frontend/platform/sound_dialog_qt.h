@@ -1,0 +1,34 @@
+// The "Sound configuration" dialog: sample rate, effects, and the bass,
+// treble and echo-depth sliders.
+#pragma once
+
+#include <QDialog>
+
+#include "frontend/sound_settings.h"
+
+class QCheckBox;
+class QComboBox;
+class QSlider;
+
+class sound_dialog_qt : public QDialog {
+    Q_OBJECT
+public:
+    explicit sound_dialog_qt(const sound_settings_t& settings, QWidget* parent = nullptr);
+
+    // The settings as OK left them (as given until then).
+    const sound_settings_t& chosen() const { return settings; }
+
+    void accept() override;
+
+private:
+    sound_settings_t settings;
+    QComboBox* rate;
+    QCheckBox* effects;
+    QSlider* bass;
+    QSlider* treble;
+    QSlider* echo_depth;
+};
+
+// Shows the dialog; when OK closes it, its values become *settings and the
+// result is true.
+bool show_sound_dialog(QWidget* parent, sound_settings_t* settings);

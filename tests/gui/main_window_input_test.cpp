@@ -1,0 +1,115 @@
+// The input as the real main window wires it: its keys drive the joypads,
+// Configure input edits the bindings that input.cfg then keeps, and the Help
+// menu shows the bindings and the About box.
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include "frontend/commands.h"
+#include "frontend/platform/game_view_qt.h"
+#include "frontend/platform/main_window_qt.h"
+#include "tests/gui/input_dialog_driver.h"
+
+namespace {
+
+class Main_Window_Input : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(config.isValid());
+        open_window();
+    }
+    void TearDown() override { close_window(); }
+    void open_window() {
+        window = std::make_unique<main_window_qt>();
+        ASSERT_EQ(window->start(config.path().toStdString()), nullptr);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void close_window() {
+        if (!window) return;
+        window->close();
+        window.reset();
+    }
+    input& controls() { return *window->frame().controls(); }
+    std::vector<std::pair<std::string, std::string>> rows() {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const binding_text_t& r : controls().binding_texts())
+            out.push_back({r.event, r.action});
+        return out;
+    }
+    // Runs a command whose modal dialog act answers once it is open.
+    void run_modal(int id, const std::function<void(QDialog*)>& act) {
+        bool seen = false;
+        QTimer::singleShot(50, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            seen = true;
+            act(d);
+        });
+        QAction* a = window->action(id);
+        ASSERT_NE(a, nullptr) << id;
+        a->trigger();
+        EXPECT_TRUE(seen);
+    }
+
+    QTemporaryDir config;
+    std::unique_ptr<main_window_qt> window;
+};
+
+TEST_F(Main_Window_Input, TheWindowsKeysDriveJoypadOne) {
+    ASSERT_NE(window->frame().controls(), nullptr);
+    QTest::keyPress(window->view(), Qt::Key_X);
+    QTest::keyPress(window->view(), Qt::Key_Right);
+    controls().poll();
+    EXPECT_EQ(controls().joypads(), 0x81);
+    QTest::keyRelease(window->view(), Qt::Key_X);
+    QTest::keyRelease(window->view(), Qt::Key_Right);
+    controls().poll();
+    EXPECT_EQ(controls().joypads(), 0);
+    QTest::keyPress(window->view(), Qt::Key_Backspace);
+    controls().poll();
+    EXPECT_EQ(controls().rewind_direction(), -1);
+    QTest::keyRelease(window->view(), Qt::Key_Backspace);
+}
+
+TEST_F(Main_Window_Input, ConfiguredBindingsOutliveTheWindow) {
+    run_modal(cmd_configure_input, [](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Input configuration"));
+        bind_in_dialog(d, Qt::Key_Q, "Q", 1, pad_start, "cancel");
+    });
+    std::vector<std::pair<std::string, std::string>> before = rows();
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(before.back(), std::make_pair(std::string("Q"), std::string("Pad 2 Start")));
+
+    close_window();
+    open_window();
+    EXPECT_EQ(rows(), before) << "input.cfg kept them";
+    QTest::keyPress(window->view(), Qt::Key_Q);
+    controls().poll();
+    EXPECT_EQ(controls().joypads(), 0x0800);
+    QTest::keyRelease(window->view(), Qt::Key_Q);
+}
+
+TEST_F(Main_Window_Input, HelpShowsTheBindingsAndTheAboutBox) {
+    run_modal(cmd_controls, [this](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Controls"));
+        EXPECT_EQ(d->parentWidget(), window.get());
+        auto* list = d->findChild<QTreeWidget*>(QStringLiteral("bindings"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->topLevelItemCount(), int(controls().binding_texts().size()));
+        d->accept();
+    });
+    run_modal(cmd_about, [](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("About"));
+        d->accept();
+    });
+}
+
+} // namespace

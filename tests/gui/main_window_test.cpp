@@ -1,0 +1,232 @@
+// The real main window on Qt's offscreen platform with SDL's dummy audio
+// driver: menus, shortcuts, the slider, the file dialogs and the status bar
+// driving our spine cartridge.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QSlider>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "frontend/platform/game_view_qt.h"
+#include "frontend/platform/main_window_qt.h"
+
+namespace {
+
+std::string spine() {
+    return std::string(VANTAREX_CARTS_DIR) + "/spine.nes";
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// Answers the next file dialog with a path, once it is open.
+void answer_file_dialog(const QString& path) {
+    QTimer::singleShot(50, [path]() {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        // Typed into the name box, as a player would.
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
+
+class Main_Window : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(config.isValid());
+        window = std::make_unique<main_window_qt>();
+        ASSERT_EQ(window->start(config.path().toStdString()), nullptr);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override {
+        window->close();
+        window.reset();
+    }
+    Main_Frame& frame() { return window->frame(); }
+    int32_t position() { return frame().film().clamp(frame().recorder().tell()); }
+    // Lets the event loop run ticks until the history holds n frames.
+    void run_until(int32_t frames) {
+        QTRY_VERIFY_WITH_TIMEOUT(!frame().film().empty() && frame().film().end() >= frames, 20000);
+    }
+    void trigger(int id) {
+        QAction* a = window->action(id);
+        ASSERT_NE(a, nullptr) << id;
+        ASSERT_TRUE(a->isEnabled()) << id;
+        a->trigger();
+    }
+    std::string config_file(const std::string& name) {
+        return config.path().toStdString() + "/Vantarex/" + name;
+    }
+
+    QTemporaryDir config;
+    QTemporaryDir files;
+    std::unique_ptr<main_window_qt> window;
+};
+
+TEST_F(Main_Window, StartsWithNoGameAndItsMenus) {
+    EXPECT_EQ(window->windowTitle(), "Vantarex");
+    EXPECT_EQ(window->status_text(), "Ready");
+    EXPECT_FALSE(window->slider()->isEnabled());
+    EXPECT_FALSE(window->action(cmd_reset)->isEnabled());
+    EXPECT_TRUE(window->action(cmd_open)->isEnabled());
+    EXPECT_EQ(window->action(cmd_open)->shortcut(), QKeySequence("Ctrl+O"));
+    EXPECT_EQ(window->action(cmd_save_movie)->shortcut(), QKeySequence("Ctrl+Shift+M"));
+    EXPECT_EQ(window->action(cmd_exit)->shortcuts().size(), 2);
+    QStringList titles;
+    for (QAction* m : window->menuBar()->actions()) titles << m->text();
+    EXPECT_EQ(titles, (QStringList{"&File", "&Core", "&View", "&Help"}));
+    EXPECT_EQ(window->view()->size(), QSize(602, 480));
+}
+
+TEST_F(Main_Window, OpensThroughItsDialogAndRuns) {
+    answer_file_dialog(QString::fromStdString(spine()));
+    trigger(cmd_open);
+    ASSERT_TRUE(frame().game_loaded()) << window->status_text().toStdString();
+    run_until(30);
+    EXPECT_EQ(window->status_text(), "Recording");
+    EXPECT_TRUE(window->slider()->isEnabled());
+    EXPECT_TRUE(window->action(cmd_reset)->isEnabled());
+    EXPECT_GE(window->slider()->maximum(), 30);
+    EXPECT_EQ(window->slider()->minimum(), 0);
+}
+
+TEST_F(Main_Window, RewindAndPlayBack) {
+    window->open_file(QString::fromStdString(spine()));
+    run_until(120);
+    trigger(cmd_rewind);
+    EXPECT_TRUE(window->action(cmd_rewind)->isChecked());
+    const int32_t from = position();
+    QTRY_VERIFY_WITH_TIMEOUT(position() < from - 20, 10000);
+    EXPECT_EQ(window->status_text(), "Rewinding");
+    trigger(cmd_rewind);
+    QTRY_COMPARE_WITH_TIMEOUT(window->status_text(), QString("Playing"), 5000);
+}
+
+TEST_F(Main_Window, PauseStopsTheTicks) {
+    window->open_file(QString::fromStdString(spine()));
+    run_until(10);
+    QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(frame().run_state(), Main_Frame::paused);
+    EXPECT_TRUE(window->action(cmd_pause)->isChecked());
+    EXPECT_EQ(window->status_text(), "Paused");
+    const int32_t end = frame().film().end();
+    QTest::qWait(200);
+    EXPECT_EQ(frame().film().end(), end);
+    QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier); // one frame
+    QTRY_COMPARE(frame().film().end(), end + 1);
+    QTest::qWait(100);
+    EXPECT_EQ(frame().film().end(), end + 1);
+    EXPECT_EQ(frame().run_state(), Main_Frame::paused);
+}
+
+TEST_F(Main_Window, SliderDragSeeksToAKeyframe) {
+    window->open_file(QString::fromStdString(spine()));
+    trigger(cmd_fast_forward); // ten frames a tick
+    run_until(600);
+    trigger(cmd_fast_forward);
+    QTRY_COMPARE(frame().speed(), 1);
+    QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
+    QSlider* s = window->slider();
+    EXPECT_EQ(s->maximum(), frame().film().end());
+    const int32_t target = frame().recorder().nearest_keyframe(310);
+    ASSERT_NE(target, 310);
+    s->setSliderDown(true);
+    s->setSliderPosition(310); // emits sliderMoved, as a drag does
+    QTRY_COMPARE(frame().run_state(), Main_Frame::paused);
+    EXPECT_EQ(frame().shown_frame(), target);
+    s->setSliderDown(false);
+    EXPECT_EQ(frame().run_state(), Main_Frame::paused);
+    EXPECT_EQ(position(), target);
+}
+
+TEST_F(Main_Window, QuickSlotsOnTheFunctionKeys) {
+    window->open_file(QString::fromStdString(spine()));
+    run_until(60);
+    QTest::keyClick(window.get(), Qt::Key_F1, Qt::ShiftModifier);
+    const int32_t saved = frame().quick_slot_position(0);
+    EXPECT_GE(saved, 60);
+    EXPECT_TRUE(exists(config_file("snap/spine.0.sav")));
+    run_until(saved + 60);
+    QTest::keyClick(window.get(), Qt::Key_F1);
+    EXPECT_LE(position(), saved + 2);
+
+    // F10 loads slot 9; it does not open the menu bar.
+    QTest::keyClick(window.get(), Qt::Key_F10);
+    EXPECT_EQ(window->menuBar()->activeAction(), nullptr);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+TEST_F(Main_Window, FilmAndSnapshotThroughTheDialogs) {
+    window->open_file(QString::fromStdString(spine()));
+    run_until(200);
+    const QString film = files.filePath("play.film");
+    answer_file_dialog(film);
+    trigger(cmd_save_movie);
+    ASSERT_TRUE(exists(film.toStdString()));
+    const QString snap = files.filePath("moment");
+    answer_file_dialog(snap);
+    trigger(cmd_save_snapshot);
+    ASSERT_TRUE(exists((snap + ".sav").toStdString())) << "the default extension is added";
+
+    answer_file_dialog(film);
+    trigger(cmd_play_movie);
+    ASSERT_TRUE(frame().game_loaded());
+    EXPECT_LT(position(), 50);
+    QTRY_COMPARE_WITH_TIMEOUT(window->status_text(), QString("Playing"), 5000);
+
+    answer_file_dialog(snap + ".sav");
+    trigger(cmd_load_snapshot);
+    ASSERT_TRUE(frame().game_loaded());
+    QTRY_COMPARE_WITH_TIMEOUT(window->status_text(), QString("Recording"), 5000);
+}
+
+TEST_F(Main_Window, ErrorsShowInTheStatusBarAndStopTheGame) {
+    window->open_file(QString::fromStdString(spine()));
+    run_until(10);
+    const QString bad = files.filePath("bad.film");
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a film");
+    f.close();
+    answer_file_dialog(bad);
+    trigger(cmd_play_movie);
+    EXPECT_EQ(frame().run_state(), Main_Frame::no_game);
+    EXPECT_NE(window->status_text(), "Recording");
+    EXPECT_FALSE(window->action(cmd_reset)->isEnabled());
+    EXPECT_FALSE(window->tick_timer()->isActive());
+    // Still usable: open again.
+    window->open_file(QString::fromStdString(spine()));
+    run_until(5);
+}
+
+TEST_F(Main_Window, StatusBarToggleIsKept) {
+    trigger(cmd_status_bar);
+    EXPECT_FALSE(window->statusBar()->isVisible());
+    EXPECT_FALSE(window->action(cmd_status_bar)->isChecked());
+    window->close();
+    window = std::make_unique<main_window_qt>();
+    ASSERT_EQ(window->start(config.path().toStdString()), nullptr);
+    window->show();
+    EXPECT_FALSE(window->statusBar()->isVisible());
+}
+
+} // namespace

@@ -1,0 +1,228 @@
+// The configuration folder, core.cfg, sound.cfg and battery RAM files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include "core/nes_cartridge.h"
+#include "core/nes_emu.h"
+#include "frontend/battery_ram.h"
+#include "frontend/commands.h"
+#include "frontend/settings.h"
+#include "io/file_io.h"
+#include "tests/support/cart_builder.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+class Config_Test : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(set_up_config_folder(base, &folder), nullptr); }
+
+    void put(const std::string& name, const std::string& bytes) {
+        std::ofstream(folder + name, std::ios::binary) << bytes;
+    }
+    std::string get(const std::string& name) {
+        std::ifstream in(folder + name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static std::string signature(const settings_signature_t& s) {
+        return std::string(reinterpret_cast<const char*>(s.bytes), 16);
+    }
+    static std::string sound_record(uint16_t rate, uint8_t effects, uint8_t treble, uint8_t bass,
+                                    uint8_t echo) {
+        return std::string{char(rate & 0xFF), char(rate >> 8), char(effects),
+                           char(treble),      char(bass),      char(echo)};
+    }
+
+    Temp_Folder dir;
+    std::string base = dir.path();
+    std::string folder;
+};
+
+TEST_F(Config_Test, FolderHasItsSubfolders) {
+    EXPECT_EQ(folder, base + "/Vantarex/");
+    struct stat st;
+    for (const char* sub : {"snap", "sram"}) {
+        ASSERT_EQ(stat((folder + sub).c_str(), &st), 0) << sub;
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
+    std::string again;
+    EXPECT_EQ(set_up_config_folder(base, &again), nullptr) << "existing folders are fine";
+    EXPECT_STREQ(set_up_config_folder("", &again), "Setting up configuration directories");
+}
+
+TEST_F(Config_Test, CoreSettingsFiles) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        uint8_t record_indefinitely;
+        uint8_t status_bar;
+    } cases[] = {
+        {"whole", signature(core_cfg_signature) + std::string("\x01\x00", 2), 1, 0},
+        {"one record byte", signature(core_cfg_signature) + "\x01", 1, 1},
+        {"signature only", signature(core_cfg_signature), 0, 1},
+        {"other signature", signature(sound_cfg_signature) + std::string("\x01\x00", 2), 0, 1},
+        {"short signature", signature(core_cfg_signature).substr(0, 9), 0, 1},
+        {"any non-zero byte is on", signature(core_cfg_signature) + std::string("\x07\x00", 2), 7,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(core_cfg_name, c.bytes);
+        core_settings_t s;
+        read_core_settings(folder, &s);
+        EXPECT_EQ(s.record_indefinitely, c.record_indefinitely);
+        EXPECT_EQ(s.status_bar, c.status_bar);
+    }
+    core_settings_t missing;
+    unlink((folder + core_cfg_name).c_str());
+    read_core_settings(folder, &missing);
+    EXPECT_EQ(missing.status_bar, 1);
+}
+
+TEST_F(Config_Test, SoundSettingsFiles) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        uint16_t rate;
+        uint8_t effects, treble, bass, echo;
+    } cases[] = {
+        {"whole", signature(sound_cfg_signature) + sound_record(22050, 1, 2, 3, 4), 22050, 1, 2, 3,
+         4},
+        {"rate above the range", signature(sound_cfg_signature) + sound_record(65000, 0, 9, 9, 9),
+         48000, 0, 9, 9, 9},
+        {"rate below the range", signature(sound_cfg_signature) + sound_record(5000, 0, 9, 9, 9),
+         6000, 0, 9, 9, 9},
+        {"short record",
+         signature(sound_cfg_signature) + sound_record(8000, 1, 1, 1, 1).substr(0, 5), 44100, 0,
+         128, 128, 31},
+        {"other signature", signature(core_cfg_signature) + sound_record(8000, 1, 1, 1, 1), 44100,
+         0, 128, 128, 31},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put(sound_cfg_name, c.bytes);
+        sound_settings_t s;
+        read_sound_settings(folder, &s);
+        EXPECT_EQ(s.sample_rate, c.rate);
+        EXPECT_EQ(s.effects, c.effects);
+        EXPECT_EQ(s.treble, c.treble);
+        EXPECT_EQ(s.bass, c.bass);
+        EXPECT_EQ(s.echo_depth, c.echo);
+    }
+    // A rate out of range is limited even when it came from elsewhere.
+    unlink((folder + sound_cfg_name).c_str());
+    sound_settings_t s;
+    s.sample_rate = 3000;
+    read_sound_settings(folder, &s);
+    EXPECT_EQ(s.sample_rate, 6000);
+}
+
+TEST_F(Config_Test, SettingsWrittenHaveTheirExactLayout) {
+    core_settings_t core;
+    core.record_indefinitely = 1;
+    core.status_bar = 0;
+    ASSERT_EQ(write_core_settings(folder, core), nullptr);
+    EXPECT_EQ(get(core_cfg_name),
+              std::string("\xEE\x50\x43\x90\x6A\x9A\xB2\x4D\xAD\x48\xF6\xEC\xD4\x94\x78\xCD", 16) +
+                  std::string("\x01\x00", 2));
+
+    sound_settings_t sound;
+    sound.sample_rate = 32000;
+    sound.effects = 1;
+    sound.treble = 200;
+    sound.bass = 10;
+    sound.echo_depth = 0;
+    ASSERT_EQ(write_sound_settings(folder, sound), nullptr);
+    EXPECT_EQ(get(sound_cfg_name),
+              std::string("\xC5\x67\x5C\xA4\x4D\x11\xE6\x4A\xA9\x77\x7B\x2E\x67\x33\xC2\xDE", 16) +
+                  sound_record(32000, 1, 200, 10, 0));
+    sound_settings_t back;
+    read_sound_settings(folder, &back);
+    EXPECT_EQ(std::memcmp(&back, &sound, sizeof sound), 0);
+}
+
+// A machine with a cartridge loaded, its save RAM filled with a pattern.
+struct Battery_Game {
+    Nes_Cartridge cart;
+    Nes_Emu emu;
+    explicit Battery_Game(bool battery) {
+        cart_layout layout;
+        layout.flags6 = battery ? 2 : 0;
+        std::vector<uint8_t> image = build_ines(layout);
+        Mem_File_Reader in(image.data(), int32_t(image.size()));
+        EXPECT_EQ(cart.read_image(in), nullptr);
+        EXPECT_EQ(emu.load_cartridge(&cart), nullptr);
+        for (int i = 0; i < Nes_Machine::save_ram_size; i++)
+            emu.machine().save_ram[i] = uint8_t(i * 7);
+    }
+};
+
+TEST_F(Config_Test, BatteryRamIsKeptAsGzipOfItsBytes) {
+    Battery_Game game(true);
+    const std::string path = battery_ram_path(folder, "Quest.nes");
+    EXPECT_EQ(path, folder + "sram/Quest.nes.sav");
+    ASSERT_EQ(save_battery_ram(game.emu, game.cart.battery_backed(), path), nullptr);
+    std::string file = get("sram/Quest.nes.sav");
+    ASSERT_GE(file.size(), 2u);
+    EXPECT_EQ(uint8_t(file[0]), 0x1F) << "gzip on disk";
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    Battery_Game other(true);
+    std::memset(other.emu.machine().save_ram, 0, Nes_Machine::save_ram_size);
+    ASSERT_TRUE(load_battery_ram(other.emu, path));
+    EXPECT_EQ(std::memcmp(other.emu.machine().save_ram, game.emu.machine().save_ram,
+                          Nes_Machine::save_ram_size),
+              0);
+}
+
+TEST_F(Config_Test, GameWithoutBatteryLeavesTheFileAlone) {
+    put("sram/Quest.sav", "someone's save");
+    Battery_Game game(false);
+    EXPECT_EQ(save_battery_ram(game.emu, false, battery_ram_path(folder, "Quest")), nullptr);
+    EXPECT_EQ(get("sram/Quest.sav"), "someone's save");
+}
+
+TEST_F(Config_Test, ShortBatteryFileFillsWhatItHolds) {
+    put("sram/Short.sav", std::string("\x11\x22\x33", 3));
+    Battery_Game game(true);
+    ASSERT_TRUE(load_battery_ram(game.emu, battery_ram_path(folder, "Short")));
+    EXPECT_EQ(game.emu.machine().save_ram[0], 0x11);
+    EXPECT_EQ(game.emu.machine().save_ram[2], 0x33);
+    EXPECT_FALSE(load_battery_ram(game.emu, battery_ram_path(folder, "Missing")));
+}
+
+TEST(PositionText, FramesAsMinutesAndHours) {
+    struct Case {
+        int32_t frame;
+        const char* text;
+    } cases[] = {
+        {0, "0:00"},
+        {59, "0:00"},
+        {60, "0:01"},
+        {60 * 75, "1:15"},
+        {216000, "60:00"},
+        {216060, "1:00:01"},
+        {216000 * 2, "2:00:00"},
+        {-5, "0:00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        EXPECT_EQ(position_text(c.frame), c.text);
+    }
+}
+
+} // namespace

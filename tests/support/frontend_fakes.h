@@ -1,0 +1,177 @@
+// Stand-ins for the window and the devices, so that the desktop program's
+// logic runs in tests: a view that remembers what it was told, an input whose
+// keys a test holds, a display and a sound output that count what they get.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "frontend/display.h"
+#include "frontend/input.h"
+#include "frontend/main_frame.h"
+#include "frontend/sound_out.h"
+
+class Fake_View : public main_frame_view {
+public:
+    void set_status_text(const char* text) override { status = text ? text : ""; }
+    void show_notice(const char* text) override { notices.push_back(text ? text : ""); }
+    void set_slider(int32_t b, int32_t e, int32_t p) override {
+        slider_begin = b;
+        slider_end = e;
+        slider_position = p;
+    }
+    void set_checked(command_id id, bool on) override { checked[id] = on; }
+    void set_game_loaded(bool loaded) override { game_loaded = loaded; }
+    void show_status_bar(bool shown) override { status_bar = shown; }
+
+    std::string status;
+    std::vector<std::string> notices;
+    int32_t slider_begin = -1, slider_end = -1, slider_position = -1;
+    std::map<int, bool> checked;
+    bool game_loaded = false;
+    bool status_bar = false;
+};
+
+// Holds what the test sets: joypads, the rewind and fast-forward keys.
+class Fake_Input : public input {
+public:
+    emu_error_t init() override { return init_error; }
+    emu_error_t load(Data_Reader&) override {
+        loads++;
+        return nullptr;
+    }
+    emu_error_t save(Data_Writer& out) override { return out.write("bindings", 8); }
+    void set_default_bindings() override { defaults++; }
+    bool configure() override {
+        configured++;
+        return true;
+    }
+    void poll() override { polls++; }
+    int joypads() override { return pads; }
+    void clock_rapid_fire() override { rapid_fire_clocks++; }
+    int rewind_direction() override { return rewind; }
+    void set_rewind_direction(int d) override { rewind = d; }
+    bool fast_forward() override { return ff; }
+    void set_fast_forward(bool on) override { ff = on; }
+    void reset_controls() override {
+        resets++;
+        rewind = 1;
+        ff = false;
+    }
+    void set_active(bool a) override { active = a; }
+
+    emu_error_t init_error = nullptr;
+    int pads = 0;
+    int rewind = 1;
+    bool ff = false;
+    bool active = true;
+    int polls = 0, loads = 0, defaults = 0, configured = 0, resets = 0, rapid_fire_clocks = 0;
+};
+
+class Fake_Display : public display {
+public:
+    emu_error_t open(int w, int h) override {
+        width = w;
+        height = h;
+        surface.assign(size_t(w) * h, 0);
+        return nullptr;
+    }
+    void window_moved() override {}
+    emu_error_t lock(uint16_t** pixels, long* pitch) override {
+        *pixels = surface.data();
+        *pitch = long(width) * 2;
+        locks++;
+        return nullptr;
+    }
+    emu_error_t unlock() override { return nullptr; }
+    emu_error_t present(bool wait) override {
+        presents++;
+        return nullptr;
+    }
+    emu_error_t repaint() override { return nullptr; }
+    emu_error_t clear() override {
+        clears++;
+        return nullptr;
+    }
+
+    std::vector<uint16_t> surface;
+    int width = 0, height = 0;
+    int locks = 0, presents = 0, clears = 0;
+};
+
+// Keeps every write; never paces.
+class Fake_Sound : public sound_out {
+public:
+    emu_error_t open(long r, int c, long packet, int count) override {
+        rate = r;
+        channels = c;
+        packet_samples = packet;
+        return open_error;
+    }
+    emu_error_t write(const int16_t* in, long count, bool) override {
+        writes.push_back(count);
+        last.assign(in, in + count);
+        return write_error;
+    }
+    emu_error_t pause(bool p) override {
+        paused = p;
+        return nullptr;
+    }
+    int queued_count() const override { return 0; }
+
+    emu_error_t open_error = nullptr;
+    emu_error_t write_error = nullptr;
+    long rate = 0, packet_samples = 0;
+    int channels = 0;
+    bool paused = false;
+    std::vector<long> writes;
+    std::vector<int16_t> last;
+};
+
+// A Main_Frame on fakes, with its configuration folder in a fresh temporary
+// folder.
+struct Frame_Rig {
+    Fake_View view;
+    Main_Frame frame{view};
+    Fake_Input* keys = nullptr;
+    Fake_Display* screen = nullptr;
+    std::vector<Fake_Sound*> outputs; // every output the tick opened, the newest last
+    std::string base;                 // what the configuration folder lies in
+    emu_error_t fail_sound_open = nullptr;
+    bool with_silent_fallback = true;
+    int silent_outputs = 0;
+
+    // Starts the program; config_base "" keeps no files.
+    emu_error_t start(const std::string& config_base) {
+        base = config_base;
+        main_frame_platform_t p;
+        auto in = std::make_unique<Fake_Input>();
+        keys = in.get();
+        auto d = std::make_unique<Fake_Display>();
+        screen = d.get();
+        p.controls = std::move(in);
+        p.screen = std::move(d);
+        p.make_sound_out = [this]() {
+            auto s = std::make_unique<Fake_Sound>();
+            s->open_error = fail_sound_open;
+            outputs.push_back(s.get());
+            return std::unique_ptr<sound_out>(std::move(s));
+        };
+        if (with_silent_fallback) {
+            p.make_silent_out = [this]() {
+                silent_outputs++;
+                auto s = std::make_unique<Fake_Sound>();
+                outputs.push_back(s.get());
+                return std::unique_ptr<sound_out>(std::move(s));
+            };
+        }
+        return frame.start(config_base, std::move(p));
+    }
+
+    void ticks(int n) {
+        for (int i = 0; i < n; i++) frame.tick();
+    }
+    int32_t position() { return frame.film().clamp(frame.recorder().tell()); }
+};
