@@ -65,7 +65,8 @@ emu_error_t Nes_Machine::load_cartridge(const Nes_Cartridge* new_cart) {
     emu_error_t err = nullptr;
     mapper_ = Nes_Mapper::create(new_cart, this, &err);
     if (!mapper_) return err ? err : err_unsupported_mapper;
-    if (emu_error_t chr_err = ppu_.load_chr(new_cart->chr(), new_cart->chr_size())) {
+    if (emu_error_t chr_err =
+            ppu_.load_chr(new_cart->chr(), new_cart->chr_size(), mapper_->chr_ram_beside_rom())) {
         delete mapper_;
         mapper_ = nullptr;
         ppu_.close_chr();

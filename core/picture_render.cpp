@@ -19,6 +19,9 @@
 #include <array>
 #include <cstring>
 
+#include "core/mappers/nes_mapper.h"
+#include "core/nes_machine.h"
+
 namespace {
 
 constexpr int32_t hit_line_clocks = 341;
@@ -95,6 +98,11 @@ void Nes_Picture_Unit::render_lines(int first, int count) {
         record_palette();
     }
 
+    if (watch_latch_tiles) {
+        render_latched_lines(first, count);
+        return;
+    }
+
     if (output_pixels) {
         draw_lines(first, count, output_pixels + first * output_pitch, output_pitch,
                    pass_background);
@@ -111,6 +119,89 @@ void Nes_Picture_Unit::render_lines(int first, int count) {
     if (lines > 0) {
         step_scroll_lines(skip);
         draw_lines(first + skip, lines, scratch(), scratch_pitch, pass_background);
+    }
+}
+
+// Boards with CHR latches: every line is drawn on its own, with a picture or
+// without one (into the scratch rows), so that the tiles it fetches move the
+// latches in the same order either way; then the next line's sprite patterns
+// are fetched, as at the end of a line.
+void Nes_Picture_Unit::render_latched_lines(int first, int count) {
+    if (first == 0) fetch_sprite_latches(0);
+    for (int line = first; line < first + count; line++) {
+        uint8_t* row = output_pixels ? output_pixels + line * output_pitch : scratch();
+        int32_t pitch = output_pixels ? output_pitch : int32_t(scratch_pitch);
+        draw_lines(line, 1, row, pitch, pass_background);
+        // Hidden background is still fetched while sprites are shown.
+        if ((r.mask & 0x18) == 0x10) latched_background_line(nullptr);
+        step_scroll_lines(1);
+        fetch_sprite_latches(line + 1);
+    }
+}
+
+void Nes_Picture_Unit::latch_tile_fetched(uint32_t address) {
+    if (Nes_Mapper* mapper = machine->mapper()) mapper->on_pattern_fetch(address);
+}
+
+// One line of background from v, tile by tile, each tile through the banks as
+// the tiles before it left them: the 34 tiles the line fetches, of which the
+// visible ones are drawn into row (when not null).
+void Nes_Picture_Unit::latched_background_line(uint8_t* row) {
+    const int clip = (r.mask & 0x02) ? 0 : 1;
+    const int fine_x = r.fine_x & 7;
+    const int last_drawn = 31 + (fine_x != 0);
+    const uint32_t addr = r.vram_addr & 0x7FFF;
+    const uint32_t fine_y = addr >> 12;
+    const uint32_t coarse_y = (addr >> 5) & 31;
+    const uint32_t slot = (addr >> 10) & 3;
+    const uint32_t half = (r.control & 0x10) ? 0x1000 : 0;
+    const int word = int(fine_y >> 1) * 4;
+    const int shift = int(fine_y & 1) * 2;
+    for (int k = 0; k < 34; k++) {
+        uint32_t column = (addr & 31) + uint32_t(k);
+        const uint8_t* page = nt_pages[(column & 32) ? slot ^ 1 : slot];
+        uint32_t cx = column & 31;
+        uint32_t name = page[coarse_y * 32 + cx];
+        uint32_t a = half | (name << 4);
+        if (row && k >= clip && k <= last_drawn) {
+            uint32_t attr = page[960 + (coarse_y >> 2) * 8 + (cx >> 2)];
+            uint32_t palette = (attr >> (((coarse_y & 2) * 2) + (cx & 2))) & 3;
+            uint32_t add = pixel_base + palette * 0x04040404;
+            uint32_t w = load32(tile_bitmap_cache + (chr_pages[a >> 10] + int32_t(a)) + word);
+            uint8_t* out = row + 8 + 8 * k - fine_x;
+            store32(out, ((w >> (4 + shift)) & 0x03030303) + add);
+            store32(out + 4, ((w >> shift) & 0x03030303) + add);
+        }
+        if (name == 0xFD || name == 0xFE) latch_tile_fetched(a | 8 | fine_y);
+    }
+}
+
+// The pattern fetches of the sprites on line (at most eight, in sprite memory
+// order). Approximation: all of a line's sprites are drawn with the banks from
+// before its first fetch, so a latch one of them moves shows from the next
+// line on.
+void Nes_Picture_Unit::fetch_sprite_latches(int line) {
+    if (line >= visible_lines) return;
+    // Recorded also while nothing is shown: the sprites may be switched on
+    // before the line is drawn.
+    std::memcpy(sprite_line_pages[line], chr_pages, sizeof chr_pages);
+    if (!(r.mask & 0x18)) return;
+    const int h = (r.control & 0x20) ? 16 : 8;
+    int found = 0;
+    for (int s = 0; s < 64 && found < 8; s++) {
+        const uint8_t* e = sprite_memory + 4 * s;
+        int k = line - (e[0] + 1);
+        if (k < 0 || k >= h) continue;
+        found++;
+        int row = (e[2] & 0x80) ? h - 1 - k : k;
+        uint32_t tile = e[1];
+        uint32_t a;
+        if (h == 16)
+            a = ((tile & 1) << 12) | ((tile & 0xFE) << 4) | (uint32_t(row & 8) << 1);
+        else
+            a = ((r.control & 0x08u) << 9) | (tile << 4);
+        uint32_t name = (a >> 4) & 0xFF;
+        if (name == 0xFD || name == 0xFE) latch_tile_fetched(a | 8 | uint32_t(row & 7));
     }
 }
 
@@ -144,7 +235,7 @@ void Nes_Picture_Unit::draw_lines(int first, int count, uint8_t* rows, int32_t p
     if (first == 0 && (passes & pass_background))
         std::memset(line_sprite_count, 64 - sprite_limit, sizeof line_sprite_count);
     if (!(shown & passes)) return;
-    if (tiles_dirty && chr_is_ram) {
+    if (tiles_dirty && chr_writable()) {
         tiles_dirty = 0;
         convert_dirty_tiles();
     }
@@ -247,6 +338,11 @@ inline void draw_tile_run(const Tile_Row_Source& src, const uint8_t* page, uint3
 } // namespace
 
 void Nes_Picture_Unit::draw_background(int count) {
+    if (watch_latch_tiles) {
+        // Lines come one at a time here.
+        latched_background_line(render_row);
+        return;
+    }
     const int clip = (r.mask & 0x02) ? 0 : 1;
     const int fine_x = r.fine_x & 7;
     const int tiles = 32 - clip + (fine_x != 0);
@@ -295,7 +391,7 @@ void Nes_Picture_Unit::draw_background(int count) {
     }
 }
 
-const uint8_t* Nes_Picture_Unit::sprite_pattern(const uint8_t* entry) const {
+const uint8_t* Nes_Picture_Unit::sprite_pattern(const uint8_t* entry, const int32_t* pages) const {
     uint32_t tile = entry[1];
     uint32_t a;
     if (r.control & 0x20)
@@ -303,7 +399,7 @@ const uint8_t* Nes_Picture_Unit::sprite_pattern(const uint8_t* entry) const {
     else
         a = ((r.control & 0x08u) << 9) | (tile << 4);
     const uint8_t* cache = (entry[2] & 0x40) ? mirrored_tile_cache : tile_bitmap_cache;
-    return cache + (chr_pages[a >> 10] + int32_t(a));
+    return cache + (pages[a >> 10] + int32_t(a));
 }
 
 int Nes_Picture_Unit::first_opaque_row() const {
@@ -335,7 +431,7 @@ void Nes_Picture_Unit::draw_sprites(int first, int end) {
         int hi = std::min(top + h, end);
         if (lo >= hi) continue;
 
-        const uint8_t* pattern = sprite_pattern(e);
+        const uint8_t* pattern = sprite_pattern(e, chr_pages);
         const int attr = e[2];
         const uint32_t add = pixel_base + uint32_t(4 + (attr & 3)) * 0x04040404;
         const bool behind = attr & 0x20;
@@ -348,6 +444,7 @@ void Nes_Picture_Unit::draw_sprites(int first, int end) {
             if (!drawn) continue; // past the per-line limit
             int k = y - top;
             int row = vflip ? h - 1 - k : k;
+            if (watch_latch_tiles) pattern = sprite_pattern(e, sprite_line_pages[y]);
             uint32_t left, right;
             tile_row(pattern + (row >> 3) * 16, row & 7, &left, &right);
             if (behind) {
@@ -377,7 +474,7 @@ void Nes_Picture_Unit::find_sprite_zero(int first, int end) {
     const int col_end = std::min(8, 255 - x);
     if (col_begin >= col_end) return;
 
-    const uint8_t* pattern = sprite_pattern(sprite_memory);
+    const uint8_t* pattern = sprite_pattern(sprite_memory, chr_pages);
     const bool vflip = sprite_memory[2] & 0x80;
     for (int k = skip; k < last; k++) {
         int row = vflip ? h - 1 - k : k;
@@ -428,7 +525,7 @@ void Nes_Picture_Unit::convert_dirty_tiles() {
             while (bits) {
                 int k = __builtin_ctz(bits);
                 bits &= bits - 1;
-                convert_tile(8 * j + k);
+                convert_tile(chr_ram_offset / 16 + 8 * j + k);
             }
         }
     }

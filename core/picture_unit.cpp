@@ -52,12 +52,13 @@ Nes_Picture_Unit::Nes_Picture_Unit() {
 
 Nes_Picture_Unit::~Nes_Picture_Unit() {
     std::free(tile_cache_block);
+    std::free(mixed_chr);
     std::free(vram);
 }
 
 // CHR and tile caches
 
-emu_error_t Nes_Picture_Unit::load_chr(const uint8_t* chr_rom, int32_t size) {
+emu_error_t Nes_Picture_Unit::load_chr(const uint8_t* chr_rom, int32_t size, bool ram_beside_rom) {
     close_chr();
     if (!vram) {
         vram = static_cast<uint8_t*>(std::malloc(vram_block_size));
@@ -65,6 +66,7 @@ emu_error_t Nes_Picture_Unit::load_chr(const uint8_t* chr_rom, int32_t size) {
         std::memset(vram, 0xFF, vram_block_size);
         chr_ram = vram + nametable_ram_size;
         for (uint8_t*& page : nt_pages) page = vram;
+        nt_rom_slots = 0;
     }
     // Images hold whole 8 KB banks; anything else is cut to whole 1 KB slots so
     // that every bank lies inside the data.
@@ -76,6 +78,15 @@ emu_error_t Nes_Picture_Unit::load_chr(const uint8_t* chr_rom, int32_t size) {
         chr_data = chr_ram;
         chr_size = chr_ram_size;
         chr_is_ram = 1;
+    } else if (ram_beside_rom) {
+        mixed_chr = static_cast<uint8_t*>(std::malloc(size_t(usable) + chr_ram_size));
+        if (!mixed_chr) return err_out_of_memory;
+        std::memcpy(mixed_chr, chr_rom, size_t(usable));
+        std::memset(mixed_chr + usable, 0xFF, chr_ram_size);
+        chr_data = mixed_chr;
+        chr_ram = mixed_chr + usable;
+        chr_ram_offset = usable;
+        chr_size = usable + chr_ram_size;
     }
     map_straight();
 
@@ -90,7 +101,7 @@ emu_error_t Nes_Picture_Unit::load_chr(const uint8_t* chr_rom, int32_t size) {
 
     mark_all_tiles_dirty();
     if (!chr_is_ram) {
-        tiles_dirty = 0;
+        tiles_dirty = chr_ram_offset != 0;
         convert_tiles(0, chr_size);
     }
     return nullptr;
@@ -101,11 +112,19 @@ void Nes_Picture_Unit::close_chr() {
     tile_cache_block = nullptr;
     tile_bitmap_cache = nullptr;
     mirrored_tile_cache = nullptr;
+    std::free(mixed_chr);
+    mixed_chr = nullptr;
+    chr_ram_offset = 0;
+    if (vram) chr_ram = vram + nametable_ram_size;
     // Never leave a pointer into a cartridge that is going away.
     chr_data = chr_ram;
     chr_size = chr_ram ? int32_t(chr_ram_size) : 0;
     chr_is_ram = 1;
     map_straight();
+    watch_latch_tiles = false;
+    for (int i = 0; i < 4; i++)
+        if ((nt_rom_slots >> i) & 1) nt_pages[i] = vram;
+    nt_rom_slots = 0;
 }
 
 void Nes_Picture_Unit::map_straight() {
@@ -142,6 +161,16 @@ void Nes_Picture_Unit::set_nametable_pages(int p0, int p1, int p2, int p3) {
         nt_pages[i] = vram + 1024 * pages[i];
         if (pages[i] >= 2) upper_pages_used = true;
     }
+    nt_rom_slots = 0;
+}
+
+void Nes_Picture_Unit::set_nametable_rom(int slot, int32_t offset) {
+    if (chr_is_ram || chr_size < 1024) return;
+    lines_due(machine->access_time);
+    offset = floor_mod(offset, chr_size) & ~1023;
+    // Never written through: write_vram_data skips the slots marked here.
+    nt_pages[slot & 3] = const_cast<uint8_t*>(chr_data) + offset;
+    nt_rom_slots |= uint8_t(1 << (slot & 3));
 }
 
 // Reset and frames
@@ -166,7 +195,9 @@ void Nes_Picture_Unit::reset(bool full) {
         upper_pages_used = false;
     }
     for (uint8_t*& page : nt_pages) page = vram;
+    nt_rom_slots = 0;
     map_straight();
+    watch_latch_tiles = false;
     vram_increment = 1;
     std::memset(sprite_memory, 0xFF, sizeof sprite_memory);
     mark_all_tiles_dirty();
@@ -476,12 +507,21 @@ int Nes_Picture_Unit::write_vram_data(int data) {
     r.vram_addr = uint16_t(old + vram_increment);
     uint32_t address = old & 0x3FFFu;
     if (address < 0x2000) {
-        // Always the CHR RAM, whatever the banks say: with CHR ROM nobody sees it.
+        if (chr_ram_offset) {
+            // RAM beside the ROM: through the banks, and only where they
+            // show the RAM.
+            int32_t at = chr_pages[address >> 10] + int32_t(address) - chr_ram_offset;
+            if (at < 0) return old ^ r.vram_addr;
+            address = uint32_t(at);
+        }
+        // Otherwise always the CHR RAM, whatever the banks say: with CHR ROM
+        // nobody sees it.
         chr_ram[address] = uint8_t(data);
         dirty_tile_bits[address >> 7] |= uint8_t(1 << ((address >> 4) & 7));
         tiles_dirty = 1;
     } else if (address < 0x3F00) {
-        nt_pages[(address >> 10) & 3][address & 0x3FF] = uint8_t(data);
+        if (!((nt_rom_slots >> ((address >> 10) & 3)) & 1))
+            nt_pages[(address >> 10) & 3][address & 0x3FF] = uint8_t(data);
     } else {
         uint8_t value = uint8_t(data & 0x3F);
         uint8_t& entry = r.palette[palette_index(address)];
@@ -511,6 +551,9 @@ int Nes_Picture_Unit::reg_read(uint32_t address, cpu_time_t a) {
         int result = r.read_buffer;
         if (addr < 0x2000) {
             r.read_buffer = uint8_t(pattern_byte(addr));
+            uint32_t name = (addr >> 4) & 0xFF;
+            if (watch_latch_tiles && (addr & 8) && (name == 0xFD || name == 0xFE))
+                latch_tile_fetched(addr);
         } else {
             r.read_buffer = nt_pages[(addr >> 10) & 3][addr & 0x3FF];
             // Palette reads are not buffered; the buffer gets the nametable byte below.
@@ -542,7 +585,7 @@ void Nes_Picture_Unit::save_state(Nes_Snapshot* out) const {
         out->nametable_size = 4096;
     }
     out->chr_size = 0;
-    if (chr_is_ram) {
+    if (chr_writable()) {
         std::memcpy(out->chr, chr_ram, chr_ram_size);
         out->chr_size = chr_ram_size;
     }
@@ -552,7 +595,9 @@ void Nes_Picture_Unit::load_state(const Nes_Snapshot& in) {
     if (!vram) return;
     // The mapper's own restore, which follows, re-applies its banking.
     for (uint8_t*& page : nt_pages) page = vram;
+    nt_rom_slots = 0;
     map_straight();
+    watch_latch_tiles = false;
 
     if (in.has_ppu) {
         r = *in.ppu;
@@ -579,6 +624,6 @@ void Nes_Picture_Unit::load_state(const Nes_Snapshot& in) {
         }
         std::memcpy(vram, in.nametable, 2048);
     }
-    if (chr_is_ram && in.chr_size > 0) std::memcpy(chr_ram, in.chr, chr_ram_size);
+    if (chr_writable() && in.chr_size > 0) std::memcpy(chr_ram, in.chr, chr_ram_size);
     mark_all_tiles_dirty();
 }

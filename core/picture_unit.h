@@ -54,8 +54,10 @@ public:
     enum { visible_lines = 240, scratch_pitch = 272, scratch_rows = 16 };
 
     // Called by the machine.
-    emu_error_t load_chr(const uint8_t* chr_rom, int32_t size); // size 0: CHR RAM
-    void close_chr();                                           // frees the tile caches
+    // size 0: CHR RAM. ram_beside_rom: the board has 8 KB of CHR RAM as well
+    // as the ROM (TQROM); both then lie in one block, the RAM after the ROM.
+    emu_error_t load_chr(const uint8_t* chr_rom, int32_t size, bool ram_beside_rom = false);
+    void close_chr(); // frees the tile caches
     void reset(bool full);
     cpu_time_t start_frame(uint32_t carried); // CPU time at which the frame's CPU run starts
     int32_t finish_frame(cpu_time_t end);     // PPU clocks carried into the next frame
@@ -75,6 +77,10 @@ public:
     void select_chr(uint32_t address, uint32_t size, int32_t offset);
     // Nametable RAM pages (0-3) for the slots at $2000, $2400, $2800, $2C00.
     void set_nametable_pages(int p0, int p1, int p2, int p3);
+    // The slot (0-3) shows 1 KB of CHR ROM from offset on (wrapped), read
+    // only, until the next set_nametable_pages; without CHR ROM it keeps its
+    // page.
+    void set_nametable_rom(int slot, int32_t offset);
 
     // Timeline, in CPU clocks from the frame's start unless named a clock.
     cpu_time_t vblank_due = never;        // the frame's length
@@ -98,11 +104,25 @@ public:
     // Video memory.
     uint8_t sprite_memory[sprite_memory_size];
     uint8_t* nt_pages[4] = {};         // 1 KB pages of nametable RAM seen at $2000-$2FFF
+    uint8_t nt_rom_slots = 0;          // bit per slot: its page is CHR ROM, writes do nothing
     int32_t chr_pages[8] = {};         // per 1 KB slot: CHR offset minus the slot's address
     const uint8_t* chr_data = nullptr; // CHR ROM, or chr_ram
-    uint8_t* chr_ram = nullptr;        // 8 KB inside the vram block
+    uint8_t* chr_ram = nullptr;        // 8 KB inside the vram block, or after the ROM copy
+    int32_t chr_ram_offset = 0;        // with RAM beside the ROM: where the RAM starts, else 0
     int32_t chr_size = 0;
     uint8_t chr_is_ram = 0;
+    // Some CHR can be written through $2007: all of it, or the RAM beside the ROM.
+    bool chr_writable() const { return chr_is_ram || chr_ram_offset; }
+    // Set by boards whose CHR banks switch when the picture unit fetches tile
+    // $FD or $FE (MMC2, MMC4): the board's on_pattern_fetch then hears of the
+    // fetch of each such tile's upper plane, from rendering and from $2007
+    // reads, and lines are drawn one at a time so that a switch in the middle
+    // of a line shows.
+    bool watch_latch_tiles = false;
+    // With watch_latch_tiles: the CHR pages when each line's sprite patterns
+    // were fetched (at the end of the line before), for the sprite pass.
+    int32_t sprite_line_pages[visible_lines][8];
+
     // Nametable pages 2-3 can hold state: a four-screen board or a slot that
     // has pointed at them since power-on. Snapshots then carry all 4 KB.
     bool upper_pages_used = false;
@@ -143,7 +163,11 @@ private:
     void draw_background(int count);
     void draw_sprites(int first, int end);
     void find_sprite_zero(int first, int end);
-    const uint8_t* sprite_pattern(const uint8_t* entry) const;
+    const uint8_t* sprite_pattern(const uint8_t* entry, const int32_t* pages) const;
+    void render_latched_lines(int first, int count);
+    void latched_background_line(uint8_t* row);
+    void fetch_sprite_latches(int line);
+    void latch_tile_fetched(uint32_t address);
     int first_opaque_row() const;
     void convert_tile(int tile);
     void convert_tiles(int32_t begin, int32_t end);
@@ -156,6 +180,7 @@ private:
     uint8_t* tile_bitmap_cache = nullptr;
     uint8_t* mirrored_tile_cache = nullptr; // pixels of each row in reverse order
     uint8_t* tile_cache_block = nullptr;
+    uint8_t* mixed_chr = nullptr;  // the ROM copy and the RAM of a board that has both
     uint8_t* render_row = nullptr; // row of line render_first in the current drawing call
     int32_t render_pitch = 0;
     int32_t render_first = 0;

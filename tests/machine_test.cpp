@@ -159,7 +159,7 @@ TEST_F(Program_Machine, CodeRunningAtTheEndOfSaveRamReadsFixedSlack) {
 }
 
 TEST_F(Program_Machine, LoadErrorsLeaveNoCartridge) {
-    EXPECT_STREQ(load({0x4C, 0x00, 0x80}, 0x9000, 0x9000, 9), "Unsupported mapper");
+    EXPECT_STREQ(load({0x4C, 0x00, 0x80}, 0x9000, 0x9000, 255), "Unsupported mapper");
     EXPECT_EQ(machine.cartridge(), nullptr);
     EXPECT_EQ(machine.mapper(), nullptr);
     EXPECT_STREQ(load({}, 0x9000, 0x9000, 0, 0), "Cartridge has no PRG ROM");

@@ -574,6 +574,40 @@ TEST_F(Frame_Test, ResetWorksWithoutSoundOrDisplay) {
 
 } // namespace
 
+namespace {
+
+// Our demo keeps its best scores in battery RAM; a game played in one run of
+// the program is in the table of the next.
+TEST_F(Frame_Test, HighScoreSurvivesARestart) {
+    const std::string demo = cart_path("demo.nes");
+    open(demo);
+    ASSERT_TRUE(rig.frame.cartridge().battery_backed());
+    // Start, then fly right into the thorn balls (the demo's README).
+    for (int i = 0; i < 700; i++) {
+        int32_t f = rig.frame.recorder().tell();
+        rig.keys->pads = f >= 422  ? joypad_right | joypad_up
+                         : f >= 22 ? joypad_right
+                         : f >= 20 ? joypad_start
+                                   : 0;
+        rig.frame.tick();
+    }
+    ASSERT_EQ(ram(0x00), 0) << "back at the title after the game";
+    ASSERT_EQ(rig.frame.shut_down(), nullptr);
+    ASSERT_TRUE(exists(config("sram/demo.sav")));
+
+    Frame_Rig next;
+    ASSERT_EQ(next.start(dir / "config"), nullptr);
+    next.frame.open_cartridge(demo);
+    ASSERT_TRUE(next.frame.game_loaded());
+    next.ticks(2);
+    const Nes_Machine& m = next.frame.recorder().machine();
+    const uint8_t best[6] = {0, 0, 0, 0, 6, 0};
+    for (int i = 0; i < 6; i++) EXPECT_EQ(m.peek(0x600A + i), best[i]) << i;
+    EXPECT_EQ(m.peek(0x6009), 1) << "one game played";
+}
+
+} // namespace
+
 // A snapshot or film of another game would bring that game's save RAM, and
 // the next exit would write it into this game's battery file.
 TEST_F(Frame_Test, FilesOfAnotherGameAreRefusedAndTheBatteryFileKeepsThisGame) {

@@ -1,5 +1,7 @@
 // Snapshots taken in the middle of a run on the MMC3, MMC5 and mapper 156
-// boards, with their IRQs running and banks switched every frame: restored,
+// boards and on every board our ASIC board cartridges cover (CHR latches,
+// VRC, Bandai, RAMBO-1, Irem, Sunsoft, Taito and Namco counters and banks),
+// with their IRQs running and banks switched every frame: restored,
 // directly or through the block file form, the run continues with the same
 // pictures and ends in the same state as the original.
 #include <gtest/gtest.h>
@@ -116,6 +118,35 @@ std::vector<Snapshot_Case> snapshot_cases() {
         // multiple of 8), all four nametable pages shown in turn.
         {"mmc5_board", cart_path("mmc5_board.nes"), 125, 90, no_input, true},
         {"mapper156_board", cart_path("mapper156_board.nes"), 125, 90, no_input, true},
+        // The boards with IRQ counters and the licensed ASIC boards: each
+        // counter runs into a split (or its state is kept) across the
+        // snapshot; MMC2 and MMC4 pictures move their latches mid-line.
+        {"mmc2_board", cart_path("mmc2_board.nes"), 125, 90, no_input, true},
+        {"mmc4_board", cart_path("mmc4_board.nes"), 125, 90, no_input, true},
+        {"vrc1_board", cart_path("vrc1_board.nes"), 125, 90, no_input, true},
+        {"vrc4_board_21", cart_path("vrc4_board_21.nes"), 125, 90, no_input, true},
+        {"vrc4_board_22", cart_path("vrc4_board_22.nes"), 125, 90, no_input, true},
+        {"vrc4_board_23", cart_path("vrc4_board_23.nes"), 125, 90, no_input, true},
+        {"vrc4_board_25", cart_path("vrc4_board_25.nes"), 125, 90, no_input, true},
+        {"vrc3_board", cart_path("vrc3_board.nes"), 125, 90, no_input, true},
+        {"bandai_board_16", cart_path("bandai_board_16.nes"), 125, 90, no_input, true},
+        {"bandai_board_153", cart_path("bandai_board_153.nes"), 125, 90, no_input, true},
+        {"rambo1_board_64", cart_path("rambo1_board_64.nes"), 125, 90, no_input, true},
+        {"rambo1_board_158", cart_path("rambo1_board_158.nes"), 125, 90, no_input, true},
+        {"irem_h3001_board", cart_path("irem_h3001_board.nes"), 125, 90, no_input, true},
+        {"sunsoft3_board", cart_path("sunsoft3_board.nes"), 125, 90, no_input, true},
+        {"sunsoft4_board", cart_path("sunsoft4_board.nes"), 125, 90, no_input, true},
+        {"taito_board_33", cart_path("taito_board_33.nes"), 125, 90, no_input, true},
+        {"taito_board_48", cart_path("taito_board_48.nes"), 125, 90, no_input, true},
+        {"x1005_board_80", cart_path("x1005_board_80.nes"), 125, 90, no_input, true},
+        {"x1005_board_207", cart_path("x1005_board_207.nes"), 125, 90, no_input, true},
+        {"txsrom_board", cart_path("txsrom_board.nes"), 125, 90, no_input, true},
+        // CHR RAM beside the ROM: the RAM's tiles are in the snapshot.
+        {"tqrom_board", cart_path("tqrom_board.nes"), 125, 90, no_input, true},
+        {"mapper189_board", cart_path("mapper189_board.nes"), 125, 90, no_input, true},
+        {"namco108_board_206", cart_path("namco108_board_206.nes"), 125, 90, no_input, true},
+        {"namco108_board_154", cart_path("namco108_board_154.nes"), 125, 90, no_input, true},
+        {"namco175_board", cart_path("namco175_board.nes"), 125, 90, no_input, true},
         {"BladeBuster", testrom_path("other/BladeBuster.nes"), 1201, 120, blade_buster_pads, true},
         // On an NTSC console this PAL demo stays on one black picture (its NMI
         // handler outlasts the frame); the final state still has to match.

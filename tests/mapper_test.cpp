@@ -223,7 +223,7 @@ TEST(MapperFramework, RecordShorterThanBlockLeavesZeros) {
 
 TEST(MapperRegistry, UnknownNumbersAreUnsupported) {
     Nes_Mapper::add_extra_mapper_types();
-    for (int n : {6, 9, 10, 255}) {
+    for (int n : {6, 8, 100, 255}) {
         SCOPED_TRACE(n);
         EXPECT_FALSE(Nes_Mapper::is_supported(n));
         Mapper_Board board;

@@ -97,8 +97,9 @@ TEST(Runner, BadCartridgesGiveTheErrorText) {
     std::vector<uint8_t> good = read_file(spine());
     ASSERT_GT(good.size(), 16u);
 
-    std::vector<uint8_t> mapper9 = good;
-    mapper9[6] = (mapper9[6] & 0x0F) | 0x90;
+    std::vector<uint8_t> mapper255 = good;
+    mapper255[6] = (mapper255[6] & 0x0F) | 0xF0;
+    mapper255[7] = (mapper255[7] & 0x0F) | 0xF0;
     std::vector<uint8_t> truncated(good.begin(), good.begin() + 1000);
     std::vector<uint8_t> no_prg = good;
     no_prg[4] = 0;
@@ -129,7 +130,7 @@ TEST(Runner, BadCartridgesGiveTheErrorText) {
          tmp.write("text.nes", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!',
                                 '!', '!', '!', '!'}),
          "Not an iNES file"},
-        {"unsupported mapper", tmp.write("m9.nes", mapper9), "Unsupported mapper"},
+        {"unsupported mapper", tmp.write("m255.nes", mapper255), "Unsupported mapper"},
         {"truncated", tmp.write("short.nes", truncated), "Unexpected end-of-file"},
         {"no PRG", tmp.write("noprg.nes", no_prg), "Cartridge has no PRG ROM"},
         {"huge bank counts", tmp.write("huge.nes", huge), "Unexpected end-of-file"},

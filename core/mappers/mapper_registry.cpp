@@ -25,6 +25,38 @@ Nes_Mapper* new_mapper_namco106();
 Nes_Mapper* new_mapper_vrc7();
 Nes_Mapper* new_mapper_156();
 
+// Boards with IRQ counters and the licensed ASIC boards.
+Nes_Mapper* new_mapper_mmc2();
+Nes_Mapper* new_mapper_mmc4();
+Nes_Mapper* new_mapper_vrc1();
+Nes_Mapper* new_mapper_vrc4_21();
+Nes_Mapper* new_mapper_vrc2_22();
+Nes_Mapper* new_mapper_vrc4_23();
+Nes_Mapper* new_mapper_vrc4_25();
+Nes_Mapper* new_mapper_vrc3();
+Nes_Mapper* new_mapper_bandai_16();
+Nes_Mapper* new_mapper_bandai_153();
+Nes_Mapper* new_mapper_bandai_157();
+Nes_Mapper* new_mapper_bandai_159();
+Nes_Mapper* new_mapper_rambo1();
+Nes_Mapper* new_mapper_tengen_800037();
+Nes_Mapper* new_mapper_irem_h3001();
+Nes_Mapper* new_mapper_sunsoft3();
+Nes_Mapper* new_mapper_sunsoft4();
+Nes_Mapper* new_mapper_taito_tc0190();
+Nes_Mapper* new_mapper_taito_tc0690();
+Nes_Mapper* new_mapper_taito_x1005();
+Nes_Mapper* new_mapper_taito_x1005_207();
+Nes_Mapper* new_mapper_txsrom();
+Nes_Mapper* new_mapper_tqrom();
+Nes_Mapper* new_mapper_189();
+Nes_Mapper* new_mapper_245();
+Nes_Mapper* new_mapper_dxrom();
+Nes_Mapper* new_mapper_76();
+Nes_Mapper* new_mapper_88();
+Nes_Mapper* new_mapper_154();
+Nes_Mapper* new_mapper_namco175();
+
 namespace {
 
 struct mapper_type_t {
@@ -86,6 +118,40 @@ void Nes_Mapper::add_extra_mapper_types() {
     add_mapper_type(19, new_mapper_namco106);
     add_mapper_type(85, new_mapper_vrc7);
     add_mapper_type(156, new_mapper_156);
+
+    // Boards with IRQ counters and the licensed ASIC boards.
+    add_mapper_type(9, new_mapper_mmc2);
+    add_mapper_type(10, new_mapper_mmc4);
+    add_mapper_type(75, new_mapper_vrc1);
+    add_mapper_type(21, new_mapper_vrc4_21);
+    add_mapper_type(22, new_mapper_vrc2_22);
+    add_mapper_type(23, new_mapper_vrc4_23);
+    add_mapper_type(25, new_mapper_vrc4_25);
+    add_mapper_type(73, new_mapper_vrc3);
+    add_mapper_type(16, new_mapper_bandai_16);
+    add_mapper_type(153, new_mapper_bandai_153);
+    add_mapper_type(157, new_mapper_bandai_157);
+    add_mapper_type(159, new_mapper_bandai_159);
+    add_mapper_type(64, new_mapper_rambo1);
+    add_mapper_type(158, new_mapper_tengen_800037);
+    add_mapper_type(65, new_mapper_irem_h3001);
+    add_mapper_type(67, new_mapper_sunsoft3);
+    add_mapper_type(68, new_mapper_sunsoft4);
+    add_mapper_type(33, new_mapper_taito_tc0190);
+    add_mapper_type(48, new_mapper_taito_tc0690);
+    add_mapper_type(80, new_mapper_taito_x1005);
+    add_mapper_type(207, new_mapper_taito_x1005_207);
+    add_mapper_type(118, new_mapper_txsrom);
+    add_mapper_type(119, new_mapper_tqrom);
+    add_mapper_type(189, new_mapper_189);
+    add_mapper_type(245, new_mapper_245);
+    // MMC1A: its save RAM is never disabled, which the MMC1 here already does.
+    add_mapper_type(155, new_mapper_mmc1);
+    add_mapper_type(206, new_mapper_dxrom);
+    add_mapper_type(76, new_mapper_76);
+    add_mapper_type(88, new_mapper_88);
+    add_mapper_type(154, new_mapper_154);
+    add_mapper_type(210, new_mapper_namco175);
 }
 
 bool Nes_Mapper::is_supported(int number) {

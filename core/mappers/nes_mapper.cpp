@@ -63,6 +63,8 @@ void Nes_Mapper::set_treble_filter(const Bandlimited_Eq&) {}
 
 void Nes_Mapper::on_a12_rise() {}
 
+void Nes_Mapper::on_pattern_fetch(uint32_t) {}
+
 void Nes_Mapper::restore_registers(const mapper_regs_t& in) {
     copy_registers(in);
     rebuild_banks();
@@ -106,11 +108,35 @@ void Nes_Mapper::select_chr(uint32_t address, int bits, int bank) {
     ppu.select_chr(address, 1u << bits, bank << bits);
 }
 
+void Nes_Mapper::select_chr_1k_at(uint32_t address, int32_t offset) {
+    Nes_Picture_Unit& ppu = machine->ppu();
+    if (machine->access_time > ppu.next_sprite_event) ppu.catch_up_sprites(machine->access_time);
+    ppu.select_chr(address, 0x400, offset);
+}
+
 void Nes_Mapper::set_nametable_layout(int p0, int p1, int p2, int p3) {
     Nes_Picture_Unit& ppu = machine->ppu();
     // Lines already drawn must still see the old pages.
     if (machine->access_time > ppu.next_line_event) ppu.catch_up_lines(machine->access_time);
     ppu.set_nametable_pages(p0, p1, p2, p3);
+}
+
+const uint8_t Nes_Mapper::mirroring_mode_pages[4][4] = {
+    {0, 1, 0, 1},
+    {0, 0, 1, 1},
+    {0, 0, 0, 0},
+    {1, 1, 1, 1},
+};
+
+void Nes_Mapper::set_mirroring_mode(int mode) {
+    const uint8_t* p = mirroring_mode_pages[mode & 3];
+    set_nametable_layout(p[0], p[1], p[2], p[3]);
+}
+
+void Nes_Mapper::set_nametable_chr(int slot, int bank) {
+    Nes_Picture_Unit& ppu = machine->ppu();
+    if (machine->access_time > ppu.next_line_event) ppu.catch_up_lines(machine->access_time);
+    ppu.set_nametable_rom(slot, bank << 10);
 }
 
 void Nes_Mapper::irq_timing_changed() {

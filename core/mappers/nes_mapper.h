@@ -54,6 +54,9 @@ public:
 
     // PPU address line A12 rose through a $2006/$2007 access.
     virtual void on_a12_rise();
+    // The picture unit read the upper plane of tile $FD or $FE at address;
+    // only while the board has set the picture unit's watch_latch_tiles.
+    virtual void on_pattern_fetch(uint32_t address);
 
     // Copies the record into reg_block (cut to reg_block_size, the rest zero)
     // and rebuilds the banks.
@@ -65,7 +68,7 @@ public:
 
     // Registry. A creator returns a new board, or null when it cannot allocate.
     typedef Nes_Mapper* (*creator_t)();
-    enum { max_mapper_types = 32 };
+    enum { max_mapper_types = 128 };
 
     // A new board for the cartridge's mapper number, or null. On null, *error
     // (when given) says why: "Unsupported mapper" for a number without an
@@ -79,6 +82,9 @@ public:
     // Whether create would find an entry for the number.
     static bool is_supported(int number);
 
+    // The board has 8 KB of CHR RAM besides its CHR ROM (TQROM).
+    bool chr_ram_beside_rom() const { return chr_ram_beside_rom_; }
+
 protected:
     Nes_Mapper();
 
@@ -88,8 +94,18 @@ protected:
     void select_prg(uint32_t address, int bits, int bank);
     // Maps 2^bits bytes of CHR, bank number bank of that size, at PPU address.
     void select_chr(uint32_t address, int bits, int bank);
+    // Maps 1 KB of the picture unit's CHR from offset on at PPU address:
+    // for boards with RAM beside the ROM, which lies after it.
+    void select_chr_1k_at(uint32_t address, int32_t offset);
     // Nametable RAM pages for the slots at $2000, $2400, $2800 and $2C00.
     void set_nametable_layout(int p0, int p1, int p2, int p3);
+    // The mirroring most boards encode in two bits: 0 vertical, 1 horizontal,
+    // 2 page 0 in all slots, 3 page 1 (higher bits ignored).
+    void set_mirroring_mode(int mode);
+    // The page of each slot for those modes.
+    static const uint8_t mirroring_mode_pages[4][4];
+    // The nametable slot (0-3) shows 1 KB CHR ROM bank bank, read only.
+    void set_nametable_chr(int slot, int bank);
     // The board's IRQ state or timing changed.
     void irq_timing_changed();
 
@@ -109,4 +125,5 @@ protected:
     uint8_t* reg_block;
     int32_t reg_block_size = 0;
     const Nes_Cartridge* cartridge = nullptr;
+    bool chr_ram_beside_rom_ = false;
 };

@@ -4,8 +4,7 @@
 // (a quarter of 455) from a reload value up to 256. The two mapper numbers
 // are the same chip with address lines A0 and A1 swapped on the board.
 //
-// The counter is kept as the CPU time of its next expiry instead of being
-// stepped: the period is (256 - latch) steps, rounded down to whole clocks.
+// The counter is the VRC IRQ counter shared with the VRC4 and VRC7.
 
 #include <cstddef>
 #include <cstring>
@@ -13,6 +12,7 @@
 
 #include "core/mappers/nes_mapper.h"
 #include "core/mappers/vrc6_sound.h"
+#include "core/mappers/vrc_irq.h"
 #include "core/nes_machine.h"
 
 namespace {
@@ -23,22 +23,16 @@ struct vrc6_state_t {
     uint8_t mirroring;    // $B003
     uint8_t prg_8k;       // $C000: 8 KB bank at $C000
     uint8_t chr_banks[8]; // $D000-$D003, $E000-$E003: 1 KB banks
-    uint8_t irq_latch;    // $F000: reload value of the counter
-    uint8_t irq_control;  // $F001: bit 1 counting, bit 0 counting again after acknowledge
-    uint16_t irq_time;    // CPU time in the frame of the next expiry, 16-bit unsigned
-    uint8_t irq_pending;  // the IRQ line is asserted
-    uint8_t spare;        // 0
+    vrc_irq_state_t irq;  // $F000 latch, $F001 control, then the expiry time
     vrc6_sound_state_t sound;
 };
 static_assert(sizeof(vrc6_state_t) == 46);
-static_assert(offsetof(vrc6_state_t, irq_time) == 22 && offsetof(vrc6_state_t, sound) == 26);
-
-enum { control_counting = 0x02, control_after_ack = 0x01 };
+static_assert(offsetof(vrc6_state_t, irq) == 20 && offsetof(vrc6_state_t, sound) == 26);
 
 class Mapper_Vrc6 : public Nes_Mapper {
 public:
     // swap: 0 for mapper 24, 3 for mapper 26 (A0 and A1 exchanged).
-    explicit Mapper_Vrc6(uint32_t swap) : swap(swap) {
+    explicit Mapper_Vrc6(uint32_t swap) : swap(swap), irq(state.irq, false) {
         reg_block = reinterpret_cast<uint8_t*>(&state);
         reg_block_size = sizeof state;
     }
@@ -62,28 +56,12 @@ public:
         }
     }
 
-    void advance_to(cpu_time_t time) override {
-        if (!(state.irq_control & control_counting)) return;
-        // Straight to the first expiry at or after time, worked out in 32
-        // bits so that no time can make the 16-bit sum wrap before it gets
-        // there.
-        int32_t expiry = state.irq_time;
-        if (expiry >= time) return;
-        int32_t p = period();
-        expiry += (time - expiry + p - 1) / p * p;
-        state.irq_time = uint16_t(expiry);
-        state.irq_pending = 1;
-    }
+    void advance_to(cpu_time_t time) override { irq.advance_to(time); }
 
-    cpu_time_t irq_due_time(cpu_time_t present) override {
-        if (state.irq_pending) return present;
-        if (state.irq_control & control_counting) return cpu_time_t(state.irq_time) + 1;
-        return no_irq;
-    }
+    cpu_time_t irq_due_time(cpu_time_t present) override { return irq.irq_due_time(present); }
 
     void finish_frame(cpu_time_t time) override {
-        advance_to(time);
-        state.irq_time = uint16_t(state.irq_time - time);
+        irq.finish_frame(time);
         // The sound runs to the frame's last clock but is rebased by the
         // frame's length, as the sound buffer is, so that its clock keeps in
         // step with the console's across frames.
@@ -137,24 +115,8 @@ private:
     // Where the next frame starts, from the clocks the machine carries into it.
     cpu_time_t next_frame_start() const { return cpu_time_t((machine->timestamp & 0xFFFF) / 3); }
 
-    // CPU clocks per expiry: (256 - latch) steps of 113.75 clocks.
-    int32_t period() const { return ((256 - state.irq_latch) * 455) >> 2; }
-
     void irq_write(cpu_time_t time, uint32_t a, int data) {
-        advance_to(time);
-        switch (a & 3) {
-        case 0: state.irq_latch = uint8_t(data); break;
-        case 1:
-            state.irq_pending = 0;
-            state.irq_control = uint8_t(data);
-            if (data & control_counting) state.irq_time = uint16_t(time + period());
-            break;
-        case 2: // acknowledge
-            state.irq_pending = 0;
-            state.irq_control = uint8_t((state.irq_control & ~control_counting) |
-                                        ((state.irq_control & control_after_ack) << 1));
-            break;
-        }
+        irq.write(time, int(a & 3), data);
         irq_timing_changed();
     }
 
@@ -198,6 +160,7 @@ private:
 
     vrc6_state_t state = {};
     const uint32_t swap;
+    Vrc_Irq irq;
     Vrc6_Sound sound;
 };
 

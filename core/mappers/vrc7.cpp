@@ -10,6 +10,7 @@
 
 #include "core/mappers/nes_mapper.h"
 #include "core/mappers/vrc7_sound.h"
+#include "core/mappers/vrc_irq.h"
 #include "core/nes_machine.h"
 
 namespace {
@@ -19,22 +20,15 @@ struct vrc7_state_t {
                           // bit 6 save RAM write-protected, bit 7 save RAM enabled
     uint8_t prg_banks[3]; // 8 KB at $8000, $A000, $C000
     uint8_t chr_banks[8]; // 1 KB each
-    uint8_t irq_latch;    // the counter counts from here to 256
-    uint8_t irq_control;  // bit 1 counting, bit 0 counting again after acknowledge
-    uint16_t irq_time;    // CPU time in the frame of the next expiry (16-bit, wraps)
-    uint8_t irq_pending;  // the IRQ line is asserted
-    uint8_t spare;        // 0
+    vrc_irq_state_t irq;  // latch, control, then the expiry time
     vrc7_sound_state_t sound;
 };
 static_assert(sizeof(vrc7_state_t) == 46);
-static_assert(offsetof(vrc7_state_t, irq_time) == 14 && offsetof(vrc7_state_t, sound) == 18);
-
-constexpr int irq_counting = 0x02;
-constexpr int irq_after_acknowledge = 0x01;
+static_assert(offsetof(vrc7_state_t, irq) == 12 && offsetof(vrc7_state_t, sound) == 18);
 
 class Mapper_Vrc7 : public Nes_Mapper {
 public:
-    Mapper_Vrc7() {
+    Mapper_Vrc7() : irq(state.irq, false) {
         reg_block = &state.control;
         reg_block_size = sizeof state;
     }
@@ -62,18 +56,9 @@ public:
         uint32_t a = address | ((address & 8) << 1);
         uint32_t c = a & 0xF010;
         if (a >= 0xE010) {
-            advance_to(time);
-            if (c == 0xE010) {
-                state.irq_latch = uint8_t(data);
-            } else if (c == 0xF000) {
-                state.irq_pending = 0;
-                state.irq_control = uint8_t(data);
-                if (data & irq_counting) state.irq_time = uint16_t(time + period());
-            } else if (c == 0xF010) {
-                state.irq_pending = 0;
-                state.irq_control = uint8_t((state.irq_control & ~irq_counting) |
-                                            ((state.irq_control & irq_after_acknowledge) << 1));
-            }
+            // $E010 latch, $F000 control, $F010 acknowledge; others nothing.
+            int reg = c == 0xE010 ? 0 : c == 0xF000 ? 1 : c == 0xF010 ? 2 : 3;
+            irq.write(time, reg, data);
             irq_timing_changed();
         } else if (a >= 0xA000 && a < 0xE000) {
             int slot = int((a - 0xA000) >> 12) * 2 + ((a & 0x10) ? 1 : 0);
@@ -95,25 +80,12 @@ public:
         }
     }
 
-    void advance_to(cpu_time_t time) override {
-        if ((state.irq_control & irq_counting) && state.irq_time < time) {
-            uint32_t p = period();
-            do {
-                state.irq_time = uint16_t(state.irq_time + p);
-                state.irq_pending = 1;
-            } while (state.irq_time < time);
-        }
-    }
+    void advance_to(cpu_time_t time) override { irq.advance_to(time); }
 
-    cpu_time_t irq_due_time(cpu_time_t present) override {
-        if (state.irq_pending) return present;
-        if (state.irq_control & irq_counting) return cpu_time_t(state.irq_time) + 1;
-        return no_irq;
-    }
+    cpu_time_t irq_due_time(cpu_time_t present) override { return irq.irq_due_time(present); }
 
     void finish_frame(cpu_time_t time) override {
-        advance_to(time);
-        state.irq_time = uint16_t(state.irq_time - time);
+        irq.finish_frame(time);
         // The sound is rebased by the frame's length, as the sound buffer is,
         // so that its clock stays in step with the console's across frames.
         sound.run_until(time);
@@ -135,9 +107,6 @@ public:
     }
 
 private:
-    // CPU clocks per expiry: 256 - latch steps of 455/4 clocks.
-    uint32_t period() const { return ((256u - state.irq_latch) * 455u) >> 2; }
-
     void set_prg(int i, int data) {
         state.prg_banks[i] = uint8_t(data);
         select_prg(0x8000 + uint32_t(i) * 0x2000, 13, data);
@@ -157,6 +126,7 @@ private:
     }
 
     vrc7_state_t state = {};
+    Vrc_Irq irq;
     Vrc7_Sound sound;
 };
 

@@ -1,0 +1,119 @@
+// Boards built around the MMC3 that wire some of its outputs elsewhere:
+// - TxSROM (mapper 118): CHR bank bit 7 drives the nametable page of the slot
+//   whose pattern addresses it serves ($0000-$0FFF only), so $A000 does
+//   nothing.
+// - TQROM (mapper 119): 8 KB of CHR RAM besides the CHR ROM; a CHR bank
+//   value with bit 6 set picks RAM (its low three bits, in 1 KB), otherwise
+//   ROM (the low six bits).
+// - Mapper 189: a 32 KB PRG bank from writes to $4120-$7FFF (both nibbles
+//   ORed); the MMC3's PRG registers are not wired.
+// - Mapper 245 (Waixing): 8 KB of CHR RAM without banking, and R0 bit 1 as
+//   PRG line A19, which picks the 512 KB half that all four 8 KB windows,
+//   the fixed ones too, come from.
+
+#include <new>
+
+#include "core/mappers/mmc3.h"
+#include "core/nes_cartridge.h"
+#include "core/nes_machine.h"
+
+namespace {
+
+// The nametable page of each slot is bit 7 of the 1 KB CHR bank mapped at
+// $0000 + $400 x slot.
+class Mapper_Txsrom : public Mapper_Mmc3 {
+protected:
+    void update_chr() override {
+        Mapper_Mmc3::update_chr();
+        int pages[4];
+        for (int i = 0; i < 4; i++) pages[i] = chr_bank_1k(i) >> 7;
+        set_nametable_layout(pages[0], pages[1], pages[2], pages[3]);
+    }
+    void update_mirroring() override {}
+
+private:
+    // The 1 KB bank the MMC3 maps at $0000 + $400 x slot (slots 0-3).
+    int chr_bank_1k(int slot) const {
+        if (state.bank_select & 0x80) return state.banks[2 + slot];
+        return (state.banks[slot >> 1] & 0xFE) | (slot & 1);
+    }
+};
+
+class Mapper_Tqrom : public Mapper_Mmc3 {
+public:
+    Mapper_Tqrom() { chr_ram_beside_rom_ = true; }
+
+protected:
+    void update_chr() override {
+        int32_t rom_size = cartridge->chr_size() & ~1023;
+        int32_t rom_banks = rom_size >> 10;
+        uint32_t swap = (state.bank_select & 0x80) ? 4 : 0;
+        for (uint32_t slot = 0; slot < 8; slot++) {
+            // The bank the MMC3 shows at $0000 + $400 x slot before the swap.
+            int v = slot < 4 ? (state.banks[slot >> 1] & 0xFE) | int(slot & 1)
+                             : state.banks[2 + (slot - 4)];
+            int32_t offset = (v & 0x40) ? rom_size + (v & 7) * 1024
+                                        : (rom_banks ? (v & 0x3F) % rom_banks : 0) * 1024;
+            select_chr_1k_at((slot ^ swap) * 0x400, offset);
+        }
+    }
+};
+
+class Mapper_189 : public Mapper_Mmc3 {
+public:
+    Mapper_189() : Mapper_Mmc3(1) {}
+
+    bool claim_write(cpu_time_t time, uint32_t address, int data) override {
+        if (address >= 0x8000) return Nes_Mapper::claim_write(time, address, data);
+        if (address < 0x4120) return false;
+        record.extra[0] = uint8_t(data);
+        update_prg();
+        return true;
+    }
+
+    void rebuild_banks() override {
+        Mapper_Mmc3::rebuild_banks();
+        machine->route_to_mapper(0x4000, 0x4000, false, true);
+    }
+
+protected:
+    void update_prg() override {
+        int v = record.extra[0];
+        select_prg(0x8000, 15, (v | (v >> 4)) & 0x0F);
+    }
+};
+
+class Mapper_245 : public Mapper_Mmc3 {
+protected:
+    void update_chr() override {
+        select_chr(0, 13, 0);
+        // R0 also carries the PRG half.
+        update_prg();
+    }
+    void update_prg() override {
+        int half = (state.banks[0] & 0x02) << 5; // in 8 KB banks
+        select_prg(0xA000, 13, half | (state.banks[7] & 0x3F));
+        uint32_t p = (state.bank_select & 0x40) ? 0xC000 : 0x8000;
+        select_prg(p, 13, half | (state.banks[6] & 0x3F));
+        select_prg(p ^ 0x4000, 13, half | 0x3E);
+        select_prg(0xE000, 13, half | 0x3F);
+    }
+};
+
+} // namespace
+
+Nes_Mapper* new_mapper_txsrom() {
+    return new (std::nothrow) Mapper_Txsrom;
+}
+
+Nes_Mapper* new_mapper_tqrom() {
+    return new (std::nothrow) Mapper_Tqrom;
+}
+
+Nes_Mapper* new_mapper_189() {
+    return new (std::nothrow) Mapper_189;
+}
+
+Nes_Mapper* new_mapper_245() {
+    return new (std::nothrow) Mapper_245;
+}

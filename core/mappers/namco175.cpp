@@ -1,0 +1,77 @@
+// Namco 175 and 340 (mapper 210): the Namco 163's banking without its sound,
+// IRQ or nametable registers. Eight 1 KB CHR banks at $8000-$BFFF (one per
+// $800), three 8 KB PRG banks at $E000, $E800 and $F000 ($E000-$FFFF stays on
+// the last bank).
+// - The 175 has wired mirroring and 2 KB of RAM at $6000 (enabled by $C000
+//   bit 0; kept on here).
+// - The 340 has no RAM and takes mirroring from bits 6-7 of the $E000 write:
+//   page 0, vertical, page 1, horizontal.
+// One mapper number serves both: the header's mirroring holds until a $E000
+// write sets bits 6-7, which the 175's games leave clear; from then on the
+// 340's mirroring follows every $E000 write.
+
+#include <new>
+
+#include "core/mappers/nes_mapper.h"
+#include "core/nes_machine.h"
+
+namespace {
+
+struct namco175_state_t {
+    uint8_t chr[8];    // $8000-$B800
+    uint8_t prg[3];    // $E000, $E800, $F000 (bits 0-5)
+    uint8_t mirroring; // $E000 bits 6-7, with bit 0 set once a 340 write was seen
+};
+static_assert(sizeof(namco175_state_t) == 12);
+
+constexpr uint8_t mirroring_pages[4][4] = {
+    {0, 0, 0, 0},
+    {0, 1, 0, 1},
+    {1, 1, 1, 1},
+    {0, 0, 1, 1},
+};
+
+class Mapper_Namco175 : public Nes_Mapper {
+public:
+    Mapper_Namco175() {
+        reg_block = state.chr;
+        reg_block_size = sizeof state;
+    }
+
+    void write(cpu_time_t, uint32_t address, int data) override {
+        int i = int(address >> 11) & 15;
+        if (i < 8) {
+            state.chr[i] = uint8_t(data);
+            select_chr(uint32_t(i) * 0x400, 10, data);
+        } else if (i >= 12 && i < 15) {
+            state.prg[i - 12] = uint8_t(data & 0x3F);
+            select_prg(0x8000 + 0x2000 * uint32_t(i - 12), 13, data & 0x3F);
+            if (i == 12 && ((data & 0xC0) || state.mirroring)) {
+                state.mirroring = uint8_t((data & 0xC0) | 1);
+                update_mirroring();
+            }
+        }
+    }
+
+    void rebuild_banks() override {
+        machine->set_save_ram_mode(true, false);
+        for (int i = 0; i < 8; i++) select_chr(uint32_t(i) * 0x400, 10, state.chr[i]);
+        for (int i = 0; i < 3; i++) select_prg(0x8000 + 0x2000 * uint32_t(i), 13, state.prg[i]);
+        update_mirroring();
+    }
+
+private:
+    void update_mirroring() {
+        if (!state.mirroring) return; // the header's
+        const uint8_t* p = mirroring_pages[state.mirroring >> 6];
+        set_nametable_layout(p[0], p[1], p[2], p[3]);
+    }
+
+    namco175_state_t state = {};
+};
+
+} // namespace
+
+Nes_Mapper* new_mapper_namco175() {
+    return new (std::nothrow) Mapper_Namco175;
+}
