@@ -246,6 +246,11 @@ emu_error_t Nes_Film_Reader::read_keyframe() {
         if (!s) return err_out_of_memory;
         // The earliest keyframe of a period wins.
         if (f < s->frame) {
+            // A slot may be taken again by an earlier keyframe, but a file
+            // that keeps doing it (a few bytes of gzip each) would have us
+            // read snapshot after snapshot.
+            if (++keyframes_taken > film_.block_count() * Nes_Film::slots_per_block + 256)
+                return err_corrupt_file;
             s->clear();
             s->set_time(get_le32(w), f);
             emu_error_t err;

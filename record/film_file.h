@@ -83,6 +83,7 @@ private:
     bool info_read = false;
     int joypad_blocks = 0;
     bool keyframes_read = false;
+    int32_t keyframes_taken = 0; // snapshots read into slots
     std::optional<uint32_t> cartridge_crc_;
 };
 

@@ -543,6 +543,15 @@ std::vector<Hostile_Case> hostile_cases() {
         add("keyframes too far apart to seek", b, err_corrupt_file);
     }
     {
+        // Each group an earlier keyframe of the same period than the last:
+        // every one would be read in full.
+        Block_Bytes b;
+        b.group("NMOV").block("INFO", info_data(0, 300, 0)).block("JOYP", joypads(300));
+        for (int32_t f = 299; f >= 0; f--) b.keyframe(f, false);
+        b.end();
+        add("one slot taken over and over", b, err_corrupt_file);
+    }
+    {
         // Checked before anything is read into the film.
         Block_Bytes b;
         b.group("NMOV").block("INFO", info_data(100, max_film_frames - 99, 100));
