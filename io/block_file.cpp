@@ -1,6 +1,7 @@
 #include "io/block_file.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -89,6 +90,7 @@ emu_error_t Nes_File_Reader::begin(Data_Reader& in) {
     tag_ = 0;
     headers_ = 0;
     skipped_ = 0;
+    group_read_ = 0;
     if (emu_error_t err = read_header()) return err;
     if (kind_ != group_begin) return err_wrong_file_type;
     depth_ = 0;
@@ -120,6 +122,7 @@ emu_error_t Nes_File_Reader::advance_block() {
 }
 
 void Nes_File_Reader::descend_group() {
+    group_read_ = 0;
     depth_++;
     kind_ = none;
     remain_ = 0;
@@ -137,6 +140,7 @@ emu_error_t Nes_File_Reader::ascend_group() {
     }
     depth_--;
     kind_ = none;
+    group_read_ = 0;
     return nullptr;
 }
 
@@ -153,7 +157,9 @@ int32_t Nes_File_Reader::read_some(void* out, int32_t n) {
     if (n < 0 || !in_) return -1;
     n = std::min(n, remain_);
     remain_ -= n;
-    return in_->read_some(out, n);
+    int32_t r = in_->read_some(out, n);
+    if (r > 0) group_read_ = int32_t(std::min<int64_t>(int64_t(group_read_) + r, INT32_MAX));
+    return r;
 }
 
 emu_error_t Nes_File_Reader::skip(int32_t n) {

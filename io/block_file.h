@@ -68,6 +68,9 @@ public:
     emu_error_t advance_block();
     // Steps into the group whose start header is current.
     void descend_group();
+    // Data bytes read (not skipped) since a group was last entered or left,
+    // for readers that know how much a group of theirs can hold.
+    int32_t group_bytes_read() const { return group_read_; }
     // Skips the rest of the current group, its end included, and steps out.
     emu_error_t ascend_group();
 
@@ -103,4 +106,5 @@ private:
     int32_t depth_ = -1;
     int32_t headers_ = 0;
     int64_t skipped_ = 0;
+    int32_t group_read_ = 0;
 };
