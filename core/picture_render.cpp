@@ -286,9 +286,11 @@ struct Tile_Row_Source {
 };
 
 // n tiles of one nametable row from column cx on, rows fine_y .. fine_y +
-// lines - 1 of each tile, 8 pixels per tile from out on.
-inline void draw_tile_run(const Tile_Row_Source& src, const uint8_t* page, uint32_t coarse_y,
-                          uint32_t cx, int n, uint8_t* out, int fine_y, int lines, int32_t pitch) {
+// lines - 1 of each tile, 8 pixels per tile from out on. Aligned: the
+// renderer's hottest loop ran up to 18% slower when unrelated code moved it.
+[[gnu::aligned(64)]] inline void draw_tile_run(const Tile_Row_Source& src, const uint8_t* page,
+                                               uint32_t coarse_y, uint32_t cx, int n, uint8_t* out,
+                                               int fine_y, int lines, int32_t pitch) {
     const uint8_t* names = page + coarse_y * 32;
     const uint8_t* attrs = page + 960 + (coarse_y >> 2) * 8;
     const uint32_t attr_shift = (coarse_y & 2) * 2;
@@ -496,8 +498,7 @@ void Nes_Picture_Unit::find_sprite_zero(int first, int end) {
 
 // Tile caches
 
-void Nes_Picture_Unit::convert_tile(int tile) {
-    const uint8_t* src = chr_data + 16 * tile;
+void Nes_Picture_Unit::convert_tile(int tile, const uint8_t* src) {
     uint8_t* plain = tile_bitmap_cache + 16 * tile;
     uint8_t* mirrored = mirrored_tile_cache + 16 * tile;
     for (int k = 0; k < 4; k++) {
@@ -513,11 +514,12 @@ void Nes_Picture_Unit::convert_tile(int tile) {
 void Nes_Picture_Unit::convert_tiles(int32_t begin, int32_t end) {
     int first = std::max(0, begin) / 16;
     int last = std::min((end + 15) / 16, chr_size / 16);
-    for (int tile = first; tile < last; tile++) convert_tile(tile);
+    for (int tile = first; tile < last; tile++) convert_tile(tile, chr_data + 16 * tile);
 }
 
 void Nes_Picture_Unit::convert_dirty_tiles() {
-    for (int i = 0; i < int(sizeof dirty_tile_bits); i += 4) {
+    // One bit per tile of the board's CHR RAM, which starts at chr_ram_offset.
+    for (int i = 0; i < chr_ram_bytes / 128; i += 4) {
         if (!load32(dirty_tile_bits + i)) continue;
         for (int j = i; j < i + 4; j++) {
             uint32_t bits = dirty_tile_bits[j];
@@ -525,7 +527,8 @@ void Nes_Picture_Unit::convert_dirty_tiles() {
             while (bits) {
                 int k = __builtin_ctz(bits);
                 bits &= bits - 1;
-                convert_tile(chr_ram_offset / 16 + 8 * j + k);
+                int tile = chr_ram_offset / 16 + 8 * j + k;
+                convert_tile(tile, chr_data + 16 * tile);
             }
         }
     }

@@ -32,9 +32,13 @@ constexpr int32_t hit_clock_origin = 7159;  // hit clock = 7159 + 341 * line + c
 constexpr int32_t hit_search_origin = 7500; // = hit_clock_origin + line_clocks
 
 constexpr size_t vram_block_size = Nes_Picture_Unit::nametable_ram_size +
-                                   Nes_Picture_Unit::chr_ram_size +
+                                   Nes_Picture_Unit::chr_ram_max +
                                    Nes_Picture_Unit::scratch_rows * Nes_Picture_Unit::scratch_pitch;
-static_assert(vram_block_size == 16640);
+static_assert(vram_block_size == 41216);
+
+// What a blanked slot reads: the data lines float high.
+constexpr uint8_t blank_tile[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 int palette_index(uint32_t address) {
     // $3F10/$3F14/$3F18/$3F1C are $3F00/$3F04/$3F08/$3F0C.
@@ -58,7 +62,9 @@ Nes_Picture_Unit::~Nes_Picture_Unit() {
 
 // CHR and tile caches
 
-emu_error_t Nes_Picture_Unit::load_chr(const uint8_t* chr_rom, int32_t size, bool ram_beside_rom) {
+emu_error_t Nes_Picture_Unit::load_chr(const uint8_t* chr_rom, int32_t size, int32_t ram_size,
+                                       bool ram_beside_rom) {
+    chr_ram_bytes = std::clamp<int32_t>(ram_size & ~1023, chr_ram_size, chr_ram_max);
     close_chr();
     if (!vram) {
         vram = static_cast<uint8_t*>(std::malloc(vram_block_size));
@@ -76,28 +82,30 @@ emu_error_t Nes_Picture_Unit::load_chr(const uint8_t* chr_rom, int32_t size, boo
     chr_is_ram = 0;
     if (usable == 0) {
         chr_data = chr_ram;
-        chr_size = chr_ram_size;
+        chr_size = chr_ram_bytes;
         chr_is_ram = 1;
     } else if (ram_beside_rom) {
-        mixed_chr = static_cast<uint8_t*>(std::malloc(size_t(usable) + chr_ram_size));
+        mixed_chr = static_cast<uint8_t*>(std::malloc(size_t(usable + chr_ram_bytes)));
         if (!mixed_chr) return err_out_of_memory;
         std::memcpy(mixed_chr, chr_rom, size_t(usable));
-        std::memset(mixed_chr + usable, 0xFF, chr_ram_size);
+        std::memset(mixed_chr + usable, 0xFF, size_t(chr_ram_bytes));
         chr_data = mixed_chr;
         chr_ram = mixed_chr + usable;
         chr_ram_offset = usable;
-        chr_size = usable + chr_ram_size;
+        chr_size = usable + chr_ram_bytes;
     }
     map_straight();
 
-    size_t cache_bytes = (size_t(chr_size) / 16 + 4) * 32;
+    size_t cache_bytes = (size_t(chr_size + blank_chr_size) / 16 + 4) * 32;
     tile_cache_block = static_cast<uint8_t*>(std::malloc(cache_bytes));
     if (!tile_cache_block) return err_out_of_memory;
     std::memset(tile_cache_block, 0, cache_bytes);
     // The first 128-byte boundary strictly after the block's start.
     size_t misalign = reinterpret_cast<uintptr_t>(tile_cache_block) & 127;
     tile_bitmap_cache = tile_cache_block + (128 - misalign);
-    mirrored_tile_cache = tile_bitmap_cache + chr_size;
+    mirrored_tile_cache = tile_bitmap_cache + chr_size + blank_chr_size;
+    for (int32_t tile = chr_size / 16; tile < (chr_size + blank_chr_size) / 16; tile++)
+        convert_tile(tile, blank_tile);
 
     mark_all_tiles_dirty();
     if (!chr_is_ram) {
@@ -118,7 +126,7 @@ void Nes_Picture_Unit::close_chr() {
     if (vram) chr_ram = vram + nametable_ram_size;
     // Never leave a pointer into a cartridge that is going away.
     chr_data = chr_ram;
-    chr_size = chr_ram ? int32_t(chr_ram_size) : 0;
+    chr_size = chr_ram ? chr_ram_bytes : 0;
     chr_is_ram = 1;
     map_straight();
     watch_latch_tiles = false;
@@ -133,7 +141,8 @@ void Nes_Picture_Unit::map_straight() {
 
 void Nes_Picture_Unit::mark_all_tiles_dirty() {
     tiles_dirty = 1;
-    std::memset(dirty_tile_bits, 0xFF, sizeof dirty_tile_bits);
+    std::memset(dirty_tile_bits, 0, sizeof dirty_tile_bits);
+    std::memset(dirty_tile_bits, 0xFF, size_t(chr_ram_bytes) / 128);
 }
 
 void Nes_Picture_Unit::select_chr(uint32_t address, uint32_t size, int32_t offset) {
@@ -152,6 +161,20 @@ void Nes_Picture_Unit::select_chr(uint32_t address, uint32_t size, int32_t offse
         }
         chr_pages[s] = slot_data - int32_t(s * 1024);
     }
+}
+
+void Nes_Picture_Unit::blank_chr(uint32_t address, uint32_t size) {
+    if (!tile_bitmap_cache || size == 0) return;
+    uint32_t first = (address & 0x1FFF) >> 10;
+    uint32_t last = std::min<uint32_t>(((address & 0x1FFF) + size - 1) >> 10, 7);
+    for (uint32_t s = first; s <= last; s++) chr_pages[s] = chr_size - int32_t(s * 1024);
+}
+
+void Nes_Picture_Unit::set_nametables_in_chr_ram(int32_t offset) {
+    lines_due(machine->access_time);
+    offset = std::clamp<int32_t>(offset & ~1023, 0, chr_ram_bytes - 4096);
+    for (int i = 0; i < 4; i++) nt_pages[i] = chr_ram + offset + 1024 * i;
+    nt_rom_slots = 0;
 }
 
 void Nes_Picture_Unit::set_nametable_pages(int p0, int p1, int p2, int p3) {
@@ -188,7 +211,7 @@ void Nes_Picture_Unit::reset(bool full) {
         r.vram_addr = 0;
         r.oam_addr = 0;
         if (vram) {
-            std::memset(chr_ram, 0xFF, chr_ram_size);
+            std::memset(chr_ram, 0xFF, size_t(chr_ram_bytes));
             std::memset(vram, 0xFF, nametable_ram_size);
         }
         std::memcpy(r.palette, power_up_palette, sizeof r.palette);
@@ -372,6 +395,20 @@ int Nes_Picture_Unit::status_read(cpu_time_t a) {
     return result;
 }
 
+cpu_time_t Nes_Picture_Unit::status_steady_until(cpu_time_t first) const {
+    // Past the overflow time a read updates the status, finds nothing to
+    // change until the sprite-0 check or the vertical-blank race is due, and
+    // sets the same window again; unless the vertical-blank flag is up, which
+    // it clears, or the overflow flag is still to be set. Before that time,
+    // reads inside the window take the machine's shortcut, and the reads at
+    // its very end reset it.
+    cpu_time_t settled = std::min(sprite0_check_time, overflow_time - 1);
+    bool repeats = status_stable_until == settled && first > settled && !(r.status & 0x80) &&
+                   (!(r.mask & 0x18) || (r.status & 0x20));
+    if (!repeats) return first - 1;
+    return std::min(sprite0_check_time, vbl_race_start);
+}
+
 void Nes_Picture_Unit::update_status(cpu_time_t a) {
     r.status &= uint8_t(status_clear_mask);
     status_clear_mask = ~0u;
@@ -507,18 +544,17 @@ int Nes_Picture_Unit::write_vram_data(int data) {
     r.vram_addr = uint16_t(old + vram_increment);
     uint32_t address = old & 0x3FFFu;
     if (address < 0x2000) {
-        if (chr_ram_offset) {
-            // RAM beside the ROM: through the banks, and only where they
-            // show the RAM.
-            int32_t at = chr_pages[address >> 10] + int32_t(address) - chr_ram_offset;
-            if (at < 0) return old ^ r.vram_addr;
-            address = uint32_t(at);
+        // CHR RAM through the banks, and only where they show the RAM: a
+        // slot on the ROM beside it, or a blanked one, drops the write. With
+        // CHR ROM alone the write lands in the unused RAM, where nobody sees
+        // it.
+        int32_t offset = int32_t(address);
+        if (chr_writable()) offset += chr_pages[address >> 10] - chr_ram_offset;
+        if (offset >= 0 && offset < chr_ram_bytes) {
+            chr_ram[offset] = uint8_t(data);
+            dirty_tile_bits[offset >> 7] |= uint8_t(1 << ((offset >> 4) & 7));
+            tiles_dirty = 1;
         }
-        // Otherwise always the CHR RAM, whatever the banks say: with CHR ROM
-        // nobody sees it.
-        chr_ram[address] = uint8_t(data);
-        dirty_tile_bits[address >> 7] |= uint8_t(1 << ((address >> 4) & 7));
-        tiles_dirty = 1;
     } else if (address < 0x3F00) {
         if (!((nt_rom_slots >> ((address >> 10) & 3)) & 1))
             nt_pages[(address >> 10) & 3][address & 0x3FF] = uint8_t(data);
@@ -586,8 +622,8 @@ void Nes_Picture_Unit::save_state(Nes_Snapshot* out) const {
     }
     out->chr_size = 0;
     if (chr_writable()) {
-        std::memcpy(out->chr, chr_ram, chr_ram_size);
-        out->chr_size = chr_ram_size;
+        std::memcpy(out->chr, chr_ram, size_t(chr_ram_bytes));
+        out->chr_size = chr_ram_bytes;
     }
 }
 
@@ -624,6 +660,12 @@ void Nes_Picture_Unit::load_state(const Nes_Snapshot& in) {
         }
         std::memcpy(vram, in.nametable, 2048);
     }
-    if (chr_writable() && in.chr_size > 0) std::memcpy(chr_ram, in.chr, chr_ram_size);
+    if (chr_writable() && in.chr_size > 0) {
+        // Bytes past a shorter record (saved by a board with less CHR RAM) are
+        // zero, as the reader leaves them, not whatever the storage held.
+        size_t n = size_t(std::min(in.chr_size, chr_ram_bytes));
+        std::memcpy(chr_ram, in.chr, n);
+        std::memset(chr_ram + n, 0, size_t(chr_ram_bytes) - n);
+    }
     mark_all_tiles_dirty();
 }

@@ -50,19 +50,32 @@ public:
     int32_t chroma_phase = 0; // colour-burst phase 0-2 of the frame just run
     Nes_Machine* machine = nullptr;
 
-    enum { sprite_memory_size = 256, nametable_ram_size = 0x1000, chr_ram_size = 0x2000 };
+    // CHR RAM: 8 KB on most boards, up to 32 KB on the boards that bank it.
+    enum {
+        sprite_memory_size = 256,
+        nametable_ram_size = 0x1000,
+        chr_ram_size = 0x2000,
+        chr_ram_max = 0x8000,
+        blank_chr_size = 0x400,
+    };
     enum { visible_lines = 240, scratch_pitch = 272, scratch_rows = 16 };
 
     // Called by the machine.
-    // size 0: CHR RAM. ram_beside_rom: the board has 8 KB of CHR RAM as well
-    // as the ROM (TQROM); both then lie in one block, the RAM after the ROM.
-    emu_error_t load_chr(const uint8_t* chr_rom, int32_t size, bool ram_beside_rom = false);
+    // size 0: CHR RAM of ram_size bytes (8-32 KB, whole KB). ram_beside_rom:
+    // the board has 8 KB of CHR RAM as well as the ROM (TQROM); both then lie
+    // in one block, the RAM after the ROM.
+    emu_error_t load_chr(const uint8_t* chr_rom, int32_t size, int32_t ram_size = chr_ram_size,
+                         bool ram_beside_rom = false);
     void close_chr(); // frees the tile caches
     void reset(bool full);
     cpu_time_t start_frame(uint32_t carried); // CPU time at which the frame's CPU run starts
     int32_t finish_frame(cpu_time_t end);     // PPU clocks carried into the next frame
     int reg_read(uint32_t address, cpu_time_t time);
     int status_read(cpu_time_t time);
+    // The last time up to which status reads, made at times from first on,
+    // return the status byte as it is and change nothing but the write
+    // toggle; before first when the next read may change something.
+    cpu_time_t status_steady_until(cpu_time_t first) const;
     void reg_write(cpu_time_t time, uint32_t address, int data);
     int write_vram_data(int data); // old v XOR new v
     void copy_sprite_page(cpu_time_t time, const uint8_t* source);
@@ -75,8 +88,14 @@ public:
     // Maps size bytes of pattern space at address (both multiples of 1 KB) to
     // CHR data from offset on; offsets past the end wrap.
     void select_chr(uint32_t address, uint32_t size, int32_t offset);
+    // Slots of pattern space (as select_chr) that read as $FF bytes and ignore
+    // writes: a board that cuts its CHR off.
+    void blank_chr(uint32_t address, uint32_t size);
     // Nametable RAM pages (0-3) for the slots at $2000, $2400, $2800, $2C00.
     void set_nametable_pages(int p0, int p1, int p2, int p3);
+    // The four slots on four 1 KB pages of CHR RAM from offset on (a board
+    // whose one RAM chip holds both patterns and nametables).
+    void set_nametables_in_chr_ram(int32_t offset);
     // The slot (0-3) shows 1 KB of CHR ROM from offset on (wrapped), read
     // only, until the next set_nametable_pages; without CHR ROM it keeps its
     // page.
@@ -107,9 +126,10 @@ public:
     uint8_t nt_rom_slots = 0;          // bit per slot: its page is CHR ROM, writes do nothing
     int32_t chr_pages[8] = {};         // per 1 KB slot: CHR offset minus the slot's address
     const uint8_t* chr_data = nullptr; // CHR ROM, or chr_ram
-    uint8_t* chr_ram = nullptr;        // 8 KB inside the vram block, or after the ROM copy
-    int32_t chr_ram_offset = 0;        // with RAM beside the ROM: where the RAM starts, else 0
-    int32_t chr_size = 0;
+    uint8_t* chr_ram = nullptr; // chr_ram_max bytes inside the vram block, or after the ROM copy
+    int32_t chr_ram_offset = 0; // with RAM beside the ROM: where the RAM starts, else 0
+    int32_t chr_size = 0; // all CHR bytes (ROM, RAM or both); the caches' blank page lies after
+    int32_t chr_ram_bytes = chr_ram_size; // the board's CHR RAM; snapshots carry this much
     uint8_t chr_is_ram = 0;
     // Some CHR can be written through $2007: all of it, or the RAM beside the ROM.
     bool chr_writable() const { return chr_is_ram || chr_ram_offset; }
@@ -132,11 +152,14 @@ public:
     int32_t palette_dirty = 0;  // 0x18 when a new palette snapshot is due
     int32_t sprite_limit = 8;   // sprites drawn per line
     uint8_t tiles_dirty = 0;
-    uint8_t dirty_tile_bits[64]; // one bit per 16-byte tile of CHR RAM
+    uint8_t dirty_tile_bits[chr_ram_max / 128]; // one bit per 16-byte tile of CHR RAM
     uint8_t line_sprite_count[visible_lines];
 
     // The pattern byte at PPU address a ($0000-$1FFF).
-    int pattern_byte(uint32_t a) const { return chr_data[chr_pages[(a >> 10) & 7] + (a & 0x1FFF)]; }
+    int pattern_byte(uint32_t a) const {
+        int32_t offset = chr_pages[(a >> 10) & 7] + int32_t(a & 0x1FFF);
+        return offset < chr_size ? chr_data[offset] : 0xFF;
+    }
     const uint8_t* nametable_ram() const { return vram; }
 
 private:
@@ -169,10 +192,10 @@ private:
     void fetch_sprite_latches(int line);
     void latch_tile_fetched(uint32_t address);
     int first_opaque_row() const;
-    void convert_tile(int tile);
+    void convert_tile(int tile, const uint8_t* src);
     void convert_tiles(int32_t begin, int32_t end);
     void convert_dirty_tiles();
-    uint8_t* scratch() const { return vram + nametable_ram_size + chr_ram_size; }
+    uint8_t* scratch() const { return vram + nametable_ram_size + chr_ram_max; }
 
     enum { pass_background = 1, pass_sprites = 2 };
 

@@ -28,7 +28,7 @@ struct Nes_Snapshot_Storage {
     uint8_t sram[8192];
     uint8_t sprite_memory[256];
     uint8_t nametable[4096]; // pages 0-3; pages 2-3 only for four-screen boards and MMC5
-    uint8_t chr[8192];
+    uint8_t chr[32768];      // CHR RAM: 8 KB on most boards, up to 32 KB
 };
 
 class Nes_Snapshot {
@@ -38,7 +38,7 @@ public:
         sram_max = 8192,
         sprite_memory_size = 256,
         nametable_max = 4096, // nametable_size is 0, 2048 or 4096
-        chr_max = 8192,
+        chr_max = 32768,      // chr_size is 0 or the board's CHR RAM size
     };
     // The frame of an empty slot that holds no snapshot.
     static constexpr int32_t empty_frame = 0x40000000;
@@ -61,7 +61,7 @@ public:
     uint8_t* sram = nullptr;          // cartridge RAM, 8192 bytes ("SRAM")
     uint8_t* sprite_memory = nullptr; // 256 bytes ("SPRT")
     uint8_t* nametable = nullptr;     // 4096 bytes ("NTAB")
-    uint8_t* chr = nullptr;           // CHR RAM, 8192 bytes ("CHRR")
+    uint8_t* chr = nullptr;           // CHR RAM, up to 32768 bytes ("CHRR")
 
     uint32_t timestamp = 0;      // PPU clocks carried into the next frame (0-0xFFFF)
     int32_t frame = empty_frame; // number of the frame that starts at this state
@@ -81,8 +81,8 @@ public:
     bool has_ram = false;
     bool has_sprite_memory = false;
 
-    // Bytes present, 0 for absent. Limited when read: sram_size and chr_size
-    // to 8192, nametable_size to 2048 or 4096.
+    // Bytes present, 0 for absent. Limited when read: sram_size to 8192,
+    // chr_size to 32768, nametable_size to 2048 or 4096.
     int32_t sram_size = 0;
     int32_t nametable_size = 0;
     int32_t chr_size = 0;

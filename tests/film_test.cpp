@@ -55,7 +55,7 @@ void fill_keyframe(Nes_Snapshot* s, int32_t f) {
     if (!s) return ::testing::AssertionFailure() << "no keyframe";
     if (s->frame != f) return ::testing::AssertionFailure() << "frame " << s->frame;
     if (s->timestamp != uint32_t(f & 0xFFFF) || !s->has_ram || !s->has_mapper ||
-        s->nametable_size != 4096 || s->chr_size != 8192 || s->sram_size != 8192)
+        s->nametable_size != 4096 || s->chr_size != Nes_Snapshot::chr_max || s->sram_size != 8192)
         return ::testing::AssertionFailure() << "header of " << f;
     if (s->cpu->pc != uint32_t(0x8000 + f % 0x8000) || s->cpu->a != uint8_t(f) ||
         s->joypad->shift[0] != uint32_t(f) || s->mapper->count != 16)

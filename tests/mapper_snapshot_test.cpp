@@ -147,6 +147,32 @@ std::vector<Snapshot_Case> snapshot_cases() {
         {"namco108_board_206", cart_path("namco108_board_206.nes"), 125, 90, no_input, true},
         {"namco108_board_154", cart_path("namco108_board_154.nes"), 125, 90, no_input, true},
         {"namco175_board", cart_path("namco175_board.nes"), 125, 90, no_input, true},
+
+        // The latch, simple ASIC and homebrew boards: PRG switched and read
+        // back, CHR banks (ROM, RAM or cut off) and nametables changed every
+        // 8 frames and left alone in between; 125 frames lands 2-7 frames
+        // into such a stretch. (Mapper 180's latch is back on the program's
+        // bank whenever a frame is drawn: its registers' restore shows in
+        // the board tests instead.)
+        {"cprom_board", cart_path("cprom_board.nes"), 125, 90, no_input, true},
+        {"action53_board", cart_path("action53_board.nes"), 125, 90, no_input, true},
+        {"unrom512_board", cart_path("unrom512_board.nes"), 125, 90, no_input, true},
+        {"g101_board", cart_path("g101_board.nes"), 125, 90, no_input, true},
+        {"mapper70_board", cart_path("mapper70_board.nes"), 125, 90, no_input, true},
+        {"mapper78_board", cart_path("mapper78_board.nes"), 125, 90, no_input, true},
+        {"mapper78_irem_board", cart_path("mapper78_irem_board.nes"), 125, 90, no_input, true},
+        {"mapper79_board", cart_path("mapper79_board.nes"), 125, 90, no_input, true},
+        {"mapper89_board", cart_path("mapper89_board.nes"), 125, 90, no_input, true},
+        {"mapper93_board", cart_path("mapper93_board.nes"), 125, 90, no_input, true},
+        {"gtrom_board", cart_path("gtrom_board.nes"), 125, 90, no_input, true},
+        {"mapper113_board", cart_path("mapper113_board.nes"), 125, 90, no_input, true},
+        {"mapper140_board", cart_path("mapper140_board.nes"), 125, 90, no_input, true},
+        {"mapper144_board", cart_path("mapper144_board.nes"), 125, 90, no_input, true},
+        {"mapper152_board", cart_path("mapper152_board.nes"), 125, 90, no_input, true},
+        {"mapper180_board", cart_path("mapper180_board.nes"), 125, 90, no_input, true},
+        {"mapper184_board", cart_path("mapper184_board.nes"), 125, 90, no_input, true},
+        {"mapper185_board", cart_path("mapper185_board.nes"), 125, 90, no_input, true},
+        {"mapper193_board", cart_path("mapper193_board.nes"), 125, 90, no_input, true},
         {"BladeBuster", testrom_path("other/BladeBuster.nes"), 1201, 120, blade_buster_pads, true},
         // On an NTSC console this PAL demo stays on one black picture (its NMI
         // handler outlasts the frame); the final state still has to match.

@@ -45,7 +45,10 @@ Probe_Mapper& probe(Mapper_Board& board) {
 }
 
 constexpr int built_in_numbers[] = {0, 1, 2, 3, 4, 7};
-constexpr int extra_numbers[] = {11, 34, 66, 71, 87, 232, 5, 19, 156};
+constexpr int extra_numbers[] = {11, 34, 66, 71, 87, 232, 5, 19, 156,
+                                 // latch, simple ASIC and homebrew boards
+                                 13, 28, 30, 32, 70, 78, 79, 89, 93, 111, 113, 140, 144, 152, 180,
+                                 184, 185, 193};
 
 } // namespace
 

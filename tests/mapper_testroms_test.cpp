@@ -128,7 +128,7 @@ TEST(MapperTestroms, ScreensShowTheResult) {
 }
 
 // Our own cartridges for the boards without a public test cartridge here. The
-// MMC5 board has no RAM at $6000, so that one reports on screen only.
+// boards without RAM at $6000 report on screen only.
 TEST(MapperTestroms, BoardCartridgesPass) {
     const struct {
         const char* name;
@@ -138,6 +138,26 @@ TEST(MapperTestroms, BoardCartridgesPass) {
         {"mmc3_board.nes", true, "MMC3 BOARD PASSED"},
         {"mmc5_board.nes", false, "MMC5 BOARD PASSED"},
         {"mapper156_board.nes", true, "MAPPER 156 BOARD PASSED"},
+        // The latch, simple ASIC and homebrew boards: none has RAM at $6000.
+        {"cprom_board.nes", false, "CPROM BOARD PASSED"},
+        {"action53_board.nes", false, "ACTION 53 BOARD PASSED"},
+        {"unrom512_board.nes", false, "UNROM 512 BOARD PASSED"},
+        {"g101_board.nes", false, "G-101 BOARD PASSED"},
+        {"mapper70_board.nes", false, "MAPPER 70 BOARD PASSED"},
+        {"mapper78_board.nes", false, "MAPPER 78 BOARD PASSED"},
+        {"mapper78_irem_board.nes", false, "MAPPER 78 IREM BOARD PASSED"},
+        {"mapper79_board.nes", false, "MAPPER 79 BOARD PASSED"},
+        {"mapper89_board.nes", false, "MAPPER 89 BOARD PASSED"},
+        {"mapper93_board.nes", false, "MAPPER 93 BOARD PASSED"},
+        {"gtrom_board.nes", false, "GTROM BOARD PASSED"},
+        {"mapper113_board.nes", false, "MAPPER 113 BOARD PASSED"},
+        {"mapper140_board.nes", false, "MAPPER 140 BOARD PASSED"},
+        {"mapper144_board.nes", false, "MAPPER 144 BOARD PASSED"},
+        {"mapper152_board.nes", false, "MAPPER 152 BOARD PASSED"},
+        {"mapper180_board.nes", false, "MAPPER 180 BOARD PASSED"},
+        {"mapper184_board.nes", false, "MAPPER 184 BOARD PASSED"},
+        {"mapper185_board.nes", false, "MAPPER 185 BOARD PASSED"},
+        {"mapper193_board.nes", false, "MAPPER 193 BOARD PASSED"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

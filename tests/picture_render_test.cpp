@@ -150,6 +150,21 @@ TEST_F(PictureRender, BackgroundTilesTakeTheirAttributePalette) {
     EXPECT_EQ(ppu.palette_used, 64);
 }
 
+// Blanked pattern slots draw every pixel in colour 3, background and
+// sprites alike, plain and mirrored.
+TEST_F(PictureRender, BlankedSlotsDrawColourThree) {
+    load();
+    put_tile(0, 0, 0, tile_clear);
+    put_tile(0, 1, 0, tile_colour1);
+    sprite(0, 39, tile_dot, 0x00, 16);
+    sprite(1, 39, tile_dot, 0x40, 32);
+    ppu.blank_chr(0, 0x2000);
+    begin(true, 0x1E);
+    end();
+    for (int x : {0, 7, 8, 15}) EXPECT_EQ(pixel(x, 0), 3) << x;
+    for (int x : {16, 23, 32, 39}) EXPECT_EQ(code(x, 40), sprite_code(0, 3)) << x;
+}
+
 TEST_F(PictureRender, FineXSevenStartsInTheMargin) {
     load();
     put_tile(0, 0, 0, tile_marked);

@@ -240,8 +240,9 @@ TEST(Snapshot, SizesAreLimitedWhenRead) {
         {"SRAM of 16384", "SRAM", 16384, &Nes_Snapshot::sram_size, 8192},
         {"SRAM of 40000", "SRAM", 40000, &Nes_Snapshot::sram_size, 8192},
         {"SRAM of 100", "SRAM", 100, &Nes_Snapshot::sram_size, 100},
-        {"CHRR of 40000", "CHRR", 40000, &Nes_Snapshot::chr_size, 8192},
-        {"CHRR of 70000", "CHRR", 70000, &Nes_Snapshot::chr_size, 8192},
+        {"CHRR of 40000", "CHRR", 40000, &Nes_Snapshot::chr_size, 32768},
+        {"CHRR of 70000", "CHRR", 70000, &Nes_Snapshot::chr_size, 32768},
+        {"CHRR of 16384", "CHRR", 16384, &Nes_Snapshot::chr_size, 16384},
         {"CHRR of 8192", "CHRR", 8192, &Nes_Snapshot::chr_size, 8192},
         {"NTAB of 2048", "NTAB", 2048, &Nes_Snapshot::nametable_size, 2048},
         {"NTAB of 4096", "NTAB", 4096, &Nes_Snapshot::nametable_size, 4096},
@@ -362,15 +363,16 @@ TEST(Snapshot, UnknownBlocksAndGroupsAreSkipped) {
 TEST(Snapshot, GroupsOfRepeatedBlocksAreRefused) {
     Nes_Free_Snapshot full;
     fill_snapshot(full);
-    for (int copies : {1, 2, 4}) {
+    for (int copies : {0, 2}) {
         SCOPED_TRACE(copies);
         bytes file = group_of([&](Nes_File_Writer& out) {
             EXPECT_EQ(write_snapshot(full, out), nullptr);
-            for (int i = 1; i < copies; i++) put(out, "CHRR", bytes(8192, uint8_t(i)));
+            for (int i = 0; i < copies; i++)
+                put(out, "CHRR", bytes(Nes_Snapshot::chr_max, uint8_t(i)));
         });
         Nes_Free_Snapshot s;
         s.clear();
-        EXPECT_STREQ(read_group(file, s), copies == 1 ? nullptr : err_corrupt_file);
+        EXPECT_STREQ(read_group(file, s), copies == 0 ? nullptr : err_corrupt_file);
     }
 }
 

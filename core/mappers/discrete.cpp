@@ -8,38 +8,16 @@
 
 #include <new>
 
-#include "core/mappers/nes_mapper.h"
+#include "core/mappers/latch_mapper.h"
 #include "core/nes_machine.h"
 
 namespace {
-
-// One latch byte.
-struct latch_state_t {
-    uint8_t latch;
-};
-static_assert(sizeof(latch_state_t) == 1);
 
 // Mapper 0: no registers.
 class Mapper_Nrom : public Nes_Mapper {
 public:
     void write(cpu_time_t, uint32_t, int) override {}
     void rebuild_banks() override {}
-};
-
-// A board whose whole state is one latch byte.
-class Latch_Mapper : public Nes_Mapper {
-protected:
-    Latch_Mapper() {
-        reg_block = &state.latch;
-        reg_block_size = sizeof state;
-    }
-    // Replays the stored latch with every bit counted as changed.
-    void replay_latch() {
-        int value = state.latch;
-        state.latch = uint8_t(value ^ 0xFF);
-        write(0, 0, value);
-    }
-    latch_state_t state = {};
 };
 
 // Mapper 2 (UxROM): 16 KB at $8000, the last 16 KB fixed at $C000. All eight

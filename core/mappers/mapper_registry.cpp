@@ -57,6 +57,27 @@ Nes_Mapper* new_mapper_88();
 Nes_Mapper* new_mapper_154();
 Nes_Mapper* new_mapper_namco175();
 
+// Discrete-logic, simple ASIC and homebrew boards (discrete_more.cpp,
+// irem_g101.cpp, homebrew.cpp).
+Nes_Mapper* new_mapper_cprom();
+Nes_Mapper* new_mapper_action53();
+Nes_Mapper* new_mapper_unrom512();
+Nes_Mapper* new_mapper_g101();
+Nes_Mapper* new_mapper_70();
+Nes_Mapper* new_mapper_78();
+Nes_Mapper* new_mapper_79();
+Nes_Mapper* new_mapper_89();
+Nes_Mapper* new_mapper_93();
+Nes_Mapper* new_mapper_gtrom();
+Nes_Mapper* new_mapper_113();
+Nes_Mapper* new_mapper_140();
+Nes_Mapper* new_mapper_144();
+Nes_Mapper* new_mapper_152();
+Nes_Mapper* new_mapper_180();
+Nes_Mapper* new_mapper_184();
+Nes_Mapper* new_mapper_185();
+Nes_Mapper* new_mapper_193();
+
 namespace {
 
 struct mapper_type_t {
@@ -152,6 +173,26 @@ void Nes_Mapper::add_extra_mapper_types() {
     add_mapper_type(88, new_mapper_88);
     add_mapper_type(154, new_mapper_154);
     add_mapper_type(210, new_mapper_namco175);
+
+    // Discrete-logic, simple ASIC and homebrew boards.
+    add_mapper_type(13, new_mapper_cprom);
+    add_mapper_type(28, new_mapper_action53);
+    add_mapper_type(30, new_mapper_unrom512);
+    add_mapper_type(32, new_mapper_g101);
+    add_mapper_type(70, new_mapper_70);
+    add_mapper_type(78, new_mapper_78);
+    add_mapper_type(79, new_mapper_79);
+    add_mapper_type(89, new_mapper_89);
+    add_mapper_type(93, new_mapper_93);
+    add_mapper_type(111, new_mapper_gtrom);
+    add_mapper_type(113, new_mapper_113);
+    add_mapper_type(140, new_mapper_140);
+    add_mapper_type(144, new_mapper_144);
+    add_mapper_type(152, new_mapper_152);
+    add_mapper_type(180, new_mapper_180);
+    add_mapper_type(184, new_mapper_184);
+    add_mapper_type(185, new_mapper_185);
+    add_mapper_type(193, new_mapper_193);
 }
 
 bool Nes_Mapper::is_supported(int number) {

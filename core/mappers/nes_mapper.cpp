@@ -11,9 +11,6 @@ namespace {
 // reg_block of a board without registers; reg_block_size 0 keeps it untouched.
 uint8_t no_registers[1];
 
-// The picture unit's CHR RAM when the cartridge has no CHR ROM.
-constexpr int32_t chr_ram_size = 0x2000;
-
 } // namespace
 
 Nes_Mapper::Nes_Mapper() : reg_block(no_registers) {}
@@ -98,20 +95,27 @@ void Nes_Mapper::select_prg(uint32_t address, int bits, int bank) {
     if (address < 0x8000 && address + size > 0x6000) machine->mark_prg_at_6000();
 }
 
-void Nes_Mapper::select_chr(uint32_t address, int bits, int bank) {
+Nes_Picture_Unit& Nes_Mapper::ppu_for_chr_change() {
     Nes_Picture_Unit& ppu = machine->ppu();
     // Sprites already drawn must still see the old patterns.
     if (machine->access_time > ppu.next_sprite_event) ppu.catch_up_sprites(machine->access_time);
-    int32_t chr_size = cartridge->chr_size() ? cartridge->chr_size() : chr_ram_size;
+    return ppu;
+}
+
+void Nes_Mapper::select_chr(uint32_t address, int bits, int bank) {
+    Nes_Picture_Unit& ppu = ppu_for_chr_change();
+    int32_t chr_size = cartridge->chr_size() ? cartridge->chr_size() : chr_ram_bytes;
     int32_t count = chr_size >> bits;
     if (count > 0) bank = floor_mod(bank, count);
     ppu.select_chr(address, 1u << bits, bank << bits);
 }
 
+void Nes_Mapper::blank_chr(uint32_t address, int bits) {
+    ppu_for_chr_change().blank_chr(address, 1u << bits);
+}
+
 void Nes_Mapper::select_chr_1k_at(uint32_t address, int32_t offset) {
-    Nes_Picture_Unit& ppu = machine->ppu();
-    if (machine->access_time > ppu.next_sprite_event) ppu.catch_up_sprites(machine->access_time);
-    ppu.select_chr(address, 0x400, offset);
+    ppu_for_chr_change().select_chr(address, 0x400, offset);
 }
 
 void Nes_Mapper::set_nametable_layout(int p0, int p1, int p2, int p3) {

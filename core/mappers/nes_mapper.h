@@ -14,6 +14,7 @@
 
 class Nes_Cartridge;
 class Nes_Machine;
+class Nes_Picture_Unit;
 class Bandlimited_Buffer;
 struct Bandlimited_Eq;
 
@@ -66,6 +67,9 @@ public:
     // The board's own power-on register values (reg_block is already zero).
     virtual void power_on_registers();
 
+    // Bytes of CHR RAM the board has when the cartridge has no CHR ROM.
+    int32_t chr_ram_size() const { return chr_ram_bytes; }
+
     // Registry. A creator returns a new board, or null when it cannot allocate.
     typedef Nes_Mapper* (*creator_t)();
     enum { max_mapper_types = 128 };
@@ -94,6 +98,8 @@ protected:
     void select_prg(uint32_t address, int bits, int bank);
     // Maps 2^bits bytes of CHR, bank number bank of that size, at PPU address.
     void select_chr(uint32_t address, int bits, int bank);
+    // 2^bits bytes of pattern space at address read as $FF and ignore writes.
+    void blank_chr(uint32_t address, int bits);
     // Maps 1 KB of the picture unit's CHR from offset on at PPU address:
     // for boards with RAM beside the ROM, which lies after it.
     void select_chr_1k_at(uint32_t address, int32_t offset);
@@ -101,6 +107,7 @@ protected:
     void set_nametable_layout(int p0, int p1, int p2, int p3);
     // The mirroring most boards encode in two bits: 0 vertical, 1 horizontal,
     // 2 page 0 in all slots, 3 page 1 (higher bits ignored).
+    enum { mirroring_vertical, mirroring_horizontal, mirroring_page_0, mirroring_page_1 };
     void set_mirroring_mode(int mode);
     // The page of each slot for those modes.
     static const uint8_t mirroring_mode_pages[4][4];
@@ -124,6 +131,11 @@ protected:
     Nes_Machine* machine = nullptr;
     uint8_t* reg_block;
     int32_t reg_block_size = 0;
+    int32_t chr_ram_bytes = 0x2000; // set by boards with more, up to 32 KB
     const Nes_Cartridge* cartridge = nullptr;
     bool chr_ram_beside_rom_ = false;
+
+private:
+    // The picture unit, its sprites caught up to the access in progress.
+    Nes_Picture_Unit& ppu_for_chr_change();
 };
