@@ -28,11 +28,13 @@ constexpr nes_tag_t film_joypad_tag = nes_tag("JOYP");
 constexpr nes_tag_t film_snapshot_tag = nes_tag("NESS");
 constexpr nes_tag_t film_cartridge_tag = nes_tag("CART");
 
-// Frames a film file may span from its first keyframe, about 77 hours of
+// Frames a film file may span from its first keyframe, about 38 hours of
 // play. Loading costs time and memory in proportion, and a gzip file of a
 // few megabytes can claim a billion frames of zeros with a keyframe every
 // period: such a film would take seconds and hundreds of megabytes to load.
-constexpr int32_t max_film_frames = 1 << 24;
+// At this length the heaviest (two joypads, 32 KB of CHR RAM in every
+// keyframe) loads in under a second.
+constexpr int32_t max_film_frames = 1 << 23;
 
 // The "INFO" record, little-endian on disk.
 struct film_info_t {
