@@ -34,6 +34,42 @@ build() { # build DIR [cmake options...]
     cmake --build "$dir" -j "$jobs"
 }
 
+# Where clang with libFuzzer is at hand: every fuzz target over its seed corpus
+# and then for a bounded time (fuzz/CMakeLists.txt has the naming convention).
+# Any crash, leak, sanitizer report or input slower than a second fails.
+fuzz_briefly() {
+    if ! command -v clang++ >/dev/null || ! command -v clang >/dev/null; then
+        echo "Fuzzing skipped: no clang"
+        return 0
+    fi
+    cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+        -DCMAKE_CXX_COMPILER=clang++ -DVANTAREX_TESTS=OFF -DVANTAREX_BENCH=OFF >/dev/null
+    if ! grep -q '^VANTAREX_HAVE_LIBFUZZER:INTERNAL=1' build-fuzz/CMakeCache.txt; then
+        echo "Fuzzing skipped: clang cannot link libFuzzer"
+        return 0
+    fi
+    cmake --build build-fuzz -j "$jobs" --target fuzz_targets
+    local src name seconds=20
+    local found=build-fuzz/fuzz-found
+    for src in fuzz/*_fuzz.cpp; do
+        name=$(basename "$src" _fuzz.cpp)
+        # New inputs go to a scratch folder; the seed corpus stays as it is.
+        rm -rf "$found/$name"
+        mkdir -p "$found/$name"
+        [ -d "fuzz/corpus/$name" ] || echo "fuzz_$name: no seed corpus in fuzz/corpus/$name"
+        echo "fuzz_$name: ${seconds}s"
+        if ! build-fuzz/fuzz/"fuzz_$name" -max_total_time="$seconds" -timeout=1 \
+            -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$found/$name-" \
+            "$found/$name" $([ -d "fuzz/corpus/$name" ] && echo "fuzz/corpus/$name") \
+            >"$found/$name.log" 2>&1; then
+            tail -n 60 "$found/$name.log"
+            echo "fuzz_$name failed; the input is in $found/" >&2
+            return 1
+        fi
+        grep -E '^#[0-9]+[[:space:]]+DONE' "$found/$name.log" || true
+    done
+}
+
 case "${1:-}" in
 run)
     install_missing
@@ -57,6 +93,7 @@ test)
     install_missing
     build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
     (cd build && ctest --output-on-failure -j "$jobs")
+    fuzz_briefly
     # Hostile-input and state tests again under AddressSanitizer and UBSan.
     build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DVANTAREX_BENCH=OFF
     (cd build-sanitize && ctest --output-on-failure -j "$jobs")

@@ -135,6 +135,8 @@ emu_error_t apply_patch(Data_Reader& patch, std::vector<uint8_t>& image) {
     if (std::memcmp(magic, "PATCH", 5) != 0) return err_not_ips;
 
     constexpr uint32_t end_marker = 0x454F46; // "EOF"
+    int32_t records = 0;
+    int64_t work = sizeof magic;
     for (;;) {
         // The patch ends at its end marker or at the end of its data, which
         // read_some reports (a gzip patch's size may lie).
@@ -157,6 +159,10 @@ emu_error_t apply_patch(Data_Reader& patch, std::vector<uint8_t>& image) {
             count = uint32_t(r[0]) << 8 | r[1];
             value = r[2];
         }
+        // The record's header and what it writes (read from the patch, or
+        // filled for a run).
+        work += (run ? 8 : 5) + int64_t(count);
+        if (++records > max_patch_records || work > max_patch_bytes) return err_not_ips;
 
         // Only a record that starts exactly at the end extends the image.
         if (offset == image.size()) {

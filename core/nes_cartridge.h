@@ -69,7 +69,16 @@ private:
     uint32_t flags_ = 0;
 };
 
+// Work an IPS patch may ask for. A patch rewrites an image of at most
+// max_image_size, so a real one reads and writes a few times that at most;
+// past either limit it is a decompression bomb or garbage, which would
+// otherwise run for as long as its stream does. Bytes count what is read from
+// the patch and what run-length records write; records count no-op ones too.
+constexpr int32_t max_patch_records = 1 << 21;
+constexpr int64_t max_patch_bytes = int64_t(4) * Nes_Cartridge::max_image_size;
+
 // Applies an IPS patch to a file image in memory, growing it when a record
-// starts exactly at its end. Errors: "Not an IPS patch file", "IPS tried to
-// patch past end of file", "Out of memory", and the patch reader's own.
+// starts exactly at its end. Errors: "Not an IPS patch file" (also past the
+// limits above), "IPS tried to patch past end of file", "Out of memory", and
+// the patch reader's own.
 emu_error_t apply_patch(Data_Reader& patch, std::vector<uint8_t>& image);

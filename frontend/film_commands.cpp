@@ -1,14 +1,36 @@
 #include "frontend/film_commands.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "io/file_io.h"
 #include "record/film.h"
+#include "record/film_file.h"
 #include "record/recorder.h"
+
+const char err_other_cartridge[] = "File was made with another cartridge";
 
 namespace {
 
 emu_error_t save_range(Nes_Film& film, const char* path, int32_t first, int32_t spacing) {
     return write_file_safely(
         path, true, [&](Data_Writer& out) { return film.save(out, first, film.end(), spacing); });
+}
+
+// Opens and loads a film or snapshot file of this cartridge.
+emu_error_t load_film_file(Nes_Film& film, const char* path, uint32_t cartridge_crc) {
+    Gzip_File_Reader_u in;
+    if (emu_error_t err = in.open(path)) return err;
+    // A damaged file is left to the load, which reports it.
+    std::optional<uint32_t> made_on;
+    if (read_film_cartridge_crc(in, &made_on) == nullptr && made_on && *made_on != cartridge_crc)
+        return err_other_cartridge;
+    if (emu_error_t err = in.seek(0)) return err;
+    if (emu_error_t err = film.load(in)) return err;
+    // What is recorded from here on is this cartridge's, also after a file
+    // written before films carried the CRC.
+    film.cartridge_crc = cartridge_crc;
+    return nullptr;
 }
 
 } // namespace
@@ -20,22 +42,21 @@ emu_error_t save_snapshot_file(Nes_Film& film, const char* path) {
 }
 
 emu_error_t save_movie_file(Nes_Film& film, const char* path) {
-    return save_range(film, path, film.begin(), film.period());
+    // A history longer than films may be keeps its latest part, which loads.
+    int32_t first = std::max(film.begin(), film.end() - (max_film_frames - Nes_Film::max_period));
+    return save_range(film, path, first, film.period());
 }
 
-emu_error_t load_snapshot_file(Nes_Recorder& recorder, Nes_Film& film, const char* path) {
-    Gzip_File_Reader_u in;
-    if (emu_error_t err = in.open(path)) return err;
-    if (emu_error_t err = film.load(in)) return err;
+emu_error_t load_snapshot_file(Nes_Recorder& recorder, Nes_Film& film, const char* path,
+                               uint32_t cartridge_crc) {
+    if (emu_error_t err = load_film_file(film, path, cartridge_crc)) return err;
     recorder.attach_film(&film, film.end());
     return nullptr;
 }
 
 emu_error_t play_movie_file(Nes_Recorder& recorder, Nes_Film& film, const char* path,
-                            bool record_indefinitely) {
-    Gzip_File_Reader_u in;
-    if (emu_error_t err = in.open(path)) return err;
-    if (emu_error_t err = film.load(in)) return err;
+                            bool record_indefinitely, uint32_t cartridge_crc) {
+    if (emu_error_t err = load_film_file(film, path, cartridge_crc)) return err;
     if (!record_indefinitely) film.trim(film.clamp(film.end() - kept_history_frames), film.end());
     recorder.attach_film(&film, film.begin());
     return nullptr;

@@ -15,14 +15,26 @@ constexpr int32_t snapshot_keyframe_spacing = 3600;
 // History kept unless "Record indefinitely" is set.
 constexpr int32_t kept_history_frames = 18000;
 
+// "File was made with another cartridge": the film or snapshot file carries
+// a cartridge CRC other than the loaded cartridge's.
+extern const char err_other_cartridge[];
+
 // Writes the last frames of the history up to its end. The old file is kept
 // when anything fails.
 emu_error_t save_snapshot_file(Nes_Film& film, const char* path);
-// Writes the whole history.
+// Writes the whole history (its latest max_film_frames at most).
 emu_error_t save_movie_file(Nes_Film& film, const char* path);
+// Loading a file made on another cartridge than the loaded one (whose
+// cartridge_crc, frontend/cartridge_open.h, is given) is refused with
+// err_other_cartridge before anything changes: another game's save RAM and
+// mapper state would otherwise run on this cartridge, and go into its battery
+// file. Files without a CRC load; afterwards the film carries cartridge_crc.
+// Any other failure leaves the film empty.
+//
 // Reads a snapshot file into the film; play continues from its end.
-emu_error_t load_snapshot_file(Nes_Recorder& recorder, Nes_Film& film, const char* path);
+emu_error_t load_snapshot_file(Nes_Recorder& recorder, Nes_Film& film, const char* path,
+                               uint32_t cartridge_crc);
 // Reads a movie into the film and goes to its start, keeping only the last
 // kept_history_frames unless record_indefinitely is set.
 emu_error_t play_movie_file(Nes_Recorder& recorder, Nes_Film& film, const char* path,
-                            bool record_indefinitely);
+                            bool record_indefinitely, uint32_t cartridge_crc);

@@ -444,6 +444,8 @@ void Main_Frame::open_cartridge(const std::string& path) {
     if (emu_error_t err = open_cartridge_file(path, &cartridge_, &game)) return show_error(err);
     if (emu_error_t err = recorder_.load_cartridge(&cartridge_)) return show_error(err);
     game_ = game;
+    // Films and snapshots saved from now on name this cartridge.
+    film_.cartridge_crc = game_.crc;
     add_recent(path);
     run_state_ = running;
     load_battery_ram(recorder_, battery_ram_path(config_folder_, game_.name));
@@ -461,12 +463,19 @@ void Main_Frame::after_history_load() {
     update_idle_state();
 }
 
+// A file of another cartridge was refused before anything changed: the game
+// goes on. Any other failure has emptied the history and stops the game.
+void Main_Frame::history_load_failed(emu_error_t err) {
+    if (err == err_other_cartridge) return show_notice(err);
+    show_error(err);
+}
+
 void Main_Frame::load_snapshot(const std::string& path) {
     if (!game_loaded()) return;
     Gzip_File_Reader_u probe;
     if (probe.open(path)) return; // a file that does not open is passed over
-    if (emu_error_t err = load_snapshot_file(recorder_, film_, path.c_str()))
-        return show_error(err);
+    if (emu_error_t err = load_snapshot_file(recorder_, film_, path.c_str(), game_.crc))
+        return history_load_failed(err);
     after_history_load();
 }
 
@@ -479,8 +488,9 @@ void Main_Frame::play_movie(const std::string& path) {
     if (!game_loaded()) return;
     Gzip_File_Reader_u probe;
     if (probe.open(path)) return;
-    if (emu_error_t err = play_movie_file(recorder_, film_, path.c_str(), record_indefinitely()))
-        return show_error(err);
+    if (emu_error_t err =
+            play_movie_file(recorder_, film_, path.c_str(), record_indefinitely(), game_.crc))
+        return history_load_failed(err);
     after_history_load();
 }
 

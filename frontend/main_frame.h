@@ -237,6 +237,7 @@ private:
     void update_idle_state();
     void reset_tick_state(run_state_t state);
     void forget_game();
+    void history_load_failed(emu_error_t err);
     emu_error_t save_battery();
     void close_sound();
     bool open_sound();

@@ -1,12 +1,52 @@
 // Cartridge images and IPS patches from untrusted bytes. The first byte picks
 // the path: even loads the rest as an image, odd splits the rest into a patch
-// (its length in the next two bytes) and an image to patch.
+// (its length in the next two bytes) and an image to patch. A cartridge that
+// loads is put into the facade, with every board registered, and runs two
+// frames with picture and sound: the header's mapper number, mirroring and
+// ROM sizes reach the board's banking and registers that way, and whatever
+// they are the frames must be ordinary ones.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
+#include "core/mappers/nes_mapper.h"
 #include "core/nes_cartridge.h"
+#include "core/nes_emu.h"
+#include "core/sound_buffers.h"
 #include "io/data_reader.h"
+
+namespace {
+
+struct Machine {
+    Machine() {
+        Nes_Mapper::add_extra_mapper_types();
+        if (emu.set_output_rate(44100, &buffer)) std::abort();
+        pixels.resize(size_t(emu.picture_rows() + 1) * Nes_Emu::picture_row_bytes);
+        emu.attach_picture_buffer(pixels.data() + Nes_Emu::picture_row_bytes,
+                                  Nes_Emu::picture_row_bytes);
+    }
+    Nes_Buffer buffer;
+    Nes_Emu emu;
+    std::vector<uint8_t> pixels;
+    std::vector<int16_t> samples = std::vector<int16_t>(4096);
+};
+
+void run_frames(const Nes_Cartridge& cart, uint8_t joypad) {
+    static Machine* machine = new Machine;
+    Nes_Emu& emu = machine->emu;
+    if (emu.load_cartridge(&cart)) return; // an unknown board, or no PRG ROM
+    for (int i = 0; i < 2; i++) {
+        // Start for games that wait for it, then buttons from the input.
+        if (emu.advance_frame(i == 0 ? 0x08 : joypad, 0)) std::abort();
+        emu.fetch_samples(machine->samples.data(), long(machine->samples.size()));
+        cpu_time_t length = emu.machine().ppu().vblank_due;
+        if (length != 29780 && length != 29781) std::abort();
+    }
+    emu.close();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > (1u << 24)) return 0;
@@ -18,6 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (cart.prg_size() != data[1 + 4] * 16384 || cart.chr_size() != data[1 + 5] * 8192)
                 std::abort();
             if (cart.chr_size() == 0 && cart.chr() != nullptr) std::abort();
+            run_frames(cart, data[0]);
         }
         return 0;
     }
@@ -25,6 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t patch_size = std::min<size_t>(size_t(data[1]) << 8 | data[2], size - 3);
     Mem_File_Reader patch(data + 3, int32_t(patch_size));
     Mem_File_Reader rom(data + 3 + patch_size, int32_t(size - 3 - patch_size));
-    cart.read_patched_image(rom, patch);
+    if (cart.read_patched_image(rom, patch) == nullptr) run_frames(cart, data[0]);
     return 0;
 }

@@ -1,10 +1,14 @@
 // Film files from untrusted bytes: a failed load leaves an empty film; a
 // loaded one is playable from its first frame, saves, reloads to the same
-// range and joypads, and survives trimming.
+// range, joypads and cartridge CRC, and survives trimming. Reading the CRC
+// ahead of a load finds what the load takes, so that no file slips past the
+// check for another cartridge.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstdio>
+#include <optional>
+
 #include "record/film.h"
 #include "record/film_file.h"
 #include "io/data_reader.h"
@@ -21,6 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     if (film.empty()) std::abort();
+    Mem_File_Reader head(data, int32_t(size));
+    std::optional<uint32_t> ahead;
+    if (read_film_cartridge_crc(head, &ahead) || ahead != film.cartridge_crc) std::abort();
     if (film.end() > Nes_Film::max_frame || film.begin() < 0 || film.begin() > film.end())
         std::abort();
     const Nes_Snapshot* k = film.find_snapshot(film.begin());
@@ -41,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fprintf(stderr, "reload: %s\n", err);
         std::abort();
     }
-    if (back.begin() != b || back.end() != e) std::abort();
+    if (back.begin() != b || back.end() != e || back.cartridge_crc != film.cartridge_crc)
+        std::abort();
     for (int32_t f = b; f < e && f < b + 50; f++)
         if (back.joypad_at(f) != film.joypad_at(f)) std::abort();
     film.trim(b + (e - b) / 2, e);

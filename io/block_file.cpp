@@ -1,6 +1,7 @@
 #include "io/block_file.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -57,6 +58,7 @@ emu_error_t Nes_File_Writer::write(const void* in, int32_t n) {
 // Nes_File_Reader
 
 emu_error_t Nes_File_Reader::read_header() {
+    if (++headers_ > max_headers) return err_corrupt_file;
     uint8_t h[8];
     if (emu_error_t err = in_->read(h, sizeof h)) return err;
     nes_tag_t tag = nes_tag_t(h[0]) << 24 | nes_tag_t(h[1]) << 16 | nes_tag_t(h[2]) << 8 | h[3];
@@ -86,6 +88,9 @@ emu_error_t Nes_File_Reader::begin(Data_Reader& in) {
     kind_ = none;
     remain_ = 0;
     tag_ = 0;
+    headers_ = 0;
+    skipped_ = 0;
+    group_read_ = 0;
     if (emu_error_t err = read_header()) return err;
     if (kind_ != group_begin) return err_wrong_file_type;
     depth_ = 0;
@@ -117,6 +122,7 @@ emu_error_t Nes_File_Reader::advance_block() {
 }
 
 void Nes_File_Reader::descend_group() {
+    group_read_ = 0;
     depth_++;
     kind_ = none;
     remain_ = 0;
@@ -134,6 +140,7 @@ emu_error_t Nes_File_Reader::ascend_group() {
     }
     depth_--;
     kind_ = none;
+    group_read_ = 0;
     return nullptr;
 }
 
@@ -150,7 +157,9 @@ int32_t Nes_File_Reader::read_some(void* out, int32_t n) {
     if (n < 0 || !in_) return -1;
     n = std::min(n, remain_);
     remain_ -= n;
-    return in_->read_some(out, n);
+    int32_t r = in_->read_some(out, n);
+    if (r > 0) group_read_ = int32_t(std::min<int64_t>(int64_t(group_read_) + r, INT32_MAX));
+    return r;
 }
 
 emu_error_t Nes_File_Reader::skip(int32_t n) {
@@ -158,6 +167,8 @@ emu_error_t Nes_File_Reader::skip(int32_t n) {
     if (n > remain_) return err_skip_past_end;
     if (n == 0) return nullptr;
     if (!in_) return err_read_error;
+    skipped_ += n;
+    if (skipped_ > max_skipped_bytes) return err_corrupt_file;
     remain_ -= n;
     return in_->skip(n);
 }

@@ -50,6 +50,13 @@ public:
         none = 3, // at the start of a group's contents, no header read yet
     };
 
+    // Work one file may ask for. Our films hold about 15 headers per
+    // keyframe and skip nothing, and a newer version's extra blocks are
+    // small; past either limit the file is garbage or a decompression bomb
+    // (gigabytes of zeros read as empty blocks), refused as "Corrupt file".
+    static constexpr int32_t max_headers = 1 << 22;
+    static constexpr int64_t max_skipped_bytes = 64 << 20;
+
     // Attaches in (which stays the caller's) and reads the first header:
     // "File is wrong type" unless it starts a group. The caller then checks
     // current_tag() against the file type it expects.
@@ -61,6 +68,9 @@ public:
     emu_error_t advance_block();
     // Steps into the group whose start header is current.
     void descend_group();
+    // Data bytes read (not skipped) since a group was last entered or left,
+    // for readers that know how much a group of theirs can hold.
+    int32_t group_bytes_read() const { return group_read_; }
     // Skips the rest of the current group, its end included, and steps out.
     emu_error_t ascend_group();
 
@@ -82,7 +92,8 @@ public:
     // Reading within the current data block.
     int32_t read_some(void* out, int32_t n) override;
     int32_t remain() const override { return remain_; }
-    // "Tried to skip past end of data" for more than the block has left.
+    // "Tried to skip past end of data" for more than the block has left,
+    // "Corrupt file" past max_skipped_bytes in all.
     emu_error_t skip(int32_t n) override;
 
 private:
@@ -93,4 +104,7 @@ private:
     int32_t remain_ = 0;
     block_kind_t kind_ = none;
     int32_t depth_ = -1;
+    int32_t headers_ = 0;
+    int64_t skipped_ = 0;
+    int32_t group_read_ = 0;
 };

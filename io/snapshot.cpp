@@ -246,5 +246,6 @@ emu_error_t read_snapshot(Nes_Snapshot& s, Nes_File_Reader& in) {
         default: return nullptr;
         }
         if (err) return err;
+        if (in.group_bytes_read() > max_snapshot_bytes) return err_corrupt_file;
     }
 }

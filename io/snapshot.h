@@ -107,6 +107,11 @@ public:
 // group inside a film).
 emu_error_t write_snapshot(const Nes_Snapshot& snapshot, Nes_File_Writer& out);
 
+// Data a snapshot group may hold: every block once, and room for a few more
+// of a newer version. A group of repeated blocks (a megabyte of gzip can
+// repeat an 8 KB block a thousand times) is refused as "Corrupt file".
+constexpr int32_t max_snapshot_bytes = int32_t(sizeof(Nes_Snapshot_Storage)) + 8 + 4096;
+
 // Reads blocks of the current group into the snapshot until an unknown block
 // or the group end. The caller repeats it until in.block_kind() is the group
 // end; each call first moves past the block the previous one stopped at.

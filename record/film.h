@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/nes_types.h"
@@ -100,6 +101,11 @@ public:
 
     bool marks_unpolled = true; // frames without a joypad read carry 0xFF
     bool has_joypad2 = false;   // joypad-2 bytes stored since the last clear
+    // The cartridge the history was made on (zlib's CRC-32 of its PRG ROM
+    // continued over its CHR ROM, as Open takes it), set by the owner when it
+    // opens one and kept by clear(): save writes it, a successful load takes
+    // the file's, absent in files written without it.
+    std::optional<uint32_t> cartridge_crc;
 
     // Block access for the film files. open_block and edit_block return the
     // working block (null if i is not a block, or when out of memory), whose

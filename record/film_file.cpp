@@ -75,6 +75,16 @@ emu_error_t check_keyframes(Nes_Film& film) {
     }
 }
 
+// At a "CART" block: the first one counts, and one too short to hold a CRC
+// is passed over like any block we do not know.
+emu_error_t read_cartridge_block(Nes_File_Reader& in, std::optional<uint32_t>* crc) {
+    if (crc->has_value() || in.remain() < 4) return nullptr;
+    uint8_t b[4];
+    if (emu_error_t err = in.read_block_data(b, sizeof b)) return err;
+    *crc = get_le32(b);
+    return nullptr;
+}
+
 } // namespace
 
 // INFO record
@@ -144,6 +154,11 @@ emu_error_t Nes_Film_Writer::write_film(Data_Writer& out, int32_t a, int32_t b, 
     uint8_t info_bytes[film_info_t::size];
     info.encode(info_bytes);
     if (emu_error_t err = put_block(film_info_tag, info_bytes, sizeof info_bytes)) return err;
+    if (film.cartridge_crc) {
+        uint8_t crc[4];
+        set_le32(crc, *film.cartridge_crc);
+        if (emu_error_t err = put_block(film_cartridge_tag, crc, sizeof crc)) return err;
+    }
 
     for (int stream = 0; stream < info.joypad_count; stream++) {
         if (emu_error_t err = begin_block(film_joypad_tag, b - d)) return err;
@@ -194,7 +209,9 @@ emu_error_t Nes_Film_Reader::prepare() {
     if (!info_read) return err_corrupt_file;
     const int64_t first = int64_t(info_.first_frame) - info_.lead_in;
     const int64_t last = int64_t(info_.first_frame) + info_.frame_span;
-    if (first < 0 || info_.frame_span < 0 || last > Nes_Film::max_frame) return err_corrupt_file;
+    if (first < 0 || info_.frame_span < 0 || last > Nes_Film::max_frame ||
+        last - first > max_film_frames)
+        return err_corrupt_file;
     if (emu_error_t err = film_.prepare_range(int32_t(first), int32_t(last))) return err;
     film_.marks_unpolled = info_.unpolled_marked != 0;
     prepared = true;
@@ -229,6 +246,11 @@ emu_error_t Nes_Film_Reader::read_keyframe() {
         if (!s) return err_out_of_memory;
         // The earliest keyframe of a period wins.
         if (f < s->frame) {
+            // A slot may be taken again by an earlier keyframe, but a file
+            // that keeps doing it (a few bytes of gzip each) would have us
+            // read snapshot after snapshot.
+            if (++keyframes_taken > film_.block_count() * Nes_Film::slots_per_block + 256)
+                return err_corrupt_file;
             s->clear();
             s->set_time(get_le32(w), f);
             emu_error_t err;
@@ -261,6 +283,10 @@ emu_error_t Nes_Film_Reader::read_film(Data_Reader& in) {
                 info_.decode(b);
                 info_read = true;
             }
+        } else if (at_data_block(film_cartridge_tag)) {
+            // Only ahead of the film's contents, where it is read before a
+            // load is allowed to clear the history.
+            if (!prepared) err = read_cartridge_block(*this, &cartridge_crc_);
         } else if (at_data_block(film_joypad_tag)) {
             err = prepare();
             if (!err) err = read_joypads(joypad_blocks++);
@@ -284,6 +310,27 @@ emu_error_t Nes_Film::load(Data_Reader& in) {
         begin_ = reader.info().first_frame;
         err = check_keyframes(*this);
     }
-    if (err) clear(period_);
-    return err;
+    if (err) {
+        clear(period_);
+        return err;
+    }
+    cartridge_crc = reader.cartridge_crc();
+    return nullptr;
+}
+
+emu_error_t read_film_cartridge_crc(Data_Reader& in, std::optional<uint32_t>* crc) {
+    crc->reset();
+    Nes_File_Reader file;
+    if (emu_error_t err = file.begin(in)) return err;
+    if (file.current_tag() != film_file_tag) return err_not_a_movie;
+    // Up to the first joypad stream or keyframe, as the film reader takes it.
+    for (;;) {
+        if (emu_error_t err = file.advance_block()) return err;
+        if (file.block_kind() == Nes_File_Reader::group_end ||
+            file.at_data_block(film_joypad_tag) || file.at_group(film_snapshot_tag))
+            return nullptr;
+        if (file.at_data_block(film_cartridge_tag)) {
+            if (emu_error_t err = read_cartridge_block(file, crc)) return err;
+        }
+    }
 }

@@ -2,6 +2,9 @@
 //
 //   group "NMOV"
 //     "INFO"  16 bytes, film_info_t
+//     "CART"  4 bytes, CRC-32 of the cartridge the film was made on (files
+//             written before it existed have none; older readers skip it).
+//             It counts only ahead of the joypad streams and keyframes.
 //     "JOYP"  joypad-1 bytes of the frames from the first keyframe to the end
 //     "JOYP"  joypad-2 bytes, only when joypad 2 was used in the stretch
 //     group "NESS" per keyframe (a snapshot), in increasing frame order, the
@@ -12,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "io/block_file.h"
 
@@ -22,6 +26,15 @@ constexpr nes_tag_t film_file_tag = nes_tag("NMOV");
 constexpr nes_tag_t film_info_tag = nes_tag("INFO");
 constexpr nes_tag_t film_joypad_tag = nes_tag("JOYP");
 constexpr nes_tag_t film_snapshot_tag = nes_tag("NESS");
+constexpr nes_tag_t film_cartridge_tag = nes_tag("CART");
+
+// Frames a film file may span from its first keyframe, about 38 hours of
+// play. Loading costs time and memory in proportion, and a gzip file of a
+// few megabytes can claim a billion frames of zeros with a keyframe every
+// period: such a film would take seconds and hundreds of megabytes to load.
+// At this length the heaviest (two joypads, 32 KB of CHR RAM in every
+// keyframe) loads in under a second.
+constexpr int32_t max_film_frames = 1 << 23;
 
 // The "INFO" record, little-endian on disk.
 struct film_info_t {
@@ -59,6 +72,7 @@ public:
     explicit Nes_Film_Reader(Nes_Film& film) : film_(film) {}
     emu_error_t read_film(Data_Reader& in);
     const film_info_t& info() const { return info_; }
+    const std::optional<uint32_t>& cartridge_crc() const { return cartridge_crc_; }
 
 private:
     emu_error_t prepare();
@@ -71,4 +85,12 @@ private:
     bool info_read = false;
     int joypad_blocks = 0;
     bool keyframes_read = false;
+    int32_t keyframes_taken = 0; // snapshots read into slots
+    std::optional<uint32_t> cartridge_crc_;
 };
+
+// The cartridge CRC a film or snapshot file carries, read from the file's
+// head without touching any film, so that a file of another cartridge can be
+// refused before a load clears the history. *crc stays empty for a file
+// without one. Errors: the block reader's, and "Not a movie file".
+emu_error_t read_film_cartridge_crc(Data_Reader& in, std::optional<uint32_t>* crc);

@@ -1,5 +1,6 @@
 #include "io/block_file.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/write_faults.h"
 
 namespace {
 
@@ -41,11 +44,6 @@ struct Reading {
     Nes_File_Reader in;
 };
 
-class Failing_Writer : public Data_Writer {
-public:
-    emu_error_t write(const void*, int32_t) override { return err_write_error; }
-};
-
 } // namespace
 
 TEST(BlockFile, WriterBytes) {
@@ -66,7 +64,7 @@ TEST(BlockFile, WriterBytes) {
 }
 
 TEST(BlockFile, WriterPassesErrorsOn) {
-    Failing_Writer bad;
+    Failing_Writer bad(0);
     Nes_File_Writer out;
     EXPECT_STREQ(out.begin(bad, nes_tag("NMOV")), err_write_error);
     EXPECT_STREQ(out.put_block(nes_tag("INFO"), "x", 1), err_write_error);
@@ -310,4 +308,86 @@ TEST(BlockFile, RoundTrip) {
     EXPECT_EQ(r.in.block_kind(), Nes_File_Reader::group_end);
     EXPECT_EQ(r.in.depth(), 0);
     EXPECT_EQ(r.mem.remain(), 0) << "nothing follows the top group's end";
+}
+
+namespace {
+
+// A file of head, then n zero bytes that take no memory, then tail: the shape
+// of a decompression bomb, where gigabytes of zeros come from a small file.
+class Zero_Padded_Reader : public File_Reader {
+public:
+    Zero_Padded_Reader(bytes head, int32_t n, bytes tail)
+        : head_(std::move(head)), zeros_(n), tail_(std::move(tail)) {}
+    int32_t read_some(void* out, int32_t n) override {
+        auto* p = static_cast<uint8_t*>(out);
+        int32_t done = 0;
+        // Each piece in turn: the part of it at or after pos_, up to n.
+        auto piece = [&](int64_t start, int64_t length, const uint8_t* bytes) {
+            int64_t from = std::max<int64_t>(pos_ + done - start, 0);
+            int64_t k = std::min<int64_t>(length - from, n - done);
+            if (k <= 0 || pos_ + done < start) return;
+            if (bytes)
+                std::memcpy(p + done, bytes + from, size_t(k));
+            else
+                std::memset(p + done, 0, size_t(k));
+            done += int32_t(k);
+        };
+        piece(0, int64_t(head_.size()), head_.data());
+        piece(int64_t(head_.size()), zeros_, nullptr);
+        piece(int64_t(head_.size()) + zeros_, int64_t(tail_.size()), tail_.data());
+        pos_ += done;
+        return done;
+    }
+    int32_t size() const override { return int32_t(head_.size() + zeros_ + tail_.size()); }
+    int32_t tell() const override { return pos_; }
+    emu_error_t seek(int32_t offset) override {
+        if (offset > size()) return err_past_end_of_file;
+        pos_ = offset;
+        return nullptr;
+    }
+
+private:
+    bytes head_;
+    int32_t zeros_;
+    bytes tail_;
+    int32_t pos_ = 0;
+};
+
+} // namespace
+
+// Zeros read as empty blocks with tag 0, and a block's data is skipped
+// unread, so without limits a small gzip file keeps the reader busy for as
+// long as it decompresses.
+TEST(BlockFile, WorkPerFileIsBounded) {
+    const int32_t headers = Nes_File_Reader::max_headers;
+    const int32_t skipped = int32_t(Nes_File_Reader::max_skipped_bytes);
+    struct Case {
+        const char* name;
+        bytes head;
+        int32_t zeros;
+        bytes tail;
+        const char* result;
+    } cases[] = {
+        {"empty blocks up to the limit", hdr("NMOV", -1), (headers - 2) * 8, hdr("gend", 0),
+         nullptr},
+        {"one empty block more", hdr("NMOV", -1), (headers - 1) * 8, hdr("gend", 0),
+         err_corrupt_file},
+        {"empty blocks in a group passed over", cat({hdr("NMOV", -1), hdr("XXXX", -1)}),
+         headers * 8, cat({hdr("gend", 0), hdr("gend", 0)}), err_corrupt_file},
+        {"block skipped up to the limit", cat({hdr("NMOV", -1), hdr("XXXX", skipped)}), skipped,
+         hdr("gend", 0), nullptr},
+        {"blocks skipped past the limit", cat({hdr("NMOV", -1), hdr("XXXX", skipped)}), skipped,
+         cat({hdr("YYYY", 1), data(1), hdr("gend", 0)}), err_corrupt_file},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Zero_Padded_Reader file(c.head, c.zeros, c.tail);
+        Nes_File_Reader in;
+        ASSERT_EQ(in.begin(file), nullptr);
+        emu_error_t err;
+        do {
+            err = in.advance_block();
+        } while (!err && in.block_kind() != Nes_File_Reader::group_end);
+        EXPECT_STREQ(err, c.result);
+    }
 }

@@ -67,16 +67,23 @@ private:
     int32_t claimed_;
 };
 
-// Endless zero bytes, like a decompression bomb.
+// Endless zero bytes after an optional prefix, like a decompression bomb.
 class Endless_Reader : public Data_Reader {
 public:
+    explicit Endless_Reader(const char* prefix = "") : prefix_(prefix) {}
     int32_t read_some(void* out, int32_t n) override {
-        std::memset(out, 0, size_t(n));
+        auto* p = static_cast<uint8_t*>(out);
+        std::memset(p, 0, size_t(n));
+        for (int32_t i = 0; i < n && total + i < int64_t(prefix_.size()); i++)
+            p[i] = uint8_t(prefix_[size_t(total + i)]);
         total += n;
         return n;
     }
     int32_t remain() const override { return INT32_MAX; }
     int64_t total = 0;
+
+private:
+    std::string prefix_;
 };
 
 } // namespace
@@ -341,4 +348,36 @@ TEST(CartridgeIps, ManyAppendRecords) {
     ASSERT_EQ(patch(image, p), nullptr);
     ASSERT_EQ(image.size(), n);
     EXPECT_EQ(image[n - 1], uint8_t(n - 1));
+}
+
+// Patches that would keep the loader busy for as long as their stream lasts:
+// empty records without end, and run-length records rewriting the same 64 KB
+// over and over. Both stop soon after the limits, with the patch's error.
+TEST(CartridgeIps, BombsStopAtTheLimits) {
+    {
+        SCOPED_TRACE("endless empty records");
+        Endless_Reader in("PATCH");
+        bytes image(100);
+        EXPECT_STREQ(apply_patch(in, image), err_not_ips);
+        EXPECT_LE(in.total, 5 + (int64_t(max_patch_records) + 1) * 8);
+    }
+    {
+        SCOPED_TRACE("runs over the same bytes");
+        std::vector<bytes> runs(size_t(max_patch_bytes / 0x10000) + 2, run_record(0, 0xFFFF, 0xEA));
+        bytes p = {'P', 'A', 'T', 'C', 'H'};
+        for (const bytes& r : runs) p.insert(p.end(), r.begin(), r.end());
+        bytes image(0x10000);
+        EXPECT_STREQ(patch(image, p), err_not_ips);
+    }
+    {
+        SCOPED_TRACE("the largest image rewritten by runs");
+        bytes p = {'P', 'A', 'T', 'C', 'H'};
+        for (uint32_t off = 0; off + 0xFFFF <= 0xFFFFFF; off += 0xFFFF) {
+            bytes r = run_record(off, 0xFFFF, 0x11);
+            p.insert(p.end(), r.begin(), r.end());
+        }
+        bytes image(0xFFFFFF);
+        EXPECT_EQ(patch(image, p), nullptr);
+        EXPECT_EQ(image[256 * 0xFFFF - 1], 0x11);
+    }
 }

@@ -1,6 +1,5 @@
 #include "io/file_io.h"
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -9,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -19,6 +16,7 @@
 
 #include "core/nes_cartridge.h"
 #include "tests/support/cart_builder.h"
+#include "tests/support/write_faults.h"
 
 namespace {
 
@@ -338,13 +336,13 @@ TEST_F(FileTest, SafeWriteReplacesASymlinkInsteadOfFollowingIt) {
 
 // zlib and stdio buffer, so a full disk often shows only when the stream is
 // finished. A file size limit makes the kernel refuse writes the way a full
-// disk does; it runs in a child process so that the limit stays there.
+// disk does.
 TEST_F(FileTest, SafeWriteReportsRefusedWritesAndKeepsTheOldFile) {
     const std::string target = path("movie.film");
     bytes old = pattern(1000, 5);
     struct Case {
         const char* name;
-        rlim_t limit;
+        uint64_t limit;
         size_t size; // random bytes, which do not compress
     } cases[] = {
         {"refused while writing", 64 * 1024, 1 << 20},
@@ -355,21 +353,14 @@ TEST_F(FileTest, SafeWriteReportsRefusedWritesAndKeepsTheOldFile) {
             SCOPED_TRACE(std::string(c.name) + (gz ? ", gzip" : ", plain"));
             write_file(target, old);
             bytes data = pattern(c.size, 9);
-            pid_t pid = fork();
-            ASSERT_GE(pid, 0);
-            if (pid == 0) {
-                std::signal(SIGXFSZ, SIG_IGN);
-                rlimit limit = {c.limit, c.limit};
-                setrlimit(RLIMIT_FSIZE, &limit);
-                emu_error_t err = write_file_safely(target.c_str(), gz, [&](Data_Writer& out) {
-                    return out.write(data.data(), int32_t(data.size()));
-                });
-                _exit(err == nullptr ? 1 : std::strcmp(err, err_write_error) == 0 ? 0 : 2);
-            }
-            int status = 0;
-            ASSERT_EQ(waitpid(pid, &status, 0), pid);
-            ASSERT_TRUE(WIFEXITED(status));
-            EXPECT_EQ(WEXITSTATUS(status), 0) << "1: reported success, 2: another error";
+            EXPECT_EQ(with_file_size_limit(
+                          c.limit,
+                          [&] {
+                              return write_file_safely(target.c_str(), gz, [&](Data_Writer& out) {
+                                  return out.write(data.data(), int32_t(data.size()));
+                              });
+                          }),
+                      err_write_error);
             EXPECT_EQ(read_file(target), old);
             EXPECT_EQ(list(), std::vector<std::string>{"movie.film"});
         }

@@ -2,8 +2,10 @@
 // replay determinism through a file, and hostile files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "io/snapshot.h"
 #include "tests/support/recorder_rig.h"
 #include "tests/support/runner.h"
+#include "tests/support/write_faults.h"
 
 namespace {
 
@@ -257,16 +260,6 @@ TEST(FilmSave, ZeroLengthStretchIsASnapshotAtTheEnd) {
 }
 
 TEST(FilmSave, WriteErrorsAreReturned) {
-    class Failing_Writer : public Data_Writer {
-    public:
-        int32_t left;
-        explicit Failing_Writer(int32_t n) : left(n) {}
-        emu_error_t write(const void*, int32_t n) override {
-            if (n > left) return err_write_error;
-            left -= n;
-            return nullptr;
-        }
-    };
     Nes_Film film;
     film.clear(1800);
     record_film(film, 0, 4000, pad1_only);
@@ -503,13 +496,15 @@ std::vector<Hostile_Case> hostile_cases() {
     {
         Block_Bytes b = good_film();
         b.header("XTRA", 0x7FFFFFFF).end();
-        add("huge block size", b, err_past_end_of_file); // the memory reader's text
+        // Refused before the reader is asked to skip it (a gzip reader would
+        // decompress all of it).
+        add("huge block size", b, err_corrupt_file);
     }
     {
         Block_Bytes b;
         b.group("NMOV").block("INFO", info_data(1000, 100, 100)).header("JOYP", 0x7FFFFFF0);
         b.bytes.resize(b.bytes.size() + 200, 0x11);
-        add("huge joypad block", b, err_past_end_of_file);
+        add("huge joypad block", b, err_corrupt_file);
     }
     {
         Block_Bytes b;
@@ -546,6 +541,22 @@ std::vector<Hostile_Case> hostile_cases() {
         b.group("NMOV").block("INFO", info_data(0, 70000, 0)).block("JOYP", joypads(70000));
         b.keyframe(0).end();
         add("keyframes too far apart to seek", b, err_corrupt_file);
+    }
+    {
+        // Each group an earlier keyframe of the same period than the last:
+        // every one would be read in full.
+        Block_Bytes b;
+        b.group("NMOV").block("INFO", info_data(0, 300, 0)).block("JOYP", joypads(300));
+        for (int32_t f = 299; f >= 0; f--) b.keyframe(f, false);
+        b.end();
+        add("one slot taken over and over", b, err_corrupt_file);
+    }
+    {
+        // Checked before anything is read into the film.
+        Block_Bytes b;
+        b.group("NMOV").block("INFO", info_data(100, max_film_frames - 99, 100));
+        b.header("JOYP", max_film_frames + 1).end();
+        add("longer than any film", b, err_corrupt_file);
     }
     {
         Block_Bytes b = good_film();
@@ -824,3 +835,127 @@ TEST(FilmReplay, SnapshotContinuesLikeTheLiveRun) {
 }
 
 } // namespace
+
+namespace {
+
+std::optional<uint32_t> peek_crc(const std::vector<uint8_t>& bytes, emu_error_t* err = nullptr) {
+    Mem_File_Reader in(bytes.data(), int32_t(bytes.size()));
+    std::optional<uint32_t> crc = 0xDEAD;
+    emu_error_t e = read_film_cartridge_crc(in, &crc);
+    if (err) *err = e;
+    return crc;
+}
+
+std::vector<uint8_t> crc_data(uint32_t crc, size_t size = 4) {
+    std::vector<uint8_t> b(std::max<size_t>(size, 4), 0x77);
+    set_le32(b.data(), crc);
+    b.resize(size);
+    return b;
+}
+
+} // namespace
+
+// The film carries its cartridge's CRC in a "CART" block after INFO; a film
+// without one writes exactly what was written before the block existed.
+TEST(FilmCartridgeCrc, SavedLoadedAndReadAhead) {
+    for (bool with_crc : {true, false}) {
+        SCOPED_TRACE(with_crc ? "with a CRC" : "without");
+        Nes_Film film;
+        film.clear(1800);
+        record_film(film, 0, 4000, pad1_only);
+        if (with_crc) film.cartridge_crc = 0x12345678;
+        std::vector<uint8_t> bytes = save_bytes(film, 0, 4000, 0);
+        std::vector<Item> items = top_level(bytes);
+        ASSERT_GE(items.size(), 3u);
+        EXPECT_EQ(items[0].tag, "INFO");
+        EXPECT_EQ(items[1].tag, with_crc ? "CART" : "JOYP");
+        if (with_crc) {
+            EXPECT_EQ(items[1].size, 4);
+        }
+
+        Nes_Film back;
+        back.clear(1800);
+        back.cartridge_crc = 0xAAAAAAAA;
+        ASSERT_EQ(load_bytes(back, bytes), nullptr);
+        EXPECT_EQ(back.cartridge_crc, film.cartridge_crc);
+        emu_error_t err;
+        EXPECT_EQ(peek_crc(bytes, &err), film.cartridge_crc);
+        EXPECT_EQ(err, nullptr);
+        // Keyframes and the second pass do not depend on the block.
+        EXPECT_EQ(keyframes_of(items), (std::vector<int32_t>{0, 1800, 3600}));
+        EXPECT_EQ(save_bytes(back, 0, 4000, 0), bytes);
+
+        // A load that fails leaves the film's CRC as the owner set it.
+        back.cartridge_crc = 0xAAAAAAAA;
+        EXPECT_NE(load_bytes(back, std::vector<uint8_t>(bytes.begin(), bytes.end() - 8)), nullptr);
+        EXPECT_EQ(back.cartridge_crc, 0xAAAAAAAA);
+    }
+}
+
+// Reading ahead and loading agree on which CRC a file carries.
+TEST(FilmCartridgeCrc, HandBuiltFiles) {
+    struct Case {
+        const char* name;
+        Block_Bytes file;
+        std::optional<uint32_t> crc;
+    };
+    std::vector<Case> cases;
+    {
+        Block_Bytes b = good_film();
+        b.block("CART", crc_data(0x11223344)).end();
+        cases.push_back({"after the keyframes, too late to count", b, std::nullopt});
+    }
+    {
+        Block_Bytes b;
+        b.group("NMOV").block("INFO", info_data(1000, 100, 100)).block("XTRA", joypads(10));
+        b.block("CART", crc_data(0x55667788)).block("JOYP", joypads(200)).keyframe(900).end();
+        cases.push_back({"after an unknown block", b, 0x55667788});
+    }
+    {
+        Block_Bytes b;
+        b.group("NMOV").block("INFO", info_data(1000, 100, 100));
+        b.block("CART", crc_data(1)).block("CART", crc_data(2));
+        b.block("JOYP", joypads(200)).keyframe(900).end();
+        cases.push_back({"the first of two", b, 1});
+    }
+    {
+        Block_Bytes b;
+        b.group("NMOV").block("INFO", info_data(1000, 100, 100)).block("CART", crc_data(5, 3));
+        b.block("JOYP", joypads(200)).keyframe(900).end();
+        cases.push_back({"too short to hold one", b, std::nullopt});
+    }
+    {
+        Block_Bytes b;
+        b.group("NMOV").block("INFO", info_data(1000, 100, 100)).block("CART", crc_data(6, 12));
+        b.block("JOYP", joypads(200)).keyframe(900).end();
+        cases.push_back({"a longer block from a newer writer", b, 6});
+    }
+    {
+        Block_Bytes b;
+        b.group("NMOV").block("INFO", info_data(1000, 100, 100)).block("JOYP", joypads(200));
+        b.group("NESS").block("TIME", Block_Bytes::time_data(900)).block("CART", crc_data(7));
+        b.end().end();
+        cases.push_back({"inside a keyframe group", b, std::nullopt});
+    }
+    {
+        Block_Bytes b;
+        b.group("NMOV").block("INFO", info_data(1000, 100, 100)).group("CART").end();
+        b.block("JOYP", joypads(200)).keyframe(900).end();
+        cases.push_back({"a group of that name", b, std::nullopt});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        emu_error_t err;
+        EXPECT_EQ(peek_crc(c.file.bytes, &err), c.crc);
+        EXPECT_EQ(err, nullptr);
+        Nes_Film film;
+        film.clear(1800);
+        ASSERT_EQ(load_bytes(film, c.file.bytes), nullptr);
+        EXPECT_EQ(film.cartridge_crc, c.crc);
+    }
+    emu_error_t err;
+    Block_Bytes snapshot_only;
+    snapshot_only.group("NESS").block("CART", crc_data(1)).end();
+    peek_crc(snapshot_only.bytes, &err);
+    EXPECT_STREQ(err, err_not_a_movie);
+}

@@ -3,6 +3,7 @@
 // frame (joypad 1 lands in $01) and shows a different picture every frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
@@ -606,3 +607,41 @@ TEST_F(Frame_Test, HighScoreSurvivesARestart) {
 }
 
 } // namespace
+
+// A snapshot or film of another game would bring that game's save RAM, and
+// the next exit would write it into this game's battery file.
+TEST_F(Frame_Test, FilesOfAnotherGameAreRefusedAndTheBatteryFileKeepsThisGame) {
+    std::string other_image = spine_image(true);
+    other_image.back() = char(other_image.back() ^ 0xFF); // another CHR ROM, another CRC
+    const std::string other = dir / "Other.nes";
+    write_file(other, other_image);
+    open(other);
+    std::fill_n(rig.frame.recorder().machine().save_ram, 8192, uint8_t(0xBB));
+    rig.ticks(30);
+    rig.frame.save_snapshot(dir / "other.sav");
+    rig.frame.save_movie(dir / "other.film");
+
+    const uint32_t other_crc = rig.frame.game_crc();
+    write_file(game, spine_image(true));
+    open(game);
+    ASSERT_NE(rig.frame.game_crc(), other_crc);
+    std::fill_n(rig.frame.recorder().machine().save_ram, 8192, uint8_t(0xAA));
+    rig.ticks(20);
+    rig.view.notices.clear();
+    rig.frame.load_snapshot(dir / "other.sav");
+    rig.frame.play_movie(dir / "other.film");
+    EXPECT_EQ(rig.view.notices,
+              std::vector<std::string>(2, "File was made with another cartridge"));
+    EXPECT_EQ(rig.frame.run_state(), Main_Frame::running) << "the game goes on";
+    EXPECT_EQ(rig.frame.film().end(), 20);
+    EXPECT_EQ(rig.frame.recorder().tell(), 20);
+    rig.ticks(5);
+    EXPECT_EQ(rig.frame.film().end(), 25);
+
+    ASSERT_EQ(rig.frame.shut_down(), nullptr);
+    Gzip_File_Reader_u battery;
+    ASSERT_EQ(battery.open(config("sram/Quest.sav")), nullptr);
+    std::vector<uint8_t> saved(8192);
+    ASSERT_EQ(battery.read(saved.data(), 8192), nullptr);
+    EXPECT_EQ(saved, std::vector<uint8_t>(8192, 0xAA));
+}

@@ -3,13 +3,17 @@
 // frame count and joypad 1).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <vector>
 
 #include <unistd.h>
+#include <zlib.h>
 
+#include "io/block_file.h"
+#include "tests/support/old_film.h"
 #include "tests/support/runner.h"
 
 namespace {
@@ -47,7 +51,7 @@ protected:
     }
     void TearDown() override {
         for (const char* f : {"input.txt", "a.txt", "b.txt", "c.txt", "play.film", "snap.sav",
-                              "bad.film", "short.film"})
+                              "bad.film", "short.film", "padded.film", "old.film"})
             unlink(path(f).c_str());
         rmdir(dir.c_str());
     }
@@ -141,6 +145,58 @@ TEST_F(Runner_Film, DamagedFilmsAreRefused) {
         r = run({"--snapshot", path(name)});
         EXPECT_EQ(r.exit_status, 1);
     }
+}
+
+TEST_F(Runner_Film, FilesOfAnotherCartridgeAreRefused) {
+    ASSERT_EQ(run({"--frames", "100", "--save-film", path("play.film"), "--save-snapshot",
+                   path("snap.sav")})
+                  .exit_status,
+              0);
+    for (const char* option : {"--film", "--snapshot"}) {
+        SCOPED_TRACE(option);
+        const std::string file = path(option == std::string("--film") ? "play.film" : "snap.sav");
+        Runner_Result r = run_runner({option, file, "--frames", "5", cart_path("vrc7_sound.nes")});
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_EQ(r.err, "vantarex-run: File was made with another cartridge\n");
+        EXPECT_EQ(run({option, file, "--frames", "5"}).exit_status, 0) << "its own cartridge";
+    }
+}
+
+TEST_F(Runner_Film, FilmsWithoutACartridgeCrcStillLoad) {
+    std::ofstream(path("old.film"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(spine_film_without_crc.data()),
+               std::streamsize(spine_film_without_crc.size()));
+    Runner_Result r = run({"--film", path("old.film"), "--json"});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    char expected[80];
+    std::snprintf(expected, sizeof expected,
+                  "{\"frames\":%d,\"result\":\"ran\",\"picture_crc\":\"%08x\"",
+                  spine_film_without_crc_frames, spine_film_without_crc_last_picture);
+    EXPECT_EQ(r.out.rfind(expected, 0), 0u) << r.out;
+    EXPECT_EQ(run({"--snapshot", path("old.film"), "--frames", "5"}).exit_status, 0);
+}
+
+// The film bomb in small: a real film with enough zeros before its group end
+// to read as more empty blocks than any film holds (the full-size form, 4 GiB
+// of zeros in a 4 MB file, kept the loader busy for 14 s).
+TEST_F(Runner_Film, FilmPaddedWithEmptyBlocksIsRefused) {
+    ASSERT_EQ(run({"--frames", "100", "--save-film", path("play.film")}).exit_status, 0);
+    std::string film;
+    gzFile in = gzopen(path("play.film").c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    char buf[4096];
+    for (int n; (n = gzread(in, buf, sizeof buf)) > 0;) film.append(buf, size_t(n));
+    gzclose(in);
+    ASSERT_EQ(film.substr(film.size() - 8, 4), "gend");
+    film.insert(film.size() - 8, size_t(Nes_File_Reader::max_headers) * 8, '\0');
+    gzFile out = gzopen(path("padded.film").c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(gzwrite(out, film.data(), unsigned(film.size())), int(film.size()));
+    ASSERT_EQ(gzclose(out), Z_OK);
+
+    Runner_Result r = run({"--film", path("padded.film")});
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_NE(r.err.find("Corrupt file"), std::string::npos) << r.err;
 }
 
 } // namespace

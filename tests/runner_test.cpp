@@ -1,6 +1,7 @@
 // The headless runner as players and scripts use it, on our own spine cartridge.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "core/nes_cartridge.h"
 #include "tests/support/runner.h"
 
 namespace {
@@ -111,6 +113,12 @@ TEST(Runner, BadCartridgesGiveTheErrorText) {
     uint32_t past = uint32_t(good.size()) + 2;
     ips.insert(ips.end(), {uint8_t(past >> 16), uint8_t(past >> 8), uint8_t(past), 0, 1, 0xEA});
     tmp.write("patched.ips", ips);
+    // A gzip patch that is nothing but empty records, far more than any real
+    // patch has (the full-size form took 23 s to read).
+    std::string bomb = tmp.write("bomb.nes", good);
+    std::vector<uint8_t> zeros(size_t(max_patch_records) * 8 + 64, 0);
+    std::copy_n("PATCH", 5, zeros.begin());
+    tmp.write_gzip("bomb.ips", zeros);
 
     struct {
         const char* name;
@@ -127,6 +135,7 @@ TEST(Runner, BadCartridgesGiveTheErrorText) {
         {"no PRG", tmp.write("noprg.nes", no_prg), "Cartridge has no PRG ROM"},
         {"huge bank counts", tmp.write("huge.nes", huge), "Unexpected end-of-file"},
         {"patch past end", patched, "IPS tried to patch past end of file"},
+        {"patch of empty records", bomb, "Not an IPS patch file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -358,6 +358,24 @@ TEST(Snapshot, UnknownBlocksAndGroupsAreSkipped) {
     EXPECT_EQ(s.sram_size, 0) << "nothing read from inside the group";
 }
 
+// Every block once reads; a block repeated until the group holds more than a
+// snapshot can is refused (each copy would be read in full).
+TEST(Snapshot, GroupsOfRepeatedBlocksAreRefused) {
+    Nes_Free_Snapshot full;
+    fill_snapshot(full);
+    for (int copies : {0, 2}) {
+        SCOPED_TRACE(copies);
+        bytes file = group_of([&](Nes_File_Writer& out) {
+            EXPECT_EQ(write_snapshot(full, out), nullptr);
+            for (int i = 0; i < copies; i++)
+                put(out, "CHRR", bytes(Nes_Snapshot::chr_max, uint8_t(i)));
+        });
+        Nes_Free_Snapshot s;
+        s.clear();
+        EXPECT_STREQ(read_group(file, s), copies == 0 ? nullptr : err_corrupt_file);
+    }
+}
+
 TEST(Snapshot, ReadErrorsPassThrough) {
     Nes_Free_Snapshot a;
     fill_snapshot(a);

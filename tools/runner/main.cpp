@@ -98,11 +98,13 @@ public:
     void set_status_text(const char*) override {}
     void show_notice(const char* text) override {
         std::fprintf(stderr, "vantarex-run: %s\n", text);
+        notices++;
     }
     void set_slider(int32_t, int32_t, int32_t) override {}
     void set_checked(command_id, bool) override {}
     void set_game_loaded(bool) override {}
     void show_status_bar(bool) override {}
+    int notices = 0;
 };
 
 void print_trace_line(void* ctx, const Nes_Machine& m, cpu_time_t clock) {
@@ -307,9 +309,12 @@ int main(int argc, char** argv) {
         Gzip_File_Reader_u probe;
         if (emu_error_t err = probe.open(*path)) return fail(err);
     }
+    const int notices = view.notices;
     if (!opt.snapshot_path.empty()) frame.load_snapshot(opt.snapshot_path);
     if (!opt.film_path.empty()) frame.play_movie(opt.film_path);
     if (!frame.game_loaded()) return fail(frame.status_text());
+    // Refused with a notice and the game kept (a file of another cartridge).
+    if (view.notices != notices) return 1;
 
     Frame_Output output(opt);
     if (emu_error_t err = output.open()) return fail(err);

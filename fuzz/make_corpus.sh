@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Rebuilds the seed corpora in fuzz/corpus/ from our own cartridges and what
+# the runner writes of them. Run after a change to a file format:
+#   fuzz/make_corpus.sh [BUILD_DIR]     (default: build, built with the carts)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+run=$build/tools/vantarex-run
+carts=$build/carts
+out=fuzz/corpus
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+for name in cartridge snapshot keyframe film; do
+    rm -rf "${out:?}/$name"
+    mkdir -p "$out/$name"
+done
+
+# The cartridge target: an even first byte loads the rest as an image; an odd
+# one takes a patch (its length in the next two bytes) and an image to patch.
+for cart in spine vrc6_sound fme7_sound namco106_sound vrc7_sound; do
+    { printf '\x00'; cat "$carts/$cart.nes"; } >"$out/cartridge/$cart"
+done
+# A patch that writes one byte, one run-length record and appends 16 bytes.
+patch='PATCH\x00\x00\x10\x00\x01\x20\x00\x40\x00\x00\x00\x00\x10\xEA'
+patch+='\x00\x60\x10\x00\x10ABCDEFGHIJKLMNOP'
+patch+='EOF'
+printf "$patch" >"$work/patch"
+size=$(stat -c %s "$work/patch")
+# The appended record starts at the image's end: 16 + 24576 = 0x6010.
+{
+    printf '\x01'
+    printf "\\x$(printf %02x $((size >> 8)))\\x$(printf %02x $((size & 255)))"
+    cat "$work/patch" "$carts/spine.nes"
+} >"$out/cartridge/spine_patched"
+
+# Films and snapshot files as the runner saves them, unpacked: the targets
+# read the bytes themselves, not gzip.
+printf '0 -\n20 A\n50 R\n80 AB\n1900 L\n2500 -\n3700 U\n' >"$work/input.txt"
+"$run" --frames 4000 --input "$work/input.txt" --save-film "$work/spine.film" \
+    "$carts/spine.nes" >/dev/null
+"$run" --frames 120 --save-snapshot "$work/spine.snap" "$carts/spine.nes" >/dev/null
+"$run" --frames 120 --save-snapshot "$work/vrc7.snap" "$carts/vrc7_sound.nes" >/dev/null
+"$run" --frames 120 --save-snapshot "$work/namco106.snap" "$carts/namco106_sound.nes" >/dev/null
+zcat "$work/spine.film" >"$out/film/spine"
+for snap in spine vrc7 namco106; do
+    zcat "$work/$snap.snap" >"$out/snapshot/$snap"
+    cp "$out/snapshot/$snap" "$out/film/${snap}_snapshot"
+done
+
+# The keyframe target: the first byte picks the board (an index into its
+# table), the rest is a block file holding a "NESS" group.
+keyframe() { # NAME INDEX
+    { printf "\\x$(printf %02x "$2")"; cat "$out/snapshot/$1"; } >"$out/keyframe/$1"
+}
+keyframe spine 0
+keyframe namco106 8
+keyframe vrc7 15
