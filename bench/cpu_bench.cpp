@@ -1,6 +1,7 @@
 // Interpreter speed on the flat test bus. The console needs 1.79 million
 // clocks per second; the counters report emulated clocks and instructions per
-// second of host time.
+// second of host time. Ordinary code must not pay for the watch for waiting
+// loops; the waiting loops are measured with it (1) and without (0).
 #include <cstdint>
 
 #include <benchmark/benchmark.h>
@@ -50,6 +51,11 @@ void setup(Flat_Bus& bus, const uint8_t* code, uint32_t size) {
     bus.r.sp = 0xFD;
 }
 
+// Waiting loops: a JMP to itself, a zero-page flag, a status poll.
+constexpr uint8_t jmp_wait[] = {0x4C, 0x00, 0x80};
+constexpr uint8_t flag_wait[] = {0xA5, 0x30, 0xF0, 0xFC};
+constexpr uint8_t status_wait[] = {0x2C, 0x02, 0x20, 0x10, 0xFB};
+
 // Instructions per clock of one pass, counted by single steps.
 double instructions_per_clock(const uint8_t* code, uint32_t size) {
     Flat_Bus bus;
@@ -64,10 +70,11 @@ double instructions_per_clock(const uint8_t* code, uint32_t size) {
     return double(instructions) / double(clocks);
 }
 
-void run_loop(benchmark::State& state, const uint8_t* code, uint32_t size) {
+void run_loop(benchmark::State& state, const uint8_t* code, uint32_t size, bool idle_skip = true) {
     double ratio = instructions_per_clock(code, size);
     Flat_Bus bus;
     setup(bus, code, size);
+    bus.idle_skip = idle_skip;
     constexpr cpu_time_t slice = 29781; // one frame's clocks in one run
     int64_t clocks = 0;
     for (auto _ : state) {
@@ -91,5 +98,20 @@ void BM_CpuIoLoop(benchmark::State& state) {
     run_loop(state, io_loop, sizeof io_loop);
 }
 BENCHMARK(BM_CpuIoLoop);
+
+void BM_CpuWaitJmp(benchmark::State& state) {
+    run_loop(state, jmp_wait, sizeof jmp_wait, state.range(0));
+}
+BENCHMARK(BM_CpuWaitJmp)->Arg(0)->Arg(1);
+
+void BM_CpuWaitFlag(benchmark::State& state) {
+    run_loop(state, flag_wait, sizeof flag_wait, state.range(0));
+}
+BENCHMARK(BM_CpuWaitFlag)->Arg(0)->Arg(1);
+
+void BM_CpuWaitStatus(benchmark::State& state) {
+    run_loop(state, status_wait, sizeof status_wait, state.range(0));
+}
+BENCHMARK(BM_CpuWaitStatus)->Arg(0)->Arg(1);
 
 } // namespace

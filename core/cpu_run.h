@@ -7,7 +7,8 @@
 //   int read_status_fast(cpu_time_t clock);  // LDA/BIT abs of exactly $2002
 //   void write_vram_fast(int data);          // stores to exactly $2007
 //   uint8_t* cpu_ram();  // 2048 bytes of work RAM and 2 slack bytes of 0xF2
-// and, for cpu_run_traced, tracer() and tracer_context().
+// the two queries of core/cpu_idle.h for waiting loops, and, for
+// cpu_run_traced, tracer() and tracer_context().
 //
 // cpu_run(bus, end_time) runs until the clock count reaches the stop time and
 // returns 0, or ends early with 1 (an instruction set I while an IRQ was
@@ -16,10 +17,15 @@
 // before a due IRQ). Registers are written back, clock_count holds the clocks
 // used and irq_time is never on return. An instruction that starts before the
 // stop time always completes, so an end time of 1 runs exactly one.
+//
+// With idle_skip set (and no tracer), the loop also stops at idle_check_time
+// for the waiting-loop watch of core/cpu_idle.h, which may move the clock on
+// over passes of a waiting loop; the results are the same clock for clock.
 #pragma once
 
 #include <cstdint>
 
+#include "core/cpu_idle.h"
 #include "core/nes_cpu.h"
 
 namespace cpu_detail {
@@ -61,11 +67,14 @@ inline uint32_t pack_status(uint32_t vdi, uint32_t c, uint32_t nz) {
     return vdi | ((c >> 8) & 1) | ((nz & 0x880) ? 0x80u : 0u) | ((nz & 0xFF) ? 0u : 0x02u);
 }
 
-template <class Bus, bool traced> int run(Bus& bus, cpu_time_t end_time) {
+// Runs from bus.clock_count until the clock count reaches the stop time, or
+// an instruction ends the run early (result 1 or 2). Kept out of line so that
+// the run around it, which calls the idle watch between its stretches, does
+// not change how the instruction loop is compiled, and aligned so that code
+// added elsewhere does not move its dispatch across fetch boundaries (that
+// alone swung whole-emulator speed by several percent).
+template <class Bus, bool traced> [[gnu::noinline, gnu::aligned(64)]] int run_stretch(Bus& bus) {
     enum : uint32_t { flag_v = 0x40, flag_d = 0x08, flag_i = 0x04, kept = 0x4C };
-
-    bus.end_time = end_time;
-    bus.update_stop_time();
 
     uint8_t* const ram = bus.cpu_ram();
     uint32_t pc = bus.r.pc;
@@ -76,7 +85,7 @@ template <class Bus, bool traced> int run(Bus& bus, cpu_time_t end_time) {
     uint32_t status = bus.r.status & kept;
     uint32_t c = uint32_t(bus.r.status) << 8;
     uint32_t nz = ((bus.r.status & 0x80u) << 4) | (~bus.r.status & 0x02u);
-    cpu_time_t clock = 0;
+    cpu_time_t clock = bus.clock_count;
     int result = 0;
 
     // The machine looks at I (through update_stop_time) when a device access
@@ -631,15 +640,13 @@ template <class Bus, bool traced> int run(Bus& bus, cpu_time_t end_time) {
                 result = 2;
                 goto done;
             }
-            if (bus.irq_time < bus.end_time) {
-                if (clock >= bus.irq_time) bus.irq_time = clock + 1;
-                bus.stop_time = bus.irq_time;
-            }
+            if (bus.irq_time < bus.end_time && clock >= bus.irq_time) bus.irq_time = clock + 1;
+            bus.update_stop_time();
             continue;
         i_set:
             // An IRQ that became due while this instruction ran is still taken.
             sync_i_flag();
-            bus.stop_time = bus.end_time;
+            bus.update_stop_time();
             if (clock >= bus.irq_time) {
                 result = 1;
                 goto done;
@@ -683,8 +690,12 @@ template <class Bus, bool traced> int run(Bus& bus, cpu_time_t end_time) {
             nz = ((v & 0x80) << 4) | (~v & 0x02);
             if ((status & flag_i) != old_i) {
                 sync_i_flag();
-                bus.stop_time = (bus.irq_time < bus.end_time && !(status & flag_i)) ? bus.irq_time
-                                                                                    : bus.end_time;
+                bus.update_stop_time();
+            }
+            // Handlers mostly return into the loop that waited for them.
+            if (!traced && bus.idle_skip) {
+                bus.idle_check_time = clock;
+                bus.update_stop_time();
             }
             continue;
         }
@@ -697,7 +708,7 @@ template <class Bus, bool traced> int run(Bus& bus, cpu_time_t end_time) {
             sync_i_flag();
             pc = bus.page_map[0xFFFE >> Nes_Processor::page_bits][0xFFFE] |
                  (uint32_t(bus.page_map[0xFFFF >> Nes_Processor::page_bits][0xFFFF]) << 8);
-            bus.stop_time = bus.end_time;
+            bus.update_stop_time();
             continue;
 
         // Branches. Below $0000 the program counter wraps at 16 bits.
@@ -765,7 +776,6 @@ done:
     bus.r.status = uint8_t(pack_status(status, c, nz));
     bus.r.sp = (bus.r.sp & ~0xFFu) | sp;
     bus.clock_count = clock;
-    bus.irq_time = never;
     return result;
 
 #undef CPU_ABS
@@ -780,6 +790,27 @@ done:
 #undef CPU_PUSH
 #undef CPU_PULL
 #undef CPU_BRANCH
+}
+
+template <class Bus, bool traced> int run(Bus& bus, cpu_time_t end_time) {
+    bus.end_time = end_time;
+    // The run may well start in a waiting loop: look at once.
+    bus.idle_check_time = (!traced && bus.idle_skip) ? 0 : never;
+    bus.update_stop_time();
+    bus.clock_count = 0;
+    Idle_Watch idle;
+    int result;
+    for (;;) {
+        result = run_stretch<Bus, traced>(bus);
+        // Short of the run's stop time the stretch ended for the idle watch.
+        if (traced || result || bus.clock_count >= bus.run_stop_time()) break;
+        const cpu_state_t& r = bus.r;
+        bus.clock_count =
+            idle.check(bus, bus.clock_count, {r.pc, r.a, r.x, r.y, r.sp & 0xFF, r.status});
+    }
+    bus.irq_time = never;
+    bus.idle_check_time = never;
+    return result;
 }
 
 } // namespace cpu_detail

@@ -18,6 +18,8 @@ void Nes_Processor::power_on(const uint8_t* work_ram, const uint8_t* open_bus_pa
     stop_time = 0;
     irq_time = never;
     end_time = never;
+    idle_check_time = never;
+    idle_clocks_skipped = 0;
     for (int p = 0; p < 4; p++) page_map[p] = biased(work_ram, uint32_t(p) * page_size);
     for (int p = 4; p < page_count; p++)
         page_map[p] = biased(open_bus_page, uint32_t(p) * page_size);

@@ -16,13 +16,20 @@ public:
     // or indexing past $FFFF.
     const uint8_t* page_map[page_count];
 
-    // All four are clock counts relative to the machine's clock_base.
-    cpu_time_t stop_time;   // run ends here: irq_time if earlier and I clear, else end_time
-    cpu_time_t clock_count; // clocks used since the start of the current run
-    cpu_time_t irq_time;    // when an IRQ can be taken, or never
-    cpu_time_t end_time;    // what run() was given
+    // All five are clock counts relative to the machine's clock_base.
+    cpu_time_t stop_time;       // the interpreter leaves its loop here: run_stop_time(), or
+                                // idle_check_time when that is earlier
+    cpu_time_t clock_count;     // clocks used since the start of the current run
+    cpu_time_t irq_time;        // when an IRQ can be taken, or never
+    cpu_time_t end_time;        // what run() was given
+    cpu_time_t idle_check_time; // when the run next looks for a waiting loop, or never
 
     cpu_state_t r;
+
+    // Waiting loops are recognised and their iterations passed over in one
+    // step (core/cpu_idle.h). Off, the run is the plain interpreter.
+    bool idle_skip;
+    int64_t idle_clocks_skipped; // clocks passed over that way since power-on
 
     enum {
         flag_n = 0x80,
@@ -42,16 +49,21 @@ public:
     // address maps to mem[0]. address and size are multiples of 2048.
     void map_code(uint32_t address, uint32_t size, const uint8_t* mem);
 
-    // Stop time from the IRQ and end times and the I flag.
+    // Where the run ends: the IRQ time if earlier and I clear, else the end time.
+    cpu_time_t run_stop_time() const {
+        return (irq_time < end_time && !(r.status & flag_i)) ? irq_time : end_time;
+    }
     void update_stop_time() {
-        stop_time = (irq_time < end_time && !(r.status & flag_i)) ? irq_time : end_time;
+        cpu_time_t t = run_stop_time();
+        stop_time = t < idle_check_time ? t : idle_check_time;
     }
 
-    // Moves the four relative times back by n (the machine advanced clock_base).
+    // Moves the relative times back by n (the machine advanced clock_base).
     void shift_times(cpu_time_t n) {
         stop_time -= n;
         end_time -= n;
         irq_time -= n;
+        idle_check_time -= n;
     }
 
     // Byte at address through the code map, without device side effects.

@@ -30,6 +30,8 @@ Nes_Machine::Nes_Machine() {
     std::memset(work_ram, 0, sizeof work_ram);
     work_ram[work_ram_size] = open_bus_byte;
     work_ram[work_ram_size + 1] = open_bus_byte;
+    idle_skip = true;
+    idle_check_time = never;
     ppu_.machine = this;
 }
 
@@ -201,6 +203,19 @@ int Nes_Machine::read_status_fast(cpu_time_t clock) {
         return ppu_.r.status;
     }
     return ppu_.status_read(clock_base + clock);
+}
+
+bool Nes_Machine::read_is_steady(uint32_t address) const {
+    if (!(address & 0xE000) || address >= 0x8000) return true;
+    // The picture unit's registers, the mapper's and the joypad and sound
+    // status ports answer with side effects.
+    if (address < 0x4000 || read_routed[address >> page_bits]) return false;
+    return address >= 0x6000 || address < 0x4015 || address > 0x4017;
+}
+
+cpu_time_t Nes_Machine::status_steady_end(cpu_time_t from) const {
+    if (from < status_shortcut_end) return status_shortcut_end;
+    return ppu_.status_steady_until(clock_base + from) - clock_base + 1;
 }
 
 void Nes_Machine::write_vram_fast(int data) {

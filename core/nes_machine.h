@@ -41,6 +41,8 @@ public:
     int read_status_fast(cpu_time_t clock);
     void write_vram_fast(int data);
     uint8_t* cpu_ram() { return work_ram; }
+    bool read_is_steady(uint32_t address) const;
+    cpu_time_t status_steady_end(cpu_time_t from) const;
 
     // Called by mappers.
     void map_cpu_pages(uint32_t address, uint32_t size, const uint8_t* mem);
@@ -61,6 +63,10 @@ public:
     Nes_Sound_Unit* sound_unit() { return apu; }
     Nes_Mapper* mapper() { return mapper_; }
     const Nes_Cartridge* cartridge() const { return cart; }
+
+    // Waiting loops passed over in one step (on by default); off, the CPU
+    // runs every instruction. The results are the same either way.
+    void set_idle_skip(bool on) { idle_skip = on; }
 
     // Called before every instruction while set (the runner's --trace). Costs
     // nothing when unset.

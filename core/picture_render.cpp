@@ -286,9 +286,11 @@ struct Tile_Row_Source {
 };
 
 // n tiles of one nametable row from column cx on, rows fine_y .. fine_y +
-// lines - 1 of each tile, 8 pixels per tile from out on.
-inline void draw_tile_run(const Tile_Row_Source& src, const uint8_t* page, uint32_t coarse_y,
-                          uint32_t cx, int n, uint8_t* out, int fine_y, int lines, int32_t pitch) {
+// lines - 1 of each tile, 8 pixels per tile from out on. Aligned: the
+// renderer's hottest loop ran up to 18% slower when unrelated code moved it.
+[[gnu::aligned(64)]] inline void draw_tile_run(const Tile_Row_Source& src, const uint8_t* page,
+                                               uint32_t coarse_y, uint32_t cx, int n, uint8_t* out,
+                                               int fine_y, int lines, int32_t pitch) {
     const uint8_t* names = page + coarse_y * 32;
     const uint8_t* attrs = page + 960 + (coarse_y >> 2) * 8;
     const uint32_t attr_shift = (coarse_y & 2) * 2;

@@ -395,6 +395,20 @@ int Nes_Picture_Unit::status_read(cpu_time_t a) {
     return result;
 }
 
+cpu_time_t Nes_Picture_Unit::status_steady_until(cpu_time_t first) const {
+    // Past the overflow time a read updates the status, finds nothing to
+    // change until the sprite-0 check or the vertical-blank race is due, and
+    // sets the same window again; unless the vertical-blank flag is up, which
+    // it clears, or the overflow flag is still to be set. Before that time,
+    // reads inside the window take the machine's shortcut, and the reads at
+    // its very end reset it.
+    cpu_time_t settled = std::min(sprite0_check_time, overflow_time - 1);
+    bool repeats = status_stable_until == settled && first > settled && !(r.status & 0x80) &&
+                   (!(r.mask & 0x18) || (r.status & 0x20));
+    if (!repeats) return first - 1;
+    return std::min(sprite0_check_time, vbl_race_start);
+}
+
 void Nes_Picture_Unit::update_status(cpu_time_t a) {
     r.status &= uint8_t(status_clear_mask);
     status_clear_mask = ~0u;

@@ -72,6 +72,10 @@ public:
     int32_t finish_frame(cpu_time_t end);     // PPU clocks carried into the next frame
     int reg_read(uint32_t address, cpu_time_t time);
     int status_read(cpu_time_t time);
+    // The last time up to which status reads, made at times from first on,
+    // return the status byte as it is and change nothing but the write
+    // toggle; before first when the next read may change something.
+    cpu_time_t status_steady_until(cpu_time_t first) const;
     void reg_write(cpu_time_t time, uint32_t address, int data);
     int write_vram_data(int data); // old v XOR new v
     void copy_sprite_page(cpu_time_t time, const uint8_t* source);

@@ -1,12 +1,19 @@
 #include "frontend/main_frame.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+#include <sys/stat.h>
 
 #include "core/mappers/nes_mapper.h"
 #include "frontend/battery_ram.h"
 #include "frontend/display.h"
+#include "frontend/file_kind.h"
 #include "frontend/film_commands.h"
 #include "frontend/input.h"
+#include "frontend/screenshot.h"
 #include "frontend/sound_out.h"
 #include "io/file_io.h"
 
@@ -17,6 +24,11 @@ enum { picture_width = 602, picture_height = 240 };
 // The commands whose menu items carry a check mark, in checks[] order.
 constexpr command_id checked_commands[] = {cmd_pause, cmd_rewind, cmd_fast_forward,
                                            cmd_record_indefinitely};
+
+bool path_exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
 
 int check_index(command_id id) {
     for (int i = 0; i < int(sizeof checked_commands / sizeof checked_commands[0]); i++)
@@ -54,6 +66,8 @@ emu_error_t Main_Frame::start(const std::string& config_base, main_frame_platfor
         if (emu_error_t err = set_up_config_folder(config_base, &config_folder_)) return err;
         read_core_settings(config_folder_, &core_);
         read_sound_settings(config_folder_, &sound_);
+        read_view_settings(config_folder_, &view_settings_);
+        recent_.read(config_folder_ + recent_cfg_name);
     }
     set_check(cmd_record_indefinitely, record_indefinitely());
     view.show_status_bar(core_.status_bar != 0);
@@ -102,6 +116,7 @@ emu_error_t Main_Frame::shut_down() {
     if (!config_folder_.empty()) {
         note(write_core_settings(config_folder_, core_));
         note(write_sound_settings(config_folder_, sound_));
+        note(write_view_settings(config_folder_, view_settings_));
     }
     return first;
 }
@@ -133,8 +148,10 @@ void Main_Frame::show_error(emu_error_t err) {
     status_text_ = nullptr;
     set_status(err);
     run_state_ = no_game;
+    preview_.forget();
     close_sound();
     if (display* d = screen()) d->clear();
+    picture_drawn = false;
     if (!game_.name.empty()) show_notice(save_battery());
     forget_game();
     update_idle_state();
@@ -254,7 +271,10 @@ bool Main_Frame::tick() {
         if (joypads & ~previous_joypads) {
             in->set_rewind_direction(1);
             direction_ = 1;
+            const bool cut = film_.clamp(recorder_.tell()) < film_.end();
             film_.trim(film_.begin(), film_.clamp(recorder_.tell()));
+            // Keyframes after the cut will be those of the new play.
+            if (cut) preview_.forget();
         }
         previous_joypads = joypads;
     }
@@ -354,6 +374,7 @@ void Main_Frame::draw_frame() {
     if (d->lock(&out, &pitch)) return;
     filter_.convert_frame(*frame, out, pitch);
     d->unlock();
+    picture_drawn = true;
 }
 
 void Main_Frame::queue_sound() {
@@ -393,7 +414,11 @@ void Main_Frame::command(int id) {
     case cmd_record_indefinitely: return toggle_record_indefinitely();
     case cmd_status_bar: return toggle_status_bar();
     case cmd_configure_input: return configure_input();
-    default: return;
+    case cmd_quick_screenshot: quick_screenshot(); return;
+    default:
+        if (id >= cmd_recent_0 && id < cmd_recent_0 + int(Recent_Files::max_entries))
+            open_recent(id - cmd_recent_0);
+        return;
     }
 }
 
@@ -407,6 +432,8 @@ void Main_Frame::open_cartridge(const std::string& path) {
         }
     }
     reset_tick_state(run_state_);
+    // Before the cartridge goes: the preview's machine runs on it.
+    preview_.forget();
     close_sound();
     forget_game();
     std::fill(std::begin(quick_slots), std::end(quick_slots), -1);
@@ -417,6 +444,7 @@ void Main_Frame::open_cartridge(const std::string& path) {
     if (emu_error_t err = open_cartridge_file(path, &cartridge_, &game)) return show_error(err);
     if (emu_error_t err = recorder_.load_cartridge(&cartridge_)) return show_error(err);
     game_ = game;
+    add_recent(path);
     run_state_ = running;
     load_battery_ram(recorder_, battery_ram_path(config_folder_, game_.name));
     status_text_ = nullptr;
@@ -426,6 +454,7 @@ void Main_Frame::open_cartridge(const std::string& path) {
 }
 
 void Main_Frame::after_history_load() {
+    preview_.forget();
     previous_joypads = 0;
     if (input* in = controls()) in->reset_controls();
     update_slider();
@@ -493,6 +522,7 @@ void Main_Frame::reset() {
     if (!game_loaded()) return;
     reset_tick_state(running);
     recorder_.reset(true, false);
+    preview_.forget();
     std::fill(std::begin(quick_slots), std::end(quick_slots), -1);
     if (sound_out_) sound_out_->pause(false);
     update_slider();
@@ -587,4 +617,100 @@ void Main_Frame::slider_released(int32_t position) {
     if (sound_out_) sound_out_->pause(run_state_ == paused);
     set_check(cmd_pause, run_state_ == paused);
     update_idle_state();
+}
+
+// Screenshots
+
+emu_error_t Main_Frame::write_shown_frame(const std::string& path) {
+    const frame_report_t* frame = recorder_.frame();
+    if (frame && frame->picture_start) return write_frame_png(path.c_str(), filter_, *frame);
+    display* d = screen();
+    if (!d || !picture_drawn) return err_no_picture;
+    uint16_t* pixels = nullptr;
+    long pitch = 0;
+    if (emu_error_t err = d->lock(&pixels, &pitch)) return err;
+    emu_error_t err = write_png_rgb565(path.c_str(), pixels, filter_.output_width(),
+                                       filter_.output_height(), pitch);
+    d->unlock();
+    return err;
+}
+
+emu_error_t Main_Frame::save_screenshot(const std::string& path) {
+    if (!game_loaded()) return nullptr;
+    emu_error_t err = write_shown_frame(path);
+    if (err) {
+        show_notice(err);
+        return err;
+    }
+    last_screenshot_ = path;
+    const std::string notice = text_screenshot_saved + path;
+    view.show_notice(notice.c_str());
+    return nullptr;
+}
+
+emu_error_t Main_Frame::quick_screenshot() {
+    if (!game_loaded()) return nullptr;
+    const std::string folder =
+        config_folder_.empty() ? std::string() : config_folder_ + "screenshots";
+    if (folder.empty() || !make_folder(folder)) {
+        show_notice(err_open_write_error);
+        return err_open_write_error;
+    }
+    const std::time_t now = std::time(nullptr);
+    std::string path;
+    for (int n = 1; n <= max_screenshot_suffix; n++) {
+        path = folder + "/" + screenshot_file_name(game_.name, now, n);
+        if (!path_exists(path)) break;
+        if (n == max_screenshot_suffix) {
+            show_notice(err_open_write_error);
+            return err_open_write_error;
+        }
+    }
+    return save_screenshot(path);
+}
+
+// Files handed to the window, and the recent cartridges
+
+bool Main_Frame::accepts_file(const std::string& path) const {
+    const file_kind_t kind = file_kind_of(path);
+    if (kind == file_other) return false;
+    if (kind != file_cartridge && !game_loaded()) return false;
+    return is_regular_file(path);
+}
+
+bool Main_Frame::open_by_kind(const std::string& path) {
+    if (!accepts_file(path)) return false;
+    switch (file_kind_of(path)) {
+    case file_cartridge: open_cartridge(path); break;
+    case file_snapshot: load_snapshot(path); break;
+    case file_film: play_movie(path); break;
+    case file_other: return false;
+    }
+    return true;
+}
+
+void Main_Frame::open_recent(int index) {
+    if (index < 0 || index >= int(recent_.entries().size())) return;
+    // A copy: opening moves the entry to the front.
+    const std::string path = recent_.entries()[size_t(index)];
+    open_cartridge(path);
+}
+
+void Main_Frame::add_recent(const std::string& path) {
+    // The same cartridge reached another way (a relative name, a link) is
+    // one entry.
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
+    recent_.add(real ? std::string(real.get()) : path);
+    if (!config_folder_.empty()) show_notice(recent_.write(config_folder_ + recent_cfg_name));
+}
+
+// The history preview
+
+const History_Preview* Main_Frame::preview(int32_t position) {
+    if (!game_loaded() || film_.empty()) return nullptr;
+    if (!preview_colors) {
+        if (preview_.take_colors(filter_)) return nullptr;
+        preview_colors = true;
+    }
+    return preview_.show(recorder_, cartridge_, position) ? &preview_ : nullptr;
 }

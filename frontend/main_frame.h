@@ -19,10 +19,13 @@
 #include "frontend/cartridge_open.h"
 #include "frontend/commands.h"
 #include "frontend/display.h"
+#include "frontend/history_preview.h"
 #include "frontend/input.h"
+#include "frontend/recent_files.h"
 #include "frontend/settings.h"
 #include "frontend/sound_out.h"
 #include "frontend/sound_settings.h"
+#include "frontend/window_size.h"
 #include "record/film.h"
 #include "record/recorder.h"
 
@@ -118,6 +121,38 @@ public:
     void command(int id);
     bool needs_game(int id) const;
 
+    // Screenshots of the shown frame through the filter, 602 x 240 PNG: into
+    // a chosen file, or at once into the "screenshots" folder, named after
+    // the game and the time. The shown frame is the recorder's frame record,
+    // which the last tick drew; after a seek, which leaves none, the
+    // display's surface still holds the last picture drawn. A notice says
+    // where the picture went or what failed; the error, or null.
+    emu_error_t save_screenshot(const std::string& path);
+    emu_error_t quick_screenshot();
+    const std::string& last_screenshot() const { return last_screenshot_; }
+
+    // A file handed to the window (dropped on it): opened as Open, Load
+    // snapshot or Play movie would, by its name. Other files, anything but a
+    // regular file, and snapshots and films while no game is loaded are
+    // not taken: false, and nothing happens.
+    bool accepts_file(const std::string& path) const;
+    bool open_by_kind(const std::string& path);
+
+    // The cartridges opened last (as absolute paths), most recent first;
+    // recent.cfg keeps them, written whenever they change.
+    const Recent_Files& recent() const { return recent_; }
+    void open_recent(int index);
+
+    // View > Window size, kept in view.cfg.
+    const view_settings_t& view_settings() const { return view_settings_; }
+    void set_view_settings(const view_settings_t& s) { view_settings_ = s; }
+
+    // The picture behind slider position `position` (History_Preview): the
+    // keyframe a drag there would show, decoded apart from the running
+    // machine. Null while no game runs or there is nothing to show. Nothing
+    // of it runs in the tick.
+    const History_Preview* preview(int32_t position);
+
     // The position slider: the thumb dragged to a frame, and let go there.
     void slider_moved(int32_t position);
     void slider_released(int32_t position);
@@ -164,6 +199,12 @@ private:
     sound_settings_t sound_;
     opened_game_t game_;
     int32_t quick_slots[quick_slot_count];
+    view_settings_t view_settings_;
+    Recent_Files recent_;
+    History_Preview preview_;
+    bool preview_colors = false;
+    std::string last_screenshot_;
+    bool picture_drawn = false; // the display shows a picture, not black
 
     // The tick's state.
     run_state_t run_state_ = no_game;
@@ -204,4 +245,6 @@ private:
     void queue_sound();
     void refresh_status();
     void after_history_load();
+    void add_recent(const std::string& path);
+    emu_error_t write_shown_frame(const std::string& path);
 };

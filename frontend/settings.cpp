@@ -19,10 +19,6 @@ const char core_cfg_name[] = "core.cfg";
 const char sound_cfg_name[] = "sound.cfg";
 const char input_cfg_name[] = "input.cfg";
 
-namespace {
-
-// mkdir -p, private to the user where it creates; a path that exists as
-// anything but a folder fails.
 bool make_folder(const std::string& path) {
     struct stat st;
     if (stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
@@ -32,6 +28,8 @@ bool make_folder(const std::string& path) {
     if (mkdir(path.c_str(), 0700) == 0) return true;
     return errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+namespace {
 
 enum { sound_record_size = 6 };
 

@@ -31,6 +31,9 @@ extern const settings_signature_t sound_cfg_signature;
 // directories" when base is empty, or a folder cannot be made or exists as
 // something else.
 emu_error_t set_up_config_folder(const std::string& base, std::string* folder);
+// mkdir -p, private to the user where it creates; false when a part of the
+// path exists as anything but a folder or cannot be made.
+bool make_folder(const std::string& path);
 
 // Reads signature + record: the record bytes read, or -1 when the file is
 // missing or has another signature. A short record keeps the bytes past the

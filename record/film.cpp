@@ -78,20 +78,22 @@ Nes_Snapshot* Nes_Film::slot_in(uint8_t* block, const Layout& l, int i) {
 // Every slot's pointers lead to its element of each array. Done on every
 // open, so a header never points anywhere else whatever the block held.
 void Nes_Film::point_slots(uint8_t* block, const Layout& l) {
-    for (int i = 0; i < slots_per_block; i++) {
-        Nes_Snapshot* s = slot_in(block, l, i);
-        s->cpu = reinterpret_cast<cpu_state_t*>(block + l.cpu) + i;
-        s->joypad = reinterpret_cast<pad_ports_t*>(block + l.joypad) + i;
-        s->apu = reinterpret_cast<apu_regs_t*>(block + l.apu) + i;
-        s->ppu = reinterpret_cast<ppu_regs_t*>(block + l.ppu) + i;
-        s->mapper = reinterpret_cast<mapper_regs_t*>(block + l.mapper) + i;
-        s->sprite_memory = block + l.sprite_memory + i * sprite_size;
-        s->ram = block + l.ram + i * ram_size;
-        s->nametable = block + l.nametable + i * nametable_size;
-        s->chr = block + l.chr + i * l.chr_room;
-        s->chr_capacity = int32_t(l.chr_room);
-        s->sram = block + l.sram + i * sram_size;
-    }
+    for (int i = 0; i < slots_per_block; i++) point_slot(slot_in(block, l, i), block, l, i);
+}
+
+// Slot i's pointers into the arrays of a block laid out by l at block.
+void Nes_Film::point_slot(Nes_Snapshot* s, uint8_t* block, const Layout& l, int i) {
+    s->cpu = reinterpret_cast<cpu_state_t*>(block + l.cpu) + i;
+    s->joypad = reinterpret_cast<pad_ports_t*>(block + l.joypad) + i;
+    s->apu = reinterpret_cast<apu_regs_t*>(block + l.apu) + i;
+    s->ppu = reinterpret_cast<ppu_regs_t*>(block + l.ppu) + i;
+    s->mapper = reinterpret_cast<mapper_regs_t*>(block + l.mapper) + i;
+    s->sprite_memory = block + l.sprite_memory + i * sprite_size;
+    s->ram = block + l.ram + i * ram_size;
+    s->nametable = block + l.nametable + i * nametable_size;
+    s->chr = block + l.chr + i * l.chr_room;
+    s->chr_capacity = int32_t(l.chr_room);
+    s->sram = block + l.sram + i * sram_size;
 }
 
 // Empty slots: cleared headers pointing into the arrays, whose bytes are
@@ -400,6 +402,56 @@ const Nes_Snapshot* Nes_Film::find_snapshot(int32_t f) {
     const int32_t d = find_keyframe_slot(f);
     if (d < 0 || !open_block(d / slots_per_block)) return nullptr;
     return slot(d % slots_per_block);
+}
+
+int32_t Nes_Film::keyframe_frame(int32_t f) const {
+    const int32_t d = find_keyframe_slot(f);
+    return d < 0 ? empty_slot : stored_slot_frame(d);
+}
+
+// Block i as open_block would give it: the working block when i is open, else
+// its stored form decompressed into the scratch space. Null for a block
+// never written or damaged, which opens with zero joypads and no keyframes.
+const uint8_t* Nes_Film::peek_block(int32_t i, Nes_Film_Scratch& scratch) const {
+    if (i < 0 || i >= block_count_ || !work_block) return nullptr;
+    if (i == open_index_) return work_block;
+    // Bytes of another layout (the film's CHR room changed) are decoded anew.
+    if (scratch.block == i && scratch.bytes.size() == work_size) return scratch.bytes.data();
+    const uint32_t* stored = blocks[i].stored;
+    if (!stored) return nullptr;
+    const size_t offset = stored[1];
+    if (offset >= work_size) return nullptr;
+    scratch.forget();
+    scratch.bytes.resize(work_size);
+    const long bytes = compressor::decompress(
+        stored + 2, stored[0] / 4, reinterpret_cast<uint32_t*>(scratch.bytes.data() + offset),
+        (work_size - offset) / 4);
+    if (bytes != long(work_size - offset)) return nullptr;
+    scratch.block = i;
+    return scratch.bytes.data();
+}
+
+const Nes_Snapshot* Nes_Film::peek_keyframe(int32_t f, Nes_Film_Scratch& scratch) const {
+    const int32_t d = find_keyframe_slot(f);
+    if (d < 0) return nullptr;
+    const int32_t b = d / slots_per_block;
+    const int i = d % slots_per_block;
+    if (b == open_index_) return slot(i);
+    // A block stored from the joypad area on holds no keyframes, and its
+    // summary says so: find_keyframe_slot never picks it.
+    if (!peek_block(b, scratch) || blocks[b].stored[1] != 0) return nullptr;
+    auto* s = reinterpret_cast<Nes_Snapshot*>(scratch.bytes.data() + layout.headers) + i;
+    // The stored header points where the working block lay when it was
+    // stored; the copy's pieces are in the scratch space.
+    point_slot(s, scratch.bytes.data(), layout, i);
+    return s->frame == stored_slot_frame(d) ? s : nullptr;
+}
+
+int Nes_Film::peek_joypad(int32_t f, Nes_Film_Scratch& scratch) const {
+    const uint8_t* block = peek_block(block_of(f), scratch);
+    if (!block) return 0;
+    const int32_t i = index_in_block(f);
+    return block[layout.joypad1 + i] | (block[layout.joypad2 + i] << 8);
 }
 
 emu_error_t Nes_Film::record_frame(int32_t f, int joypad, Nes_Snapshot** out) {

@@ -12,12 +12,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/nes_types.h"
 
 class Nes_Snapshot;
 class Data_Reader;
 class Data_Writer;
+
+// Room for reading a film's blocks beside the working block: see
+// Nes_Film::peek_keyframe. It keeps the last block it was given, so what it
+// holds is only good until the film changes.
+struct Nes_Film_Scratch {
+    std::vector<uint8_t> bytes;
+    int32_t block = -1; // the block held in bytes, -1 for none
+    void forget() { block = -1; }
+};
 
 class Nes_Film {
 public:
@@ -64,6 +74,20 @@ public:
     // The keyframe with the latest frame not after f (limited to end), or
     // null. Points into the working block: valid until another block opens.
     const Nes_Snapshot* find_snapshot(int32_t f);
+
+    // Reading beside the recorder, which keeps its block open in the working
+    // block and changes it frame by frame: these open no block, compress
+    // nothing and change nothing in the film. A block that is not open is
+    // decompressed into the scratch space instead (forget() it whenever the
+    // film may have changed since its last use).
+    //
+    // The frame of the keyframe find_snapshot(f) gives, or empty_slot.
+    int32_t keyframe_frame(int32_t f) const;
+    // That keyframe, in the working block or the scratch space; valid until
+    // either changes. Null when there is none.
+    const Nes_Snapshot* peek_keyframe(int32_t f, Nes_Film_Scratch& scratch) const;
+    // The joypad word joypad_at(f) gives.
+    int peek_joypad(int32_t f, Nes_Film_Scratch& scratch) const;
     // The keyframe slot of f's period, for reading or for changing; null if
     // f lies outside the blocks (or, for editing, when out of memory).
     const Nes_Snapshot* snapshot_slot(int32_t f);
@@ -155,6 +179,7 @@ private:
     static Nes_Snapshot* slot_in(uint8_t* block, const Layout& l, int i);
     static void set_up_empty_slots(uint8_t* block, const Layout& l);
     static void point_slots(uint8_t* block, const Layout& l);
+    static void point_slot(Nes_Snapshot* s, uint8_t* block, const Layout& l, int i);
 
     void flush();
     void discard_open_block();
@@ -163,6 +188,7 @@ private:
     void point_slots() { point_slots(work_block, layout); }
     Nes_Snapshot* slot(int i) { return slot_in(work_block, layout, i); }
     const Nes_Snapshot* slot(int i) const { return slot_in(work_block, layout, i); }
+    const uint8_t* peek_block(int32_t i, Nes_Film_Scratch& scratch) const;
     int32_t stored_slot_frame(int32_t d) const;
     int32_t find_keyframe_slot(int32_t f) const;
     int32_t block_of(int32_t f) const;

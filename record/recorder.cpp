@@ -256,18 +256,24 @@ int32_t Nes_Recorder::play_frame() {
 
 // The latest keyframe at or before `frame`: the ring's when it is closer than
 // the film's.
-const Nes_Snapshot* Nes_Recorder::find_keyframe(int32_t frame) {
-    const Nes_Snapshot* s = film_->find_snapshot(frame);
-    if (!s) return nullptr;
+int32_t Nes_Recorder::keyframe_before(int32_t frame) const {
+    if (film_empty()) return Nes_Snapshot::empty_frame;
+    const int32_t k = film_->keyframe_frame(frame);
+    if (k == Nes_Snapshot::empty_frame) return k;
     int32_t b = frame - floor_mod(frame, recent_period);
-    if (s->frame >= b) return s;
+    if (k >= b || !recent) return k;
     // Each ring entry can hold only one of these frames: after a full turn
     // there is nothing left to find.
-    for (int i = 0; i < recent_count && b > s->frame; i++, b -= recent_period) {
-        const Nes_Snapshot& r = recent_entry(b);
-        if (r.frame == b) return &r;
-    }
-    return s;
+    for (int i = 0; i < recent_count && b > k; i++, b -= recent_period)
+        if (recent_entry(b).frame == b) return b;
+    return k;
+}
+
+const Nes_Snapshot* Nes_Recorder::find_keyframe(int32_t frame) {
+    const int32_t k = keyframe_before(frame);
+    if (k == Nes_Snapshot::empty_frame) return nullptr;
+    if (k != film_->keyframe_frame(frame)) return &recent_entry(k);
+    return film_->find_snapshot(frame);
 }
 
 void Nes_Recorder::seek_machine(int32_t a) {
@@ -324,16 +330,15 @@ void Nes_Recorder::attach_film(Nes_Film* film, int32_t a) {
     seek_machine(a);
 }
 
-int32_t Nes_Recorder::nearest_keyframe(int32_t a) {
+int32_t Nes_Recorder::nearest_keyframe(int32_t a) const {
     if (film_empty()) return a;
     if (a <= film_->begin() || a >= film_->end()) return a;
     enum { snap_distance = 2700 }; // 45 seconds
     int32_t b = a + snap_distance;
     int32_t c;
     for (;;) {
-        const Nes_Snapshot* k = find_keyframe(film_->clamp(b - 1));
-        if (!k) return a;
-        c = k->frame;
+        c = keyframe_before(film_->clamp(b - 1));
+        if (c == Nes_Snapshot::empty_frame) return a;
         if (a >= c) break;
         b = c; // keyframes only come earlier, so this ends
     }

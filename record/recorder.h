@@ -70,7 +70,12 @@ public:
     void step_back();
     // The frame a position slider snaps to: the nearest keyframe within 45
     // seconds, the later one on a tie.
-    int32_t nearest_keyframe(int32_t frame);
+    int32_t nearest_keyframe(int32_t frame) const;
+    // The frame of the keyframe a seek to `frame` starts from (the film's or
+    // the ring's, whichever is later), or Nes_Snapshot::empty_frame. Neither
+    // opens a block of the film: both may be asked between frames without
+    // costing the recorder anything.
+    int32_t keyframe_before(int32_t frame) const;
 
     // The ring keyframe that holds the state at the start of `frame`, or null.
     const Nes_Snapshot* recent_keyframe(int32_t frame) const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/nes_machine.h"
@@ -262,6 +263,101 @@ TEST_F(PictureUnit, StatusShortcutNeverHidesAChange) {
         last = slow;
     }
     EXPECT_GE(changes, 4); // clear, hit, overflow, vblank
+}
+
+// What a status read may change; the write toggle aside, which every read clears.
+struct status_fingerprint {
+    ppu_regs_t r;
+    cpu_time_t stable_until, sprite0_check, nmi_due, next_line_event, shortcut_end;
+    uint32_t clear_mask;
+    int32_t hit_time, lines_rendered;
+    uint8_t vbl_done;
+
+    explicit status_fingerprint(const Nes_Machine& m) {
+        const Nes_Picture_Unit& p = m.ppu();
+        r = p.r;
+        r.write_toggle = 0;
+        stable_until = p.status_stable_until;
+        sprite0_check = p.sprite0_check_time;
+        nmi_due = p.nmi_due;
+        next_line_event = p.next_line_event;
+        shortcut_end = m.status_shortcut_end;
+        clear_mask = p.status_clear_mask;
+        hit_time = p.sprite0_hit_time;
+        lines_rendered = p.lines_rendered;
+        vbl_done = p.vbl_done;
+    }
+    bool operator==(const status_fingerprint& o) const {
+        return std::memcmp(&r, &o.r, sizeof r) == 0 && stable_until == o.stable_until &&
+               sprite0_check == o.sprite0_check && nmi_due == o.nmi_due &&
+               next_line_event == o.next_line_event && shortcut_end == o.shortcut_end &&
+               clear_mask == o.clear_mask && hit_time == o.hit_time &&
+               lines_rendered == o.lines_rendered && vbl_done == o.vbl_done;
+    }
+};
+
+TEST_F(PictureUnit, StatusSteadyTimesHoldTheirPromise) {
+    // Waiting loops are passed over while the machine promises that status
+    // reads repeat: every read inside a promise must return the promised
+    // byte and change nothing but the write toggle.
+    struct Case {
+        const char* name;
+        int mask;
+        int sprite_y; // 0xF0: below the picture, no hit
+    };
+    const Case cases[] = {
+        {"sprite-0 hit", 0x1E, 100},           {"rendering, no hit", 0x1E, 0xF0},
+        {"background only", 0x0A, 100},        {"rendering off", 0x00, 100},
+        {"rendering off, no hit", 0x00, 0xF0},
+    };
+    chr[16 * 1] = 0xFF; // tile 1: solid colour 1
+    for (const Case& c : cases) {
+        for (cpu_time_t step : {1, 7, 97}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", a read every " << step);
+            load();
+            carried = 0;
+            cpu_time_t longest_late_promise = 0; // made after the overflow time
+            for (int frame = 0; frame < 2; frame++) {
+                ppu.start_frame(carried);
+                machine.clock_base = 0;
+                machine.status_shortcut_end = 0;
+                set_address(0, 0x2000);
+                for (int i = 0; i < 960; i++) write(0, 7, 1);
+                ppu.sprite_memory[0] = uint8_t(c.sprite_y);
+                ppu.sprite_memory[1] = 1;
+                ppu.sprite_memory[2] = 0;
+                ppu.sprite_memory[3] = 40;
+                write(0, 1, c.mask);
+                set_address(0, 0);
+                cpu_time_t promise_end = 0;
+                int promised = 0;
+                std::unique_ptr<status_fingerprint> before;
+                for (cpu_time_t t = 10; t < ppu.vblank_due + 3; t += step) {
+                    if (t >= promise_end) {
+                        promise_end = machine.status_steady_end(t);
+                        promised = ppu.r.status;
+                        before = std::make_unique<status_fingerprint>(machine);
+                        if (t > 21060)
+                            longest_late_promise = std::max(longest_late_promise, promise_end - t);
+                    }
+                    int value = t < machine.status_shortcut_end
+                                    ? (ppu.r.write_toggle = 0, ppu.r.status)
+                                    : ppu.status_read(t);
+                    if (t < promise_end) {
+                        ASSERT_EQ(value, promised) << "at " << t;
+                        ASSERT_TRUE(status_fingerprint(machine) == *before) << "at " << t;
+                    }
+                }
+                carried = uint32_t(ppu.finish_frame(ppu.vblank_due + 3));
+                machine.frames_run++;
+            }
+            // With no sprite-0 check to come, a promise made past the overflow
+            // time reaches the vertical-blank race.
+            if (c.sprite_y == 0xF0) {
+                EXPECT_GT(longest_late_promise, 8000);
+            }
+        }
+    }
 }
 
 TEST_F(PictureUnit, PaletteReadIsUnbufferedAndBuffersTheNametable) {

@@ -1,32 +1,23 @@
-#include "tools/runner/screenshot.h"
+#include "frontend/screenshot.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "tests/support/png_read.h"
 
 namespace {
 
 std::string temp_dir() {
     char name[] = "/tmp/vantarex_png_XXXXXX";
     return mkdtemp(name);
-}
-
-bool read_png(const std::string& path, int* w, int* h, std::vector<uint8_t>* rgb) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-    image.format = PNG_FORMAT_RGB;
-    rgb->resize(PNG_IMAGE_SIZE(image));
-    *w = int(image.width);
-    *h = int(image.height);
-    return png_image_finish_read(&image, nullptr, rgb->data(), 0, nullptr) != 0;
 }
 
 TEST(Screenshot, Rgb565IsWidenedToFullScale) {
@@ -109,6 +100,35 @@ TEST(Screenshot, FailuresAreReportedAndLeaveNothingBehind) {
     EXPECT_EQ(n, 1);
     unlink(path.c_str());
     rmdir(dir.c_str());
+}
+
+TEST(Screenshot, FileNamesCarryTheGameAndTheTime) {
+    const char* old_tz = std::getenv("TZ");
+    const std::string saved = old_tz ? old_tz : "";
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    const std::time_t when = 1798207387; // 2026-12-25 14:03:07 UTC
+    struct Case {
+        const char* game;
+        int n;
+        const char* name;
+    } cases[] = {
+        {"Quest", 1, "Quest_2026-12-25_14-03-07.png"},
+        {"Quest", 2, "Quest_2026-12-25_14-03-07_2.png"},
+        {"Quest.nes", 1, "Quest.nes_2026-12-25_14-03-07.png"},
+        {"../../etc/x", 1, ".._.._etc_x_2026-12-25_14-03-07.png"},
+        {"a\\b\tc\x7F", 1, "a_b_c__2026-12-25_14-03-07.png"},
+        {"", 1, "screenshot_2026-12-25_14-03-07.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.game);
+        EXPECT_EQ(screenshot_file_name(c.game, when, c.n), c.name);
+    }
+    if (old_tz)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 } // namespace

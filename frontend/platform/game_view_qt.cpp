@@ -8,20 +8,17 @@
 #include <QPaintEvent>
 #include <QRegion>
 
-namespace {
+#include "frontend/window_size.h"
 
-// The filter's output, and how each of its rows is shown by default.
-constexpr int picture_width = 602;
-constexpr int picture_height = 240;
-constexpr int default_row_scale = 2;
+namespace {
 
 // The picture as it is meant to be seen: rows twice as tall.
 QSize shown_proportions(QSize picture) {
     return {picture.width(), picture.height() * 2};
 }
 
-QSize size_for_row_scale(int scale) {
-    return {picture_width * scale / default_row_scale, picture_height * scale};
+QSize size_for_scale(int scale) {
+    return {view_width * scale, view_height * scale};
 }
 
 // 5-6-5 to 8-8-8, each field's top bits repeated below it (as QImage
@@ -51,7 +48,7 @@ game_view_qt::game_view_qt(QWidget* parent) : QWidget(parent) {
     // Every pixel is painted, so Qt need not clear first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
-    set_row_scale(default_row_scale);
+    set_scale(1);
 }
 
 void game_view_qt::set_picture(const QImage* p) {
@@ -59,9 +56,9 @@ void game_view_qt::set_picture(const QImage* p) {
     update();
 }
 
-void game_view_qt::set_row_scale(int scale) {
-    row_scale = std::max(scale, 1);
-    setFixedSize(size_for_row_scale(row_scale));
+void game_view_qt::set_scale(int scale) {
+    scale_ = std::max(scale, 1);
+    setFixedSize(size_for_scale(scale_));
     updateGeometry();
 }
 
@@ -72,7 +69,7 @@ void game_view_qt::set_free_size() {
 }
 
 QSize game_view_qt::sizeHint() const {
-    return size_for_row_scale(row_scale);
+    return size_for_scale(scale_);
 }
 
 QRect game_view_qt::picture_rect(QSize area, QSize picture) {

@@ -19,9 +19,11 @@ public:
 
     // The picture to show, or null for black; it stays the caller's.
     void set_picture(const QImage* picture);
-    // A fixed size showing each picture row scale times: 2 gives 602 x 480 (the
-    // default), 3 903 x 720, 4 1204 x 960.
-    void set_row_scale(int scale);
+    // A fixed size of scale times the 602 x 480 view (each picture row shown
+    // 2 x scale times): 1 (the default) gives 602 x 480, 2 1204 x 960, 4
+    // 2408 x 1920.
+    void set_scale(int scale);
+    int scale() const { return scale_; }
     // No fixed size, for full screen or a window the user sizes.
     void set_free_size();
 
@@ -39,7 +41,7 @@ private:
     void scale_picture(QSize target);
 
     const QImage* picture = nullptr;
-    int row_scale = 2;
+    int scale_ = 1;
     // The picture at its shown size in the window's own pixel format, so that
     // drawing it is a plain copy; reallocated only when the size changes.
     QImage scaled;

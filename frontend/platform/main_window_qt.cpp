@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeySequence>
@@ -12,20 +14,25 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolTip>
+#include <QUrl>
 
 #include "frontend/platform/about_dialog.h"
 #include "frontend/platform/controls_dialog.h"
 #include "frontend/platform/display_i_qt.h"
 #include "frontend/platform/game_view_qt.h"
+#include "frontend/platform/history_preview_qt.h"
 #include "frontend/platform/input_qt.h"
 #include "frontend/platform/sound_dialog_qt.h"
 #include "frontend/platform/sound_out_i_sdl.h"
+#include "frontend/platform/window_size_qt.h"
+#include "frontend/file_kind.h"
 #include "frontend/sound_out_i_null.h"
 
 namespace {
@@ -66,7 +73,11 @@ main_window_qt::main_window_qt(devices_t d) : frame_(*this), devices(d) {
     statusBar()->addWidget(status_label, 1);
     statusBar()->setSizeGripEnabled(false);
 
+    preview = new history_preview_qt(slider_, frame_, this);
+    sizes = new window_size_qt(this, view_, bar, *this);
     build_menus();
+    sizes->attach_actions(actions);
+    setAcceptDrops(true);
 
     timer = new QTimer(this);
     timer->setInterval(0);
@@ -100,24 +111,15 @@ emu_error_t main_window_qt::start(const std::string& config_base) {
         return std::unique_ptr<sound_out>(new sound_out_i_null(sound_out_i_null::pacing::clock));
     };
     emu_error_t err = frame_.start(config_base, std::move(p));
-    fit_window();
+    sizes->apply(frame_.view_settings(), frame_.core_settings().status_bar != 0);
     return err;
 }
 
 // Menus and commands
 
 void main_window_qt::build_menus() {
-    for (int m = 0; m < menu_count; m++) {
-        const menu_info_t& info = menu_table[m];
-        QMenu* menu = menuBar()->addMenu(text(info.title));
-        for (int i = 0; i < info.count; i++) {
-            if (info.items[i] == 0) {
-                menu->addSeparator();
-                continue;
-            }
-            if (const command_info_t* c = find_command(info.items[i])) add_command(menu, *c);
-        }
-    }
+    for (int m = 0; m < menu_count; m++)
+        add_menu_items(menuBar()->addMenu(text(menu_table[m].title)), menu_table[m]);
     // The quick slots live on keys only: F1-F10 load, Shift+F1-F10 save.
     for (int slot = 0; slot < quick_slot_count; slot++) {
         for (bool save : {false, true}) {
@@ -129,6 +131,27 @@ void main_window_qt::build_menus() {
             connect(a, &QAction::triggered, this, [this, id]() { run_command(id); });
             addAction(a);
             actions[id] = a;
+        }
+    }
+}
+
+void main_window_qt::add_menu_items(QMenu* menu, const menu_info_t& info) {
+    for (int i = 0; i < info.count; i++) {
+        const int item = info.items[i];
+        if (item == 0) {
+            menu->addSeparator();
+        } else if (item < 0 && -1 - item < submenu_count) {
+            const menu_info_t& sub = submenu_table[-1 - item];
+            QMenu* m = menu->addMenu(text(sub.title));
+            if (item == submenu_recent) {
+                recent_menu_ = m;
+                // Filled as it opens, so that it shows which files are still there.
+                connect(m, &QMenu::aboutToShow, this, &main_window_qt::fill_recent_menu);
+            } else {
+                add_menu_items(m, sub);
+            }
+        } else if (const command_info_t* c = find_command(item)) {
+            add_command(menu, *c);
         }
     }
 }
@@ -232,17 +255,50 @@ void main_window_qt::run_command(int id) {
     case cmd_configure_input: modal([&]() { frame_.configure_input(); }); break;
     case cmd_controls: modal([&]() { show_controls_dialog(this, frame_.controls()); }); break;
     case cmd_about: modal([&]() { show_about_dialog(this); }); break;
+    case cmd_save_screenshot:
+        modal([&]() {
+            QString path = choose_file(dialog_save_screenshot, true, &last_screenshot);
+            if (!path.isEmpty()) frame_.save_screenshot(path.toUtf8().toStdString());
+        });
+        break;
+    case cmd_full_screen: {
+        view_settings_t s = sizes->settings();
+        s.full_screen = !s.full_screen;
+        apply_view_settings(s);
+        break;
+    }
     case cmd_status_bar:
         frame_.command(id);
         fit_window();
         break;
-    default: frame_.command(id); break;
+    default:
+        if (id >= cmd_window_scale_1 && id < cmd_window_scale_1 + max_window_scale) {
+            view_settings_t s = sizes->settings();
+            s.window_scale = uint8_t(id - cmd_window_scale_1 + 1);
+            s.full_screen = 0;
+            apply_view_settings(s);
+            break;
+        }
+        frame_.command(id);
+        break;
     }
     update_timer();
 }
 
+// What the command line (or a double click in a file manager) names: films
+// and snapshots play on the game that is loaded; anything else is taken for
+// a cartridge, whatever its name.
 void main_window_qt::open_file(const QString& path) {
-    frame_.open_cartridge(path.toUtf8().toStdString());
+    const std::string p = path.toUtf8().toStdString();
+    const file_kind_t kind = file_kind_of(p);
+    if (kind == file_film || kind == file_snapshot) {
+        if (frame_.game_loaded())
+            frame_.open_by_kind(p);
+        else
+            show_notice(text_needs_cartridge);
+    } else {
+        frame_.open_cartridge(p);
+    }
     update_timer();
 }
 
@@ -287,6 +343,7 @@ void main_window_qt::set_slider(int32_t begin, int32_t end, int32_t position) {
     slider_->setRange(begin, end);
     // The player's hand holds the thumb while dragging.
     if (!slider_->isSliderDown()) slider_->setValue(position);
+    preview->follow();
 }
 
 void main_window_qt::set_checked(command_id id, bool checked) {
@@ -306,8 +363,61 @@ void main_window_qt::show_status_bar(bool shown) {
 
 // The window keeps the view's size: it has no sizing border.
 void main_window_qt::fit_window() {
-    layout()->activate();
-    setFixedSize(sizeHint());
+    sizes->fit();
+}
+
+void main_window_qt::apply_view_settings(const view_settings_t& s) {
+    sizes->apply(s, frame_.core_settings().status_bar != 0);
+    frame_.set_view_settings(sizes->settings());
+}
+
+// File > Recent cartridges: "&1 Quest.nes" and so on, the full path in the
+// status tip; files no longer there are shown disabled.
+void main_window_qt::fill_recent_menu() {
+    recent_menu_->clear();
+    const std::vector<std::string>& list = frame_.recent().entries();
+    if (list.empty()) {
+        recent_menu_->addAction(text(text_no_recent))->setEnabled(false);
+        return;
+    }
+    for (size_t i = 0; i < list.size(); i++) {
+        const QString path = text(list[i].c_str());
+        QString name = QFileInfo(path).fileName();
+        name.replace('&', "&&");
+        const QString label =
+            i < 9 ? QString("&%1 %2").arg(i + 1).arg(name) : QString("1&0 %1").arg(name);
+        QAction* a = recent_menu_->addAction(label);
+        a->setStatusTip(path);
+        a->setToolTip(path);
+        a->setEnabled(is_regular_file(list[i]));
+        const int id = cmd_recent_0 + int(i);
+        connect(a, &QAction::triggered, this, [this, id]() { run_command(id); });
+    }
+}
+
+// Files dropped on the window
+
+QString main_window_qt::dropped_file(const QDropEvent* event) const {
+    const QMimeData* data = event->mimeData();
+    if (!data || !data->hasUrls()) return QString();
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) continue;
+        const QString path = url.toLocalFile();
+        if (frame_.accepts_file(path.toUtf8().toStdString())) return path;
+    }
+    return QString();
+}
+
+void main_window_qt::dragEnterEvent(QDragEnterEvent* event) {
+    if (!dropped_file(event).isEmpty()) event->acceptProposedAction();
+}
+
+void main_window_qt::dropEvent(QDropEvent* event) {
+    const QString path = dropped_file(event);
+    if (path.isEmpty()) return;
+    event->acceptProposedAction();
+    frame_.open_by_kind(path.toUtf8().toStdString());
+    update_timer();
 }
 
 // The slider

@@ -13,12 +13,17 @@
 #include "frontend/main_frame.h"
 
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
+class QMenu;
 class QSlider;
 class QTimer;
 class QToolBar;
 class game_view_qt;
 class display_i_qt;
+class history_preview_qt;
+class window_size_qt;
 
 class main_window_qt : public QMainWindow, public main_frame_view {
     Q_OBJECT
@@ -46,6 +51,9 @@ public:
     QAction* action(int id) const;
     QString status_text() const;
     QTimer* tick_timer() const { return timer; }
+    window_size_qt* window_size() const { return sizes; }
+    QMenu* recent_menu() const { return recent_menu_; }
+    history_preview_qt* history_preview() const { return preview; }
 
     // The commands that choose a file, with the file already chosen.
     void open_file(const QString& path);
@@ -61,6 +69,9 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // Cartridges, snapshots and films dropped on the window.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private slots:
     void run_tick();
@@ -70,6 +81,10 @@ private slots:
 
 private:
     void build_menus();
+    void add_menu_items(QMenu* menu, const menu_info_t& info);
+    void fill_recent_menu();
+    void apply_view_settings(const view_settings_t& s);
+    QString dropped_file(const QDropEvent* event) const;
     void add_command(QMenu* menu, const command_info_t& info);
     void run_command(int id);
     // Runs a modal step (a dialog) with the tick stopped.
@@ -86,7 +101,10 @@ private:
     QLabel* status_label = nullptr;
     QTimer* timer = nullptr;
     std::map<int, QAction*> actions;
-    QString last_cartridge, last_snapshot, last_film;
+    QString last_cartridge, last_snapshot, last_film, last_screenshot;
+    window_size_qt* sizes = nullptr;
+    QMenu* recent_menu_ = nullptr;
+    history_preview_qt* preview = nullptr;
     bool slider_dragging = false;
     bool shut_down = false;
 };

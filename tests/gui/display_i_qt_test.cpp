@@ -112,12 +112,12 @@ TEST(DisplayQt, PictureIsCentredOnBlack) {
 TEST(DisplayQt, ViewSizes) {
     game_view_qt view;
     struct Scale {
-        int rows;
+        int scale;
         QSize size;
-    } scales[] = {{2, {602, 480}}, {3, {903, 720}}, {4, {1204, 960}}};
+    } scales[] = {{1, {602, 480}}, {2, {1204, 960}}, {3, {1806, 1440}}, {4, {2408, 1920}}};
     for (const Scale& s : scales) {
-        SCOPED_TRACE(s.rows);
-        view.set_row_scale(s.rows);
+        SCOPED_TRACE(s.scale);
+        view.set_scale(s.scale);
         EXPECT_EQ(view.size(), s.size);
         EXPECT_EQ(view.sizeHint(), s.size);
         EXPECT_EQ(game_view_qt::picture_rect(s.size, {602, 240}), QRect(QPoint(0, 0), s.size));

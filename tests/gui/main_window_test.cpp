@@ -23,11 +23,12 @@
 
 #include "frontend/platform/game_view_qt.h"
 #include "frontend/platform/main_window_qt.h"
+#include "tests/gui/main_window_rig.h"
 
 namespace {
 
 std::string spine() {
-    return std::string(VANTAREX_CARTS_DIR) + "/spine.nes";
+    return spine_cartridge();
 }
 
 bool exists(const std::string& path) {
@@ -35,51 +36,12 @@ bool exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
-// Answers the next file dialog with a path, once it is open.
-void answer_file_dialog(const QString& path) {
-    QTimer::singleShot(50, [path]() {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        // Typed into the name box, as a player would.
-        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(name, nullptr);
-        name->setText(path);
-        static_cast<QDialog*>(dialog)->accept();
-    });
-}
-
-class Main_Window : public ::testing::Test {
+class Main_Window : public Main_Window_Rig {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(config.isValid());
-        window = std::make_unique<main_window_qt>();
-        ASSERT_EQ(window->start(config.path().toStdString()), nullptr);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-    void TearDown() override {
-        window->close();
-        window.reset();
-    }
-    Main_Frame& frame() { return window->frame(); }
     int32_t position() { return frame().film().clamp(frame().recorder().tell()); }
-    // Lets the event loop run ticks until the history holds n frames.
-    void run_until(int32_t frames) {
-        QTRY_VERIFY_WITH_TIMEOUT(!frame().film().empty() && frame().film().end() >= frames, 20000);
-    }
-    void trigger(int id) {
-        QAction* a = window->action(id);
-        ASSERT_NE(a, nullptr) << id;
-        ASSERT_TRUE(a->isEnabled()) << id;
-        a->trigger();
-    }
     std::string config_file(const std::string& name) {
         return config.path().toStdString() + "/Vantarex/" + name;
     }
-
-    QTemporaryDir config;
-    QTemporaryDir files;
-    std::unique_ptr<main_window_qt> window;
 };
 
 TEST_F(Main_Window, StartsWithNoGameAndItsMenus) {
@@ -222,10 +184,7 @@ TEST_F(Main_Window, StatusBarToggleIsKept) {
     trigger(cmd_status_bar);
     EXPECT_FALSE(window->statusBar()->isVisible());
     EXPECT_FALSE(window->action(cmd_status_bar)->isChecked());
-    window->close();
-    window = std::make_unique<main_window_qt>();
-    ASSERT_EQ(window->start(config.path().toStdString()), nullptr);
-    window->show();
+    restart();
     EXPECT_FALSE(window->statusBar()->isVisible());
 }
 

@@ -34,6 +34,10 @@ public:
 
     bool recording = false;
     std::vector<access_t> accesses;
+    // The $2002 fast path reads mem[$2002] before this clock count and
+    // status_after from it on.
+    cpu_time_t status_change_clock = never;
+    uint8_t status_after = 0;
     // Called on every bus_write after memory is updated, e.g. to move the
     // IRQ or stop time as a device would.
     std::function<void(Flat_Bus&, uint32_t address, int data, cpu_time_t clock)> on_write;
@@ -50,6 +54,7 @@ public:
         // Times as a machine leaves them between runs.
         irq_time = never;
         end_time = never;
+        idle_skip = true;
     }
 
     // Points the code pages of [address, address + size) at the unmapped page
@@ -80,14 +85,21 @@ public:
         if (on_write) on_write(*this, address, data, clock);
     }
     int read_status_fast(cpu_time_t clock) {
-        int data = mem[0x2002];
-        if (recording) accesses.push_back({status_read, 0x2002, data, clock});
-        return data;
+        if (recording || clock >= status_change_clock) [[unlikely]]
+            return changed_status_read(clock);
+        return mem[0x2002];
     }
     void write_vram_fast(int data) {
         if (recording) accesses.push_back({vram_write, 0x2007, data, 0});
     }
     uint8_t* cpu_ram() { return mem; }
+    // Addresses $2000-$7FFF stand for devices; a recording wants every access.
+    bool read_is_steady(uint32_t address) const {
+        return !recording && (!(address & 0xE000) || address >= 0x8000);
+    }
+    cpu_time_t status_steady_end(cpu_time_t from) const {
+        return recording || from >= status_change_clock ? from : status_change_clock;
+    }
 
     tracer_t tracer() const { return tracer_; }
     void* tracer_context() const { return tracer_ctx; }
@@ -97,6 +109,12 @@ public:
     }
 
 private:
+    [[gnu::noinline]] int changed_status_read(cpu_time_t clock) {
+        int data = clock < status_change_clock ? mem[0x2002] : status_after;
+        if (recording) accesses.push_back({status_read, 0x2002, data, clock});
+        return data;
+    }
+
     // $0000-$1FFF and the indexed addresses past $FFFF land in the 2 KB RAM,
     // as on the console.
     static uint32_t map(uint32_t address) {

@@ -15,7 +15,7 @@
 #include "core/mappers/nes_mapper.h"
 #include "io/file_io.h"
 #include "tools/runner/runner_options.h"
-#include "tools/runner/screenshot.h"
+#include "frontend/screenshot.h"
 #include "tools/runner/wav_writer.h"
 #include "frontend/display.h"
 #include "frontend/film_commands.h"
@@ -41,6 +41,7 @@ const char usage_text[] =
     "  --pc ADDR             start at ADDR after power-on instead of the reset vector\n"
     "  --no-picture          run without drawing the picture\n"
     "  --no-sound            run without synthesising sound\n"
+    "  --no-idle-skip        run every pass of waiting loops (the same results, slower)\n"
     "  --screenshot FILE     write the last frame as the composite filter shows it (PNG)\n"
     "  --screenshot-raw FILE write the last frame with one colour per pixel (PNG)\n"
     "  --wav FILE            write the sound of the run as a WAV file\n"
@@ -190,12 +191,7 @@ emu_error_t write_screenshots(const Runner_Options& opt, const frame_report_t& f
     setup.rgb_out = colors.data();
     if (emu_error_t err = filter.configure(setup)) return err;
     if (!opt.screenshot_path.empty()) {
-        int w = filter.output_width(), h = filter.output_height();
-        std::vector<uint16_t> out(size_t(w) * h);
-        filter.convert_frame(f, out.data(), long(w) * 2);
-        if (emu_error_t err =
-                write_png_rgb565(opt.screenshot_path.c_str(), out.data(), w, h, long(w) * 2))
-            return err;
+        if (emu_error_t err = write_frame_png(opt.screenshot_path.c_str(), filter, f)) return err;
     }
     if (!opt.screenshot_raw_path.empty()) {
         std::vector<uint8_t> rgb(256 * 240 * 3);
@@ -313,6 +309,7 @@ int main(int argc, char** argv) {
     Nes_Machine& machine = emu.machine();
     if (opt.start_pc >= 0) machine.r.pc = uint32_t(opt.start_pc);
     if (opt.trace) machine.set_tracer(print_trace_line, stdout);
+    machine.set_idle_skip(opt.idle_skip);
 
     // Files that do not open are passed over by the window; here they are
     // errors.

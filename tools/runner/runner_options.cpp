@@ -144,6 +144,8 @@ const char* parse_runner_options(int argc, char** argv, Runner_Options* out) {
             out->picture = false;
         } else if (a == "--no-sound") {
             out->sound = false;
+        } else if (a == "--no-idle-skip") {
+            out->idle_skip = false;
         } else if (a == "--bench") {
             out->bench = true;
         } else if (a == "--json") {

@@ -27,6 +27,7 @@ struct Runner_Options {
     long start_pc = -1;
     bool picture = true;
     bool sound = true;
+    bool idle_skip = true; // waiting loops passed over in one step
     bool bench = false;
     bool json = false;
     long sample_rate = 44100; // 6000..48000

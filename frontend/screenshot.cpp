@@ -1,4 +1,4 @@
-#include "tools/runner/screenshot.h"
+#include "frontend/screenshot.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,9 +10,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/composite_filter.h"
+#include "core/nes_emu.h"
+
+const char err_no_picture[] = "No picture to save";
+
 namespace {
 
-// Far above any picture the runner writes; keeps the widened copy small.
+// Far above any picture we write; keeps the widened copy small.
 constexpr int max_side = 16384;
 
 bool valid_size(int width, int height) {
@@ -77,4 +82,30 @@ emu_error_t write_png_rgb565(const char* path, const uint16_t* pixels, int width
 emu_error_t write_png_rgb888(const char* path, const uint8_t* rgb, int width, int height) {
     if (!path || !rgb || !valid_size(width, height)) return err_write_error;
     return write_rgb_file(path, rgb, width, height);
+}
+
+emu_error_t write_frame_png(const char* path, const Composite_Filter& filter,
+                            const frame_report_t& frame) {
+    if (!frame.picture_start) return err_no_picture;
+    const int w = filter.output_width(), h = filter.output_height();
+    if (!valid_size(w, h)) return err_no_picture; // a filter never prepared
+    std::unique_ptr<uint16_t[]> out(new (std::nothrow) uint16_t[size_t(w) * h]);
+    if (!out) return err_out_of_memory;
+    filter.convert_picture(frame.picture_start, frame.row_stride, frame.chroma_phase,
+                           frame.color_codes, out.get(), long(w) * 2);
+    return write_png_rgb565(path, out.get(), w, h, long(w) * 2);
+}
+
+std::string screenshot_file_name(const std::string& game, std::time_t when, int n) {
+    std::string name = game.empty() ? std::string("screenshot") : game;
+    for (char& c : name) {
+        if (c == '/' || c == '\\' || (unsigned char)c < 0x20 || c == 0x7F) c = '_';
+    }
+    std::tm local{};
+    localtime_r(&when, &local);
+    char stamp[64];
+    std::strftime(stamp, sizeof stamp, "_%Y-%m-%d_%H-%M-%S", &local);
+    name += stamp;
+    if (n >= 2) name += "_" + std::to_string(n);
+    return name + ".png";
 }

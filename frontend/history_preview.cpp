@@ -1,0 +1,108 @@
+#include "frontend/history_preview.h"
+
+#include "core/composite_filter.h"
+#include "core/nes_cartridge.h"
+#include "frontend/commands.h"
+#include "io/snapshot.h"
+#include "record/recorder.h"
+
+namespace {
+
+// How far past the history's start a keyframe is looked for: the slider's
+// own snapping distance.
+constexpr int32_t start_search_frames = 2700;
+
+} // namespace
+
+History_Preview::History_Preview() : shown(Nes_Snapshot::empty_frame) {
+    // A row above the first picture row, as the picture unit writes one.
+    rows.assign(size_t(emu.picture_rows() + 1) * Nes_Emu::picture_row_bytes, 0);
+    emu.attach_picture_buffer(rows.data() + Nes_Emu::picture_row_bytes, Nes_Emu::picture_row_bytes);
+    picture.assign(size_t(width) * height, 0xFF000000);
+}
+
+emu_error_t History_Preview::take_colors(Composite_Filter& filter) {
+    uint8_t rgb[Composite_Filter::color_count * 3];
+    composite_setup_t setup = filter.setup();
+    setup.rgb_out = rgb;
+    // Only the colours are asked for: the filter's table stays as it is.
+    if (emu_error_t err = filter.configure(setup)) return err;
+    for (int i = 0; i < Composite_Filter::color_count; i++)
+        colors[i] = 0xFF000000u | uint32_t(rgb[i * 3]) << 16 | uint32_t(rgb[i * 3 + 1]) << 8 |
+                    rgb[i * 3 + 2];
+    have_colors = true;
+    shown = Nes_Snapshot::empty_frame;
+    return nullptr;
+}
+
+int32_t History_Preview::keyframe_for(const Nes_Recorder& recorder, int32_t position) {
+    const Nes_Film* film = recorder.film();
+    if (!film || film->empty()) return Nes_Snapshot::empty_frame;
+    const int32_t target = recorder.nearest_keyframe(film->clamp(position));
+    const int32_t k = recorder.keyframe_before(target);
+    if (k != Nes_Snapshot::empty_frame && k >= film->begin() && k < film->end()) return k;
+    // Before the history's start (the keyframe it was trimmed after): the
+    // first one inside it, probing at the ring's spacing.
+    const int32_t begin = film->begin();
+    for (int32_t probe = begin; probe < film->end() && probe <= begin + start_search_frames;
+         probe += Nes_Recorder::recent_period - floor_mod(probe, Nes_Recorder::recent_period)) {
+        const int32_t found = recorder.keyframe_before(probe);
+        if (found != Nes_Snapshot::empty_frame && found >= begin && found < film->end())
+            return found;
+    }
+    return Nes_Snapshot::empty_frame;
+}
+
+void History_Preview::forget() {
+    shown = Nes_Snapshot::empty_frame;
+    loaded = nullptr;
+    emu.close();
+    scratch.forget();
+}
+
+bool History_Preview::show(const Nes_Recorder& recorder, const Nes_Cartridge& cartridge,
+                           int32_t position) {
+    if (!recorder.cartridge_loaded() || !have_colors) return false;
+    const int32_t k = keyframe_for(recorder, position);
+    if (k == Nes_Snapshot::empty_frame) return false;
+    if (k == shown && loaded == &cartridge) return true;
+    if (loaded != &cartridge || !emu.cartridge_loaded()) {
+        loaded = nullptr;
+        if (emu.load_cartridge(&cartridge)) return false;
+        loaded = &cartridge;
+    }
+    if (!decode(recorder, k)) return false;
+    shown = k;
+    time = position_text(k);
+    return true;
+}
+
+// The keyframe's state, then its frame played with the input the film gives
+// it, as a replay from there plays it.
+bool History_Preview::decode(const Nes_Recorder& recorder, int32_t k) {
+    const Nes_Film& film = *recorder.film();
+    scratch.forget(); // the film has moved on since the last decode
+    const Nes_Snapshot* state = recorder.recent_keyframe(k);
+    if (!state || film.keyframe_frame(k) == k) state = film.peek_keyframe(k, scratch);
+    if (!state || state->frame != k) return false;
+    emu.load_state(*state);
+
+    int joypads = film.peek_joypad(k, scratch);
+    if (film.marks_unpolled && (joypads & 0xFF) == 0xFF) {
+        // Recorded without a joypad read: a replay gives it the next
+        // frame's input (none past the end, or when that one is marked too).
+        joypads = k + 1 < film.end() ? film.peek_joypad(k + 1, scratch) : 0;
+        if ((joypads & 0xFF) == 0xFF) joypads = 0;
+    }
+    if (emu.advance_frame(joypads & 0xFF, (joypads >> 8) & 0xFF)) return false;
+    const frame_report_t* f = emu.frame();
+    if (!f || !f->picture_start) return false;
+    decodes_++;
+    crc_ = picture_crc(*f);
+    for (int y = 0; y < height; y++) {
+        const uint8_t* in = f->picture_start + long(y) * f->row_stride;
+        uint32_t* out = &picture[size_t(y) * width];
+        for (int x = 0; x < width; x++) out[x] = colors[f->color_codes[in[x]] & 0x1FF];
+    }
+    return true;
+}

@@ -1,0 +1,74 @@
+// The real main window for a test: started on a throw-away configuration
+// folder, shown, and closed (which saves its settings) at the end or on
+// restart().
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "frontend/platform/main_window_qt.h"
+
+inline std::string spine_cartridge() {
+    return std::string(VANTAREX_CARTS_DIR) + "/spine.nes";
+}
+
+// Answers the next file dialog with a path typed into its name box, once it
+// is open.
+inline void answer_file_dialog(const QString& path) {
+    QTimer::singleShot(50, [path]() {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setText(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
+
+class Main_Window_Rig : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(config.isValid());
+        open_window();
+    }
+    void TearDown() override { close_window(); }
+    void open_window() {
+        window = std::make_unique<main_window_qt>();
+        ASSERT_EQ(window->start(config.path().toStdString()), nullptr);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void close_window() {
+        if (!window) return;
+        window->close();
+        window.reset();
+    }
+    void restart() {
+        close_window();
+        open_window();
+    }
+    Main_Frame& frame() { return window->frame(); }
+    void trigger(int id) {
+        QAction* a = window->action(id);
+        ASSERT_NE(a, nullptr) << id;
+        ASSERT_TRUE(a->isEnabled()) << id;
+        a->trigger();
+    }
+    // Lets the event loop run ticks until the history holds n frames.
+    void run_until(int32_t frames) {
+        QTRY_VERIFY_WITH_TIMEOUT(!frame().film().empty() && frame().film().end() >= frames, 20000);
+    }
+
+    QTemporaryDir config;
+    QTemporaryDir files;
+    std::unique_ptr<main_window_qt> window;
+};

@@ -1,0 +1,228 @@
+// The desktop program's screenshots, the files handed to its window and the
+// recent cartridges, on the fake devices with our spine cartridge (a new
+// picture every frame).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/nes_emu.h"
+#include "frontend/main_frame.h"
+#include "frontend/screenshot.h"
+#include "io/file_io.h"
+#include "tests/support/frontend_fakes.h"
+#include "tests/support/png_read.h"
+#include "tests/support/runner.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+void copy_file(const std::string& from, const std::string& to) {
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream(to, std::ios::binary) << in.rdbuf();
+}
+
+class Desktop_Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game = dir / "Quest.nes";
+        copy_file(cart_path("spine.nes"), game);
+        ASSERT_EQ(rig->start(dir / "config"), nullptr);
+    }
+    Main_Frame& frame() { return rig->frame; }
+    void open(const std::string& path) {
+        frame().open_cartridge(path);
+        ASSERT_TRUE(frame().game_loaded()) << rig->view.status;
+    }
+    // Shuts the program down and starts it again on the same folder.
+    void restart() {
+        frame().shut_down();
+        rig = std::make_unique<Frame_Rig>();
+        ASSERT_EQ(rig->start(dir / "config"), nullptr);
+    }
+    std::vector<uint8_t> png(const std::string& path) {
+        int w = 0, h = 0;
+        std::vector<uint8_t> rgb;
+        EXPECT_TRUE(read_png(path, &w, &h, &rgb)) << path;
+        EXPECT_EQ(w, 602);
+        EXPECT_EQ(h, 240);
+        return rgb;
+    }
+    // The frame record through the program's own filter, as the PNG holds it.
+    std::vector<uint8_t> filtered(const frame_report_t& f) {
+        std::vector<uint16_t> out(602 * 240);
+        frame().filter().convert_frame(f, out.data(), 602 * 2);
+        return widen_rgb565(out.data(), 602, 240, 602 * 2);
+    }
+
+    Temp_Folder dir;
+    std::string game;
+    std::unique_ptr<Frame_Rig> rig = std::make_unique<Frame_Rig>();
+};
+
+TEST_F(Desktop_Test, ScreenshotIsTheShownFrameThroughTheFilter) {
+    open(game);
+    rig->ticks(30);
+    const std::string shot = dir / "shot.png";
+    ASSERT_EQ(frame().save_screenshot(shot), nullptr);
+    const std::vector<uint8_t> picture = png(shot);
+    ASSERT_NE(frame().recorder().frame(), nullptr);
+    EXPECT_EQ(picture, filtered(*frame().recorder().frame()));
+    EXPECT_EQ(picture, widen_rgb565(rig->screen->surface.data(), 602, 240, 602 * 2))
+        << "the same picture the display shows";
+    ASSERT_FALSE(rig->view.notices.empty());
+    EXPECT_EQ(rig->view.notices.back(), "Screenshot saved to " + shot);
+
+    // A seek leaves no frame record; the display still shows frame 30's
+    // picture, and that is what is saved.
+    rig->frame.quick_save(0);
+    rig->ticks(10);
+    frame().quick_load(0);
+    ASSERT_EQ(frame().recorder().frame(), nullptr);
+    const std::string after_seek = dir / "after_seek.png";
+    ASSERT_EQ(frame().save_screenshot(after_seek), nullptr);
+    EXPECT_EQ(png(after_seek), widen_rgb565(rig->screen->surface.data(), 602, 240, 602 * 2));
+    EXPECT_NE(png(after_seek), picture) << "ten frames later the spine's picture has scrolled";
+
+    // Without a game there is nothing shown and nothing happens.
+    Frame_Rig idle;
+    ASSERT_EQ(idle.start(""), nullptr);
+    EXPECT_EQ(idle.frame.save_screenshot(dir / "none.png"), nullptr);
+    EXPECT_FALSE(exists(dir / "none.png"));
+}
+
+TEST_F(Desktop_Test, QuickScreenshotsGoToTheirFolderNamedAfterTheGame) {
+    open(game);
+    rig->ticks(5);
+    ASSERT_EQ(frame().quick_screenshot(), nullptr);
+    const std::string first = frame().last_screenshot();
+    rig->ticks(1);
+    ASSERT_EQ(frame().quick_screenshot(), nullptr);
+    const std::string second = frame().last_screenshot();
+    EXPECT_NE(first, second) << "a second in the same second gets a counter";
+    const std::regex name(dir.path() +
+                          "/config/Vantarex/screenshots/"
+                          "Quest_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d(_2)?\\.png");
+    for (const std::string& p : {first, second}) {
+        SCOPED_TRACE(p);
+        EXPECT_TRUE(std::regex_match(p, name));
+        EXPECT_EQ(png(p).size(), 602u * 240 * 3);
+        EXPECT_EQ(rig->view.notices.back().rfind("Screenshot saved to ", 0), 0u);
+    }
+    EXPECT_EQ(rig->view.notices.back(), "Screenshot saved to " + second);
+    EXPECT_EQ(rig->view.status, "Recording") << "the game plays on";
+
+    // A file where the folder should be: the error is the notice.
+    Temp_Folder other;
+    Frame_Rig blocked;
+    ASSERT_EQ(blocked.start(other.path()), nullptr);
+    std::ofstream(other / "Vantarex/screenshots") << "in the way";
+    blocked.frame.open_cartridge(game);
+    blocked.ticks(2);
+    EXPECT_STREQ(blocked.frame.quick_screenshot(), "Couldn't open file for writing");
+    EXPECT_EQ(blocked.view.notices.back(), "Couldn't open file for writing");
+    EXPECT_TRUE(blocked.frame.game_loaded());
+}
+
+TEST_F(Desktop_Test, DroppedFilesOpenByTheirKind) {
+    mkdir((dir / "folder.nes").c_str(), 0700);
+    std::ofstream(dir / "notes.txt") << "hello";
+    struct Case {
+        std::string path;
+        bool without_game;
+    } cases[] = {
+        {game, true},
+        {dir / "play.film", false},
+        {dir / "moment.sav", false},
+        {dir / "notes.txt", false},
+        {dir / "folder.nes", false},
+        {dir / "missing.nes", false},
+    };
+    std::ofstream(dir / "play.film") << "x";
+    std::ofstream(dir / "moment.sav") << "x";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(frame().accepts_file(c.path), c.without_game);
+    }
+    EXPECT_FALSE(frame().open_by_kind(dir / "play.film"));
+    EXPECT_FALSE(frame().game_loaded());
+
+    ASSERT_TRUE(frame().open_by_kind(game));
+    ASSERT_TRUE(frame().game_loaded());
+    rig->ticks(200);
+    frame().save_movie(dir / "play.film");
+    frame().save_snapshot(dir / "moment.sav");
+    rig->ticks(50);
+    EXPECT_TRUE(frame().accepts_file(dir / "play.film"));
+    EXPECT_FALSE(frame().accepts_file(dir / "notes.txt"));
+
+    // A film plays from its start, as Play movie does.
+    ASSERT_TRUE(frame().open_by_kind(dir / "play.film"));
+    EXPECT_EQ(rig->position(), 0);
+    EXPECT_EQ(frame().film().end(), 200);
+    rig->ticks(1);
+    EXPECT_EQ(rig->view.status, "Playing");
+    // A snapshot continues from its saved moment, as Load snapshot does.
+    ASSERT_TRUE(frame().open_by_kind(dir / "moment.sav"));
+    EXPECT_EQ(rig->position(), 200);
+    rig->ticks(1);
+    EXPECT_EQ(rig->view.status, "Recording");
+}
+
+TEST_F(Desktop_Test, RecentCartridgesSurviveARestart) {
+    const std::string other = dir / "Other.NES";
+    copy_file(game, other);
+    // A relative name and a link are the same cartridge as its full path.
+    const std::string link = dir / "link.nes";
+    ASSERT_EQ(symlink(game.c_str(), link.c_str()), 0);
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir.path().c_str()), 0);
+    open("Quest.nes");
+    ASSERT_EQ(chdir(cwd), 0);
+    open(other);
+    open(link);
+    ASSERT_EQ(frame().recent().entries(), (std::vector<std::string>{game, other}));
+
+    restart();
+    ASSERT_EQ(frame().recent().entries(), (std::vector<std::string>{game, other}));
+    frame().command(cmd_recent_0 + 1);
+    ASSERT_TRUE(frame().game_loaded());
+    EXPECT_EQ(frame().game_name(), "Other");
+    EXPECT_EQ(frame().recent().entries(), (std::vector<std::string>{other, game}));
+    frame().open_recent(7); // no such entry
+    EXPECT_EQ(frame().game_name(), "Other");
+
+    // A cartridge that fails to open does not enter the list.
+    std::ofstream(dir / "broken.nes") << "not a cartridge";
+    frame().open_cartridge(dir / "broken.nes");
+    EXPECT_FALSE(frame().game_loaded());
+    EXPECT_EQ(frame().recent().entries().size(), 2u);
+}
+
+TEST_F(Desktop_Test, WindowSizeIsKeptInItsOwnFile) {
+    view_settings_t s;
+    s.window_scale = 2;
+    s.full_screen = 1;
+    frame().set_view_settings(s);
+    restart();
+    EXPECT_EQ(frame().view_settings().window_scale, 2);
+    EXPECT_EQ(frame().view_settings().full_screen, 1);
+    EXPECT_TRUE(exists(dir / "config/Vantarex/view.cfg"));
+    struct stat st;
+    ASSERT_EQ(stat((dir / "config/Vantarex/core.cfg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 18) << "core.cfg keeps its layout";
+}
+
+} // namespace
