@@ -64,8 +64,9 @@ public:
     static int32_t chr_room_for(int32_t chr_size);
 
     void point_to(Nes_Snapshot_Storage& storage);
-    // The pieces but CHR RAM in parts; chr_room bytes of CHR RAM at chr.
-    void point_to(Nes_Snapshot_Parts& parts, uint8_t* chr, int32_t chr_room);
+    // Every piece but CHR RAM in parts, and `room` bytes of CHR RAM at
+    // chr_room.
+    void point_to(Nes_Snapshot_Parts& parts, uint8_t* chr_room, int32_t room);
 
     // No time, no pieces; the storage is left as it is.
     void clear();

@@ -104,7 +104,7 @@ private:
     bool film_empty() const;
 
     int32_t chr_room() const;
-    emu_error_t size_ring(int32_t chr_room);
+    emu_error_t size_ring(int32_t room);
     void clear_recent();
     void emulate_recent(int joypads);
     void emulate_played(int joypads);
