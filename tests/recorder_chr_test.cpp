@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/mappers/nes_mapper.h"
+#include "frontend/cartridge_open.h"
 #include "frontend/film_commands.h"
 #include "io/snapshot.h"
 #include "tests/support/recorder_rig.h"
@@ -154,7 +155,9 @@ TEST(RecorderChrRoom, BankedChrRamBoardKeepsItsHistory) {
     Temp_File movie, snapshot;
     ASSERT_EQ(save_movie_file(h.rig.film, movie.path.c_str()), nullptr);
     Board_History replay(Board_History::chr_ram_32k);
-    ASSERT_EQ(play_movie_file(replay.rig.rec, replay.rig.film, movie.path.c_str(), true), nullptr);
+    ASSERT_EQ(play_movie_file(replay.rig.rec, replay.rig.film, movie.path.c_str(), true,
+                              cartridge_crc(replay.rig.cart)),
+              nullptr);
     ASSERT_NE(replay.rig.film.find_snapshot(700), nullptr);
     EXPECT_EQ(replay.rig.film.find_snapshot(700)->chr_size, largest_room);
     for (int32_t from : {650, 310, 5}) {
@@ -170,7 +173,8 @@ TEST(RecorderChrRoom, BankedChrRamBoardKeepsItsHistory) {
     h.rig.film.trim(610, h.rig.film.end());
     ASSERT_EQ(save_snapshot_file(h.rig.film, snapshot.path.c_str()), nullptr);
     Board_History resumed(Board_History::chr_ram_32k);
-    ASSERT_EQ(load_snapshot_file(resumed.rig.rec, resumed.rig.film, snapshot.path.c_str()),
+    ASSERT_EQ(load_snapshot_file(resumed.rig.rec, resumed.rig.film, snapshot.path.c_str(),
+                                 cartridge_crc(resumed.rig.cart)),
               nullptr);
     ASSERT_EQ(resumed.rig.film.find_snapshot(720)->frame, 600);
     ASSERT_EQ(resumed.rig.rec.tell(), 720);
@@ -212,7 +216,9 @@ TEST(RecorderChrRoom, FilmsOfOtherBoardsLoadWithinTheRoom) {
         SCOPED_TRACE(c.name);
         Board_History h(c.running);
         Nes_Recorder& rec = h.rig.rec;
-        ASSERT_EQ(play_movie_file(rec, h.rig.film, c.movie.c_str(), true), nullptr);
+        ASSERT_EQ(
+            play_movie_file(rec, h.rig.film, c.movie.c_str(), true, cartridge_crc(h.rig.cart)),
+            nullptr);
         EXPECT_EQ(h.rig.film.chr_capacity(), c.room);
         const Nes_Snapshot* k = h.rig.film.find_snapshot(0);
         ASSERT_NE(k, nullptr);
