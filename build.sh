@@ -8,6 +8,8 @@ cd "$(dirname "$0")"
 
 packages=(cmake ninja-build g++ pkg-config zlib1g-dev libpng-dev libgtest-dev libgmock-dev
           libbenchmark-dev cc65 qt6-base-dev libsdl2-dev
+          # libFuzzer, for the bounded fuzzing runs of the test command.
+          clang libclang-rt-dev
           # The installed tree's checks: desktop entry, metainfo, file types, manual pages.
           desktop-file-utils appstream shared-mime-info libglib2.0-bin groff-base man-db)
 
