@@ -49,6 +49,11 @@ bool put_pair(const std::string& path, const std::vector<uint8_t>& first,
     return put(path, bytes);
 }
 
+// The two files just written into the scratch folder, as a pair.
+bool put_written_pair(const std::string& path, const char* first, const char* second) {
+    return put_pair(path, slurp(scratch + first), slurp(scratch + second));
+}
+
 bool settings_seeds(const std::string& dir) {
     struct seed {
         const char* name;
@@ -74,9 +79,9 @@ bool settings_seeds(const std::string& dir) {
     };
     bool ok = true;
     for (const seed& s : seeds) {
-        ok = ok && !write_core_settings(scratch, s.core) && !write_sound_settings(scratch, s.sound);
-        ok = ok && put_pair(dir + "/" + s.name, slurp(scratch + core_cfg_name),
-                            slurp(scratch + sound_cfg_name));
+        ok = ok && !write_core_settings(scratch, s.core) &&
+             !write_sound_settings(scratch, s.sound) &&
+             put_written_pair(dir + "/" + s.name, core_cfg_name, sound_cfg_name);
     }
     return ok;
 }
@@ -106,9 +111,8 @@ bool view_recent_seeds(const std::string& dir) {
     bool ok = true;
     for (const seed& s : seeds) {
         ok = ok && !write_view_settings(scratch, s.view) &&
-             !s.recent.write(scratch + recent_cfg_name);
-        ok = ok && put_pair(dir + "/" + s.name, slurp(scratch + view_cfg_name),
-                            slurp(scratch + recent_cfg_name));
+             !s.recent.write(scratch + recent_cfg_name) &&
+             put_written_pair(dir + "/" + s.name, view_cfg_name, recent_cfg_name);
     }
     return ok;
 }
