@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "core/nes_emu.h"
 #include "frontend/battery_ram.h"
 #include "frontend/input_i.h"
@@ -187,15 +189,17 @@ TEST(Desktop_File_Faults, RefusedWritesKeepEveryPreviousFile) {
         }
     }
     // With room for them every file is written, screenshots readable by all
-    // and the rest by the player alone.
+    // (as far as the umask lets them) and the rest by the player alone.
+    const mode_t mask = umask(0);
+    umask(mask);
     for (const Writer& w : writers) {
         SCOPED_TRACE(w.name);
         EXPECT_EQ(with_file_size_limit(written_size(w, p), [&] { return w.save(p, folder); }), "");
         EXPECT_NE(read_bytes(folder + w.file), before.at(w.file));
-        const auto perms = std::filesystem::status(folder + w.file).permissions();
-        EXPECT_EQ(perms & std::filesystem::perms::others_read,
-                  std::string(w.file).ends_with(".png") ? std::filesystem::perms::others_read
-                                                        : std::filesystem::perms::none);
+        struct stat st;
+        ASSERT_EQ(stat((folder + w.file).c_str(), &st), 0);
+        const mode_t wanted = std::string(w.file).ends_with(".png") ? 0644 : 0600;
+        EXPECT_EQ(st.st_mode & 0777, wanted & ~mask);
     }
 }
 
