@@ -202,6 +202,13 @@ private:
     uint8_t sram[8192] = {};
 };
 
+// An empty film as the recorder sets it up for the model's board, which has
+// (at most) 8 KB of CHR RAM.
+void start_film(Nes_Film& film) {
+    film.clear(period);
+    film.set_chr_capacity(Nes_Snapshot::chr_common);
+}
+
 // Records `frames` frames of the game into the film as the recorder does,
 // trimming to the last five minutes unless `keep_all`.
 void record_game(Nes_Film& film, Game_Model& game, int32_t first, int32_t frames, bool keep_all) {
@@ -218,7 +225,10 @@ void record_game(Nes_Film& film, Game_Model& game, int32_t first, int32_t frames
 }
 
 void report_memory(benchmark::State& state, const Nes_Film& film) {
-    const double ring = double(recorder_ring) * sizeof(Nes_Free_Snapshot);
+    // Each ring entry's header, its fixed parts and the board's CHR RAM.
+    const double ring =
+        double(recorder_ring) *
+        double(sizeof(Nes_Snapshot) + sizeof(Nes_Snapshot_Parts) + Nes_Snapshot::chr_common);
     state.counters["film_MB"] = double(film.memory_used()) / 1e6;
     state.counters["ring_MB"] = ring / 1e6;
     state.counters["total_MB"] = (double(film.memory_used()) + ring) / 1e6;
@@ -229,7 +239,7 @@ void report_memory(benchmark::State& state, const Nes_Film& film) {
 void BM_FilmOneHour(benchmark::State& state) {
     for (auto _ : state) {
         Nes_Film film;
-        film.clear(period);
+        start_film(film);
         Game_Model game(state.range(0) != 0);
         record_game(film, game, 0, frames_per_hour, true);
         report_memory(state, film);
@@ -246,7 +256,7 @@ BENCHMARK(BM_FilmOneHour)
 void BM_FilmFurtherHour(benchmark::State& state) {
     for (auto _ : state) {
         Nes_Film film;
-        film.clear(period);
+        start_film(film);
         Game_Model game(state.range(0) != 0);
         record_game(film, game, 0, frames_per_hour, true);
         const double one = double(film.memory_used());
@@ -267,7 +277,7 @@ BENCHMARK(BM_FilmFurtherHour)
 void BM_FilmFiveMinutes(benchmark::State& state) {
     for (auto _ : state) {
         Nes_Film film;
-        film.clear(period);
+        start_film(film);
         Game_Model game(state.range(0) != 0);
         record_game(film, game, 0, frames_per_hour, false);
         report_memory(state, film);
@@ -283,7 +293,7 @@ BENCHMARK(BM_FilmFiveMinutes)
 // A full working block of eight keyframes and 14400 frames of joypads.
 std::vector<uint32_t> game_block(bool cart_ram) {
     Nes_Film film;
-    film.clear(period);
+    start_film(film);
     Game_Model game(cart_ram);
     record_game(film, game, 0, 8 * period, true);
     const uint8_t* work = film.open_block(0);

@@ -61,6 +61,10 @@ emu_error_t Nes_Emu::load_cartridge(const Nes_Cartridge* cartridge) {
     close();
     if (emu_error_t err = ensure_initialised()) return err;
     if (emu_error_t err = machine_.load_cartridge(cartridge)) return err;
+    if (emu_error_t err = board_loaded()) {
+        machine_.close();
+        return err;
+    }
     channel_count_ = 5 + machine_.mapper()->sound_channel_count();
     if (emu_error_t err = sound_buf->set_voice_count(channel_count_)) {
         machine_.close();

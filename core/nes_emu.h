@@ -63,6 +63,10 @@ public:
     virtual void reset(bool full_reset = true, bool erase_battery_ram = false);
     virtual emu_error_t init();
     virtual void snapshot_loaded(const Nes_Snapshot& snapshot) {}
+    // Called by load_cartridge once the board is in place, before its
+    // power-on reset, for what depends on the board (the room its snapshots
+    // need). An error unloads the cartridge.
+    virtual emu_error_t board_loaded() { return nullptr; }
 
     emu_error_t set_output_rate(long rate, Nes_Buffer* buffer);
     emu_error_t set_output_rate(long rate, Nes_Effects_Buffer* buffer);

@@ -620,10 +620,13 @@ void Nes_Picture_Unit::save_state(Nes_Snapshot* out) const {
         std::memcpy(out->nametable + 2048, vram + 2048, 2048);
         out->nametable_size = 4096;
     }
+    // A snapshot with less room than the board's CHR RAM keeps what fits:
+    // whoever keeps snapshots sizes them by chr_state_size.
     out->chr_size = 0;
-    if (chr_writable()) {
-        std::memcpy(out->chr, chr_ram, size_t(chr_ram_bytes));
-        out->chr_size = chr_ram_bytes;
+    if (chr_writable() && out->chr) {
+        const int32_t n = std::min(chr_ram_bytes, out->chr_capacity);
+        std::memcpy(out->chr, chr_ram, size_t(n));
+        out->chr_size = n;
     }
 }
 
@@ -660,10 +663,10 @@ void Nes_Picture_Unit::load_state(const Nes_Snapshot& in) {
         }
         std::memcpy(vram, in.nametable, 2048);
     }
-    if (chr_writable() && in.chr_size > 0) {
+    if (chr_writable() && in.chr_size > 0 && in.chr) {
         // Bytes past a shorter record (saved by a board with less CHR RAM) are
         // zero, as the reader leaves them, not whatever the storage held.
-        size_t n = size_t(std::min(in.chr_size, chr_ram_bytes));
+        size_t n = size_t(std::min({in.chr_size, in.chr_capacity, chr_ram_bytes}));
         std::memcpy(chr_ram, in.chr, n);
         std::memset(chr_ram + n, 0, size_t(chr_ram_bytes) - n);
     }

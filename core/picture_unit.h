@@ -133,6 +133,9 @@ public:
     uint8_t chr_is_ram = 0;
     // Some CHR can be written through $2007: all of it, or the RAM beside the ROM.
     bool chr_writable() const { return chr_is_ram || chr_ram_offset; }
+    // Bytes of CHR RAM a snapshot of the loaded board carries (0 with CHR ROM
+    // alone).
+    int32_t chr_state_size() const { return chr_writable() ? chr_ram_bytes : 0; }
     // Set by boards whose CHR banks switch when the picture unit fetches tile
     // $FD or $FE (MMC2, MMC4): the board's on_pattern_fetch then hears of the
     // fetch of each such tile's upper plane, from rendering and from $2007

@@ -34,12 +34,23 @@ bool all_ff(const uint8_t* p, int32_t n) {
 
 // Nes_Snapshot
 
+int32_t Nes_Snapshot::chr_room_for(int32_t chr_size) {
+    // Whole kilobytes, as boards have them.
+    const int32_t room = std::clamp<int32_t>(chr_size, chr_common, chr_max);
+    return (room + 1023) & ~1023;
+}
+
 void Nes_Snapshot::point_to(Nes_Snapshot_Storage& s) {
+    point_to(s, s.chr, int32_t(sizeof s.chr));
+}
+
+void Nes_Snapshot::point_to(Nes_Snapshot_Parts& s, uint8_t* chr_room, int32_t room) {
     ram = s.ram;
     sram = s.sram;
     sprite_memory = s.sprite_memory;
     nametable = s.nametable;
-    chr = s.chr;
+    chr = chr_room;
+    chr_capacity = chr_room ? std::clamp<int32_t>(room, 0, chr_max) : 0;
     cpu = &s.cpu;
     joypad = &s.joypad;
     apu = &s.apu;
@@ -80,7 +91,11 @@ void Nes_Snapshot::copy_from(const Nes_Snapshot& o) {
     copy_piece(sram, o.sram, sram_max);
     copy_piece(sprite_memory, o.sprite_memory, sprite_memory_size);
     copy_piece(nametable, o.nametable, nametable_max);
-    copy_piece(chr, o.chr, chr_max);
+    if (chr && chr != o.chr) {
+        const int32_t n = o.chr ? std::min(chr_capacity, o.chr_capacity) : 0;
+        copy_piece(chr, o.chr, size_t(n));
+        std::memset(chr + n, 0, size_t(chr_capacity - n));
+    }
     copy_piece(cpu, o.cpu, 1);
     copy_piece(joypad, o.joypad, 1);
     copy_piece(apu, o.apu, 1);
@@ -98,7 +113,7 @@ void Nes_Snapshot::copy_from(const Nes_Snapshot& o) {
     has_sprite_memory = o.has_sprite_memory;
     sram_size = o.sram_size;
     nametable_size = o.nametable_size;
-    chr_size = o.chr_size;
+    chr_size = std::min(o.chr_size, chr_capacity);
 }
 
 // Writing
@@ -147,9 +162,9 @@ emu_error_t write_snapshot(const Nes_Snapshot& s, Nes_File_Writer& out) {
                                                            : nametable_page_pair;
         if (emu_error_t err = out.put_block(nametable_tag, s.nametable, n)) return err;
     }
-    if (s.chr_size > 0 && s.chr) {
-        int32_t n = std::min<int32_t>(s.chr_size, Nes_Snapshot::chr_max);
-        if (emu_error_t err = out.put_block(chr_tag, s.chr, n)) return err;
+    const int32_t chr_bytes = s.chr ? std::min(s.chr_size, s.chr_capacity) : 0;
+    if (chr_bytes > 0) {
+        if (emu_error_t err = out.put_block(chr_tag, s.chr, chr_bytes)) return err;
     }
     if (s.sram_size > 0 && s.sram) {
         // Cartridge RAM that holds only 0xFF is what power-on leaves: not saved.
@@ -233,11 +248,17 @@ emu_error_t read_snapshot(Nes_Snapshot& s, Nes_File_Reader& in) {
             if (!err && s.nametable_size > nametable_page_pair)
                 err = in.read(s.nametable + nametable_page_pair, nametable_page_pair);
             break;
-        case chr_tag:
-            s.chr_size = std::min<int32_t>(in.remain(), Nes_Snapshot::chr_max);
-            std::memset(s.chr, 0, Nes_Snapshot::chr_max);
-            err = in.read_block_data(s.chr, Nes_Snapshot::chr_max);
+        case chr_tag: {
+            // A board with more CHR RAM than this snapshot has room for wrote
+            // it: the part that fits is kept.
+            const int32_t room = s.chr ? s.chr_capacity : 0;
+            s.chr_size = std::min(in.remain(), room);
+            if (room > 0) {
+                std::memset(s.chr, 0, size_t(room));
+                err = in.read_block_data(s.chr, room);
+            }
             break;
+        }
         case sram_tag:
             s.sram_size = std::min<int32_t>(in.remain(), Nes_Snapshot::sram_max);
             std::memset(s.sram, 0, Nes_Snapshot::sram_max);

@@ -6,6 +6,10 @@
 // block's eight keyframes into arrays the block shares between them;
 // Nes_Free_Snapshot is a snapshot with storage of its own. Copying a
 // Nes_Snapshot copies the pointers, not the state: use copy_from for that.
+//
+// CHR RAM is the one piece whose size depends on the board (8 KB on most, up
+// to 32 KB), so the header says how much room its chr pointer has. Stores that
+// keep many snapshots give each only the room the loaded board needs.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +21,8 @@
 class Nes_File_Reader;
 class Nes_File_Writer;
 
-// Storage for every piece of one snapshot.
-struct Nes_Snapshot_Storage {
+// Storage for every piece of one snapshot but its CHR RAM.
+struct Nes_Snapshot_Parts {
     cpu_state_t cpu;
     pad_ports_t joypad;
     apu_regs_t apu;
@@ -28,7 +32,11 @@ struct Nes_Snapshot_Storage {
     uint8_t sram[8192];
     uint8_t sprite_memory[256];
     uint8_t nametable[4096]; // pages 0-3; pages 2-3 only for four-screen boards and MMC5
-    uint8_t chr[32768];      // CHR RAM: 8 KB on most boards, up to 32 KB
+};
+
+// Storage for every piece of one snapshot of any board.
+struct Nes_Snapshot_Storage : Nes_Snapshot_Parts {
+    uint8_t chr[32768]; // CHR RAM: 8 KB on most boards, up to 32 KB
 };
 
 class Nes_Snapshot {
@@ -39,6 +47,10 @@ public:
         sprite_memory_size = 256,
         nametable_max = 4096, // nametable_size is 0, 2048 or 4096
         chr_max = 32768,      // chr_size is 0 or the board's CHR RAM size
+        // The CHR RAM most boards have: the least room a store of many
+        // snapshots gives each, so that their layout is the same for every
+        // board with at most this much (or with CHR ROM).
+        chr_common = 8192,
     };
     // The frame of an empty slot that holds no snapshot.
     static constexpr int32_t empty_frame = 0x40000000;
@@ -47,21 +59,30 @@ public:
     Nes_Snapshot() = default;
     explicit Nes_Snapshot(Nes_Snapshot_Storage& storage) { point_to(storage); }
 
+    // The room a store of snapshots gives each for a board whose snapshots
+    // carry chr_size bytes of CHR RAM.
+    static int32_t chr_room_for(int32_t chr_size);
+
     void point_to(Nes_Snapshot_Storage& storage);
+    // Every piece but CHR RAM in parts, and `room` bytes of CHR RAM at
+    // chr_room.
+    void point_to(Nes_Snapshot_Parts& parts, uint8_t* chr_room, int32_t room);
 
     // No time, no pieces; the storage is left as it is.
     void clear();
     // From the two words of a "TIME" block: the stored timestamp carries
     // five times its value in the low 16 bits.
     void set_time(uint32_t timestamp_word, int32_t frame_word);
-    // Copies the header values and everything the pointers lead to.
+    // Copies the header values and everything the pointers lead to. CHR RAM
+    // beyond this snapshot's room is cut off, and room beyond the other's is
+    // cleared.
     void copy_from(const Nes_Snapshot& other);
 
     uint8_t* ram = nullptr;           // CPU internal RAM, 2048 bytes ("LRAM")
     uint8_t* sram = nullptr;          // cartridge RAM, 8192 bytes ("SRAM")
     uint8_t* sprite_memory = nullptr; // 256 bytes ("SPRT")
     uint8_t* nametable = nullptr;     // 4096 bytes ("NTAB")
-    uint8_t* chr = nullptr;           // CHR RAM, up to 32768 bytes ("CHRR")
+    uint8_t* chr = nullptr;           // CHR RAM, chr_capacity bytes ("CHRR")
 
     uint32_t timestamp = 0;      // PPU clocks carried into the next frame (0-0xFFFF)
     int32_t frame = empty_frame; // number of the frame that starts at this state
@@ -82,10 +103,14 @@ public:
     bool has_sprite_memory = false;
 
     // Bytes present, 0 for absent. Limited when read: sram_size to 8192,
-    // chr_size to 32768, nametable_size to 2048 or 4096.
+    // chr_size to chr_capacity, nametable_size to 2048 or 4096.
     int32_t sram_size = 0;
     int32_t nametable_size = 0;
     int32_t chr_size = 0;
+
+    // Bytes the chr pointer has room for (at most chr_max): a property of
+    // the storage, so clear and copy_from leave it as it is.
+    int32_t chr_capacity = 0;
 };
 static_assert(std::is_trivially_copyable_v<Nes_Snapshot>);
 

@@ -16,21 +16,21 @@ constexpr size_t round_up(size_t n, size_t a) {
     return (n + a - 1) / a * a;
 }
 
-// Sizes of the per-slot areas in the working block. The nametable area
-// holds all four pages, so that cartridges using pages 2-3 keep them apart
-// from CHR RAM.
+// Sizes of the per-slot areas in the working block (CHR RAM's follows the
+// board). The nametable area holds all four pages, so that cartridges using
+// pages 2-3 keep them apart from CHR RAM.
 constexpr size_t ram_size = Nes_Snapshot::ram_size;
 constexpr size_t sram_size = Nes_Snapshot::sram_max;
 constexpr size_t sprite_size = Nes_Snapshot::sprite_memory_size;
 constexpr size_t nametable_size = Nes_Snapshot::nametable_max;
-constexpr size_t chr_size = Nes_Snapshot::chr_max;
 static_assert(nametable_size == 4096);
 static_assert(Nes_Snapshot::empty_frame == Nes_Film::empty_slot);
+static_assert(Nes_Snapshot::chr_max == 32768, "the room a film has until its owner sets it");
 
 } // namespace
 
 Nes_Film::Nes_Film() {
-    compute_layout();
+    layout = layout_for(frames_per_block_, chr_capacity_);
 }
 
 Nes_Film::~Nes_Film() {
@@ -40,8 +40,8 @@ Nes_Film::~Nes_Film() {
 
 // Layout
 
-void Nes_Film::compute_layout() {
-    Layout& l = layout;
+Nes_Film::Layout Nes_Film::layout_for(int32_t frames_per_block, int32_t chr_capacity) {
+    Layout l{};
     const size_t n = slots_per_block;
     size_t at = 8; // the two joypad references
     auto area = [&](size_t size, size_t align) {
@@ -50,6 +50,7 @@ void Nes_Film::compute_layout() {
         at += size;
         return start;
     };
+    l.chr_room = size_t(chr_capacity);
     l.headers = area(n * sizeof(Nes_Snapshot), alignof(Nes_Snapshot));
     l.cpu = area(n * sizeof(cpu_state_t), alignof(cpu_state_t));
     l.joypad = area(n * sizeof(pad_ports_t), alignof(pad_ports_t));
@@ -60,58 +61,54 @@ void Nes_Film::compute_layout() {
     l.ram = area(n * ram_size, 4);
     l.nametable = area(n * nametable_size, 4);
     l.word1 = area(4, 4);
-    l.chr = area(n * chr_size, 4);
+    l.chr = area(n * l.chr_room, 4);
     l.word2 = area(4, 4);
     l.sram = area(n * sram_size, 4);
     l.word3 = area(4, 4);
-    l.joypad1 = area(size_t(frames_per_block_), 1);
-    l.joypad2 = area(size_t(frames_per_block_), 1);
+    l.joypad1 = area(size_t(frames_per_block), 1);
+    l.joypad2 = area(size_t(frames_per_block), 1);
     l.size = round_up(at, 4);
+    return l;
 }
 
-Nes_Snapshot* Nes_Film::slot(int i) {
-    return reinterpret_cast<Nes_Snapshot*>(work_block + layout.headers) + i;
-}
-
-const Nes_Snapshot* Nes_Film::slot(int i) const {
-    return reinterpret_cast<const Nes_Snapshot*>(work_block + layout.headers) + i;
+Nes_Snapshot* Nes_Film::slot_in(uint8_t* block, const Layout& l, int i) {
+    return reinterpret_cast<Nes_Snapshot*>(block + l.headers) + i;
 }
 
 // Every slot's pointers lead to its element of each array. Done on every
 // open, so a header never points anywhere else whatever the block held.
-void Nes_Film::point_slots() {
-    for (int i = 0; i < slots_per_block; i++) point_slot(slot(i), work_block, i);
+void Nes_Film::point_slots(uint8_t* block, const Layout& l) {
+    for (int i = 0; i < slots_per_block; i++) point_slot(slot_in(block, l, i), block, l, i);
 }
 
-// Slot i's pointers into the arrays of a block laid out at base.
-void Nes_Film::point_slot(Nes_Snapshot* s, uint8_t* base, int i) const {
-    const Layout& l = layout;
-    s->cpu = reinterpret_cast<cpu_state_t*>(base + l.cpu) + i;
-    s->joypad = reinterpret_cast<pad_ports_t*>(base + l.joypad) + i;
-    s->apu = reinterpret_cast<apu_regs_t*>(base + l.apu) + i;
-    s->ppu = reinterpret_cast<ppu_regs_t*>(base + l.ppu) + i;
-    s->mapper = reinterpret_cast<mapper_regs_t*>(base + l.mapper) + i;
-    s->sprite_memory = base + l.sprite_memory + i * sprite_size;
-    s->ram = base + l.ram + i * ram_size;
-    s->nametable = base + l.nametable + i * nametable_size;
-    s->chr = base + l.chr + i * chr_size;
-    s->sram = base + l.sram + i * sram_size;
+// Slot i's pointers into the arrays of a block laid out by l at block.
+void Nes_Film::point_slot(Nes_Snapshot* s, uint8_t* block, const Layout& l, int i) {
+    s->cpu = reinterpret_cast<cpu_state_t*>(block + l.cpu) + i;
+    s->joypad = reinterpret_cast<pad_ports_t*>(block + l.joypad) + i;
+    s->apu = reinterpret_cast<apu_regs_t*>(block + l.apu) + i;
+    s->ppu = reinterpret_cast<ppu_regs_t*>(block + l.ppu) + i;
+    s->mapper = reinterpret_cast<mapper_regs_t*>(block + l.mapper) + i;
+    s->sprite_memory = block + l.sprite_memory + i * sprite_size;
+    s->ram = block + l.ram + i * ram_size;
+    s->nametable = block + l.nametable + i * nametable_size;
+    s->chr = block + l.chr + i * l.chr_room;
+    s->chr_capacity = int32_t(l.chr_room);
+    s->sram = block + l.sram + i * sram_size;
 }
 
 // Empty slots: cleared headers pointing into the arrays, whose bytes are
 // left as they are (a keyframe saved into a slot writes all it uses).
-void Nes_Film::set_up_empty_slots() {
-    const Layout& l = layout;
-    set_le32(work_block + 0, uint32_t(l.joypad1));
-    set_le32(work_block + 4, uint32_t(l.joypad2));
+void Nes_Film::set_up_empty_slots(uint8_t* block, const Layout& l) {
+    set_le32(block + 0, uint32_t(l.joypad1));
+    set_le32(block + 4, uint32_t(l.joypad2));
     for (int i = 0; i < slots_per_block; i++) {
-        Nes_Snapshot* s = new (slot(i)) Nes_Snapshot();
+        Nes_Snapshot* s = new (slot_in(block, l, i)) Nes_Snapshot();
         s->clear();
     }
-    point_slots();
-    set_le32(work_block + l.word1, 1);
-    set_le32(work_block + l.word2, 2);
-    set_le32(work_block + l.word3, 3);
+    point_slots(block, l);
+    set_le32(block + l.word1, 1);
+    set_le32(block + l.word2, 2);
+    set_le32(block + l.word3, 3);
 }
 
 uint8_t* Nes_Film::joypad_bytes(int stream) {
@@ -146,11 +143,87 @@ void Nes_Film::clear(int32_t period) {
     block_capacity = 0;
     store_from = 0;
     frames_per_block_ = slots_per_block * period;
-    compute_layout();
+    layout = layout_for(frames_per_block_, chr_capacity_);
     // Freed so that its size follows the new period.
     std::free(work_block);
     work_block = nullptr;
     work_size = 0;
+}
+
+emu_error_t Nes_Film::set_chr_capacity(int32_t bytes) {
+    bytes = Nes_Snapshot::chr_room_for(bytes);
+    if (bytes == chr_capacity_) return nullptr;
+    const Layout to = layout_for(frames_per_block_, bytes);
+    if (!work_block) {
+        chr_capacity_ = bytes;
+        layout = to;
+        return nullptr;
+    }
+
+    // Every stored block is decoded in the old layout, copied into the new
+    // one and stored again; the film changes only once all of them are.
+    flush();
+    struct Stored {
+        uint32_t* words;
+        size_t capacity;
+    };
+    uint8_t* fresh = static_cast<uint8_t*>(std::calloc(to.size, 1));
+    Stored* stored = static_cast<Stored*>(std::calloc(size_t(block_count_) + 1, sizeof(Stored)));
+    emu_error_t err = fresh && stored ? nullptr : err_out_of_memory;
+    // From here on the table's entries refer to the new buffer.
+    std::fill(hash_table, hash_table + compressor::hash_size, 0u);
+    for (int32_t i = 0; i < block_count_ && !err; i++) {
+        if (!blocks[i].stored) continue;
+        // Blocks stored with their joypad bytes alone stay so.
+        const bool full = blocks[i].stored[1] == 0;
+        open_block(i);
+        set_up_empty_slots(fresh, to);
+        if (full) {
+            for (int k = 0; k < slots_per_block; k++) slot_in(fresh, to, k)->copy_from(*slot(k));
+        }
+        std::memcpy(fresh + to.joypad1, work_block + layout.joypad1, size_t(frames_per_block_));
+        std::memcpy(fresh + to.joypad2, work_block + layout.joypad2, size_t(frames_per_block_));
+        const size_t offset = full ? 0 : to.joypad1;
+        const size_t words = (to.size - offset) / 4;
+        Stored& out = stored[i];
+        out.capacity = 8 + compressor::max_compressed_words(words) * 4;
+        out.words = static_cast<uint32_t*>(std::malloc(out.capacity));
+        if (!out.words) {
+            err = err_out_of_memory;
+            break;
+        }
+        const size_t length =
+            compressor::compress(hash_table, reinterpret_cast<const uint32_t*>(fresh),
+                                 uint32_t(offset / 4), uint32_t(words), out.words + 2);
+        out.words[0] = uint32_t(length);
+        out.words[1] = uint32_t(offset);
+        if (void* p = std::realloc(out.words, length + 8)) {
+            out.words = static_cast<uint32_t*>(p);
+            out.capacity = length + 8;
+        }
+    }
+    open_index_ = -1; // the working block is about to change
+    if (err) {
+        for (int32_t i = 0; stored && i < block_count_; i++) std::free(stored[i].words);
+        std::free(stored);
+        std::free(fresh);
+        std::fill(hash_table, hash_table + compressor::hash_size, 0u);
+        return err;
+    }
+    for (int32_t i = 0; i < block_count_; i++) {
+        if (!stored[i].words) continue;
+        std::free(blocks[i].stored);
+        blocks[i].stored = stored[i].words;
+        blocks[i].capacity = stored[i].capacity;
+    }
+    std::free(stored);
+    std::free(work_block);
+    work_block = fresh;
+    work_size = to.size;
+    if (store_from != 0) store_from = to.joypad1;
+    layout = to;
+    chr_capacity_ = bytes;
+    return nullptr;
 }
 
 void Nes_Film::free_block(int32_t i) {
@@ -342,7 +415,8 @@ int32_t Nes_Film::keyframe_frame(int32_t f) const {
 const uint8_t* Nes_Film::peek_block(int32_t i, Nes_Film_Scratch& scratch) const {
     if (i < 0 || i >= block_count_ || !work_block) return nullptr;
     if (i == open_index_) return work_block;
-    if (scratch.block == i) return scratch.bytes.data();
+    // Bytes of another layout (the film's CHR room changed) are decoded anew.
+    if (scratch.block == i && scratch.bytes.size() == work_size) return scratch.bytes.data();
     const uint32_t* stored = blocks[i].stored;
     if (!stored) return nullptr;
     const size_t offset = stored[1];
@@ -369,7 +443,7 @@ const Nes_Snapshot* Nes_Film::peek_keyframe(int32_t f, Nes_Film_Scratch& scratch
     auto* s = reinterpret_cast<Nes_Snapshot*>(scratch.bytes.data() + layout.headers) + i;
     // The stored header points where the working block lay when it was
     // stored; the copy's pieces are in the scratch space.
-    point_slot(s, scratch.bytes.data(), i);
+    point_slot(s, scratch.bytes.data(), layout, i);
     return s->frame == stored_slot_frame(d) ? s : nullptr;
 }
 

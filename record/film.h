@@ -6,7 +6,8 @@
 // block is open, uncompressed, in the working block; the others are kept
 // compressed with the word coder. A block's keyframe data lies array by array
 // (eight RAMs together, eight nametables together ...) so that the same piece
-// of consecutive keyframes lies within the coder's window.
+// of consecutive keyframes lies within the coder's window. Each keyframe has
+// room for as much CHR RAM as its owner says the loaded board has.
 #pragma once
 
 #include <cstddef>
@@ -45,9 +46,19 @@ public:
     Nes_Film(const Nes_Film&) = delete;
     Nes_Film& operator=(const Nes_Film&) = delete;
 
-    // Empties the film and sets the keyframe period (frames, at least 1).
+    // Empties the film and sets the keyframe period (frames, at least 1). The
+    // CHR capacity stays.
     void clear(int32_t period);
     void clear() { clear(period_); }
+
+    // Bytes of CHR RAM each keyframe has room for: the loaded board's (from
+    // 8 KB, the room most boards need, up to 32 KB, the most any has; the
+    // largest until the owner says). Blocks already stored are laid out
+    // anew, keyframes keeping their CHR RAM up to the new room; a film file
+    // read later has its CHR RAM cut to it. "Out of memory" leaves the film
+    // as it was.
+    emu_error_t set_chr_capacity(int32_t bytes);
+    int32_t chr_capacity() const { return chr_capacity_; }
 
     // Appends frame f with joypad word (joypad 2 * 256 + joypad 1). Recording
     // at a frame inside the range cuts off everything after it; at a frame
@@ -149,6 +160,7 @@ private:
     int32_t period_ = default_period;
     int32_t frames_per_block_ = slots_per_block * default_period;
     int32_t base_ = 0;
+    int32_t chr_capacity_ = 32768;
 
     Block_Entry* blocks = nullptr;
     int32_t block_count_ = 0;
@@ -161,23 +173,28 @@ private:
     size_t store_from = 0;
     uint32_t* hash_table = nullptr;
 
-    // Byte offsets of the working block's regions (they follow the period).
+    // Byte offsets of the working block's regions (they follow the period
+    // and the CHR capacity), and each slot's CHR room.
     struct Layout {
         size_t headers, cpu, joypad, apu, ppu, mapper, sprite_memory, ram, nametable;
         size_t word1, chr, word2, sram, word3, joypad1, joypad2, size;
+        size_t chr_room;
     };
     Layout layout{};
-    void compute_layout();
+    static Layout layout_for(int32_t frames_per_block, int32_t chr_capacity);
+    static Nes_Snapshot* slot_in(uint8_t* block, const Layout& l, int i);
+    static void set_up_empty_slots(uint8_t* block, const Layout& l);
+    static void point_slots(uint8_t* block, const Layout& l);
+    static void point_slot(Nes_Snapshot* s, uint8_t* block, const Layout& l, int i);
 
     void flush();
     void discard_open_block();
     void free_block(int32_t i);
-    void set_up_empty_slots();
-    void point_slots();
-    void point_slot(Nes_Snapshot* s, uint8_t* base, int i) const;
+    void set_up_empty_slots() { set_up_empty_slots(work_block, layout); }
+    void point_slots() { point_slots(work_block, layout); }
+    Nes_Snapshot* slot(int i) { return slot_in(work_block, layout, i); }
+    const Nes_Snapshot* slot(int i) const { return slot_in(work_block, layout, i); }
     const uint8_t* peek_block(int32_t i, Nes_Film_Scratch& scratch) const;
-    Nes_Snapshot* slot(int i);
-    const Nes_Snapshot* slot(int i) const;
     int32_t stored_slot_frame(int32_t d) const;
     int32_t find_keyframe_slot(int32_t f) const;
     int32_t block_of(int32_t f) const;

@@ -14,14 +14,24 @@ Nes_Recorder::Nes_Recorder() {
 
 Nes_Recorder::~Nes_Recorder() {
     std::free(reverse_frames);
+    std::free(recent_chr);
+    std::free(recent_parts);
     delete[] recent;
 }
 
 emu_error_t Nes_Recorder::init() {
     if (emu_error_t err = Nes_Emu::init()) return err;
     if (!recent) {
-        recent = new (std::nothrow) Nes_Free_Snapshot[recent_count];
+        recent = new (std::nothrow) Nes_Snapshot[recent_count];
         if (!recent) return err_out_of_memory;
+    }
+    if (!recent_parts) {
+        recent_parts =
+            static_cast<Nes_Snapshot_Parts*>(std::calloc(recent_count, sizeof(Nes_Snapshot_Parts)));
+        if (!recent_parts) return err_out_of_memory;
+    }
+    if (!recent_chr) {
+        if (emu_error_t err = size_ring(Nes_Snapshot::chr_common)) return err;
     }
     if (!reverse_frames) {
         reverse_frames =
@@ -36,9 +46,46 @@ emu_error_t Nes_Recorder::init() {
 
 size_t Nes_Recorder::memory_used() const {
     size_t total = 0;
-    if (recent) total += recent_count * sizeof(Nes_Free_Snapshot);
+    if (recent) total += recent_count * sizeof(Nes_Snapshot);
+    if (recent_parts) total += recent_count * sizeof(Nes_Snapshot_Parts);
+    if (recent_chr) total += recent_count * size_t(recent_chr_room);
     if (reverse_frames) total += reverse_count * sizeof(reverse_frame_t);
     return total;
+}
+
+// CHR RAM room for the loaded board's snapshots; the common 8 KB without one.
+int32_t Nes_Recorder::chr_room() const {
+    if (!cartridge_loaded()) return Nes_Snapshot::chr_common;
+    return Nes_Snapshot::chr_room_for(machine().ppu().chr_state_size());
+}
+
+// Made once per board: the ring's CHR RAM, every entry emptied.
+emu_error_t Nes_Recorder::size_ring(int32_t room) {
+    if (!recent || !recent_parts) return err_out_of_memory;
+    if (recent_chr && room == recent_chr_room) return nullptr;
+    uint8_t* chr = static_cast<uint8_t*>(std::calloc(recent_count, size_t(room)));
+    if (!chr) return err_out_of_memory;
+    std::free(recent_chr);
+    recent_chr = chr;
+    recent_chr_room = room;
+    for (int i = 0; i < recent_count; i++) {
+        recent[i].point_to(recent_parts[i], recent_chr + size_t(i) * size_t(room), room);
+        recent[i].clear();
+    }
+    return nullptr;
+}
+
+emu_error_t Nes_Recorder::board_loaded() {
+    // The reset that follows clears the history anyway; emptied first, the
+    // film takes its new layout without laying out any blocks again.
+    const int32_t room = chr_room();
+    if (emu_error_t err = size_ring(room)) return err;
+    if (film_) {
+        film_->clear(film_->period());
+        if (emu_error_t err = film_->set_chr_capacity(room)) return err;
+    }
+    clear_recent();
+    return nullptr;
 }
 
 // Frames 120k .. 120k + 59 use records 0 .. 59 and the next 60 frames use them
@@ -274,6 +321,9 @@ void Nes_Recorder::seek(int32_t a) {
 void Nes_Recorder::attach_film(Nes_Film* film, int32_t a) {
     film_ = film;
     clear_recent();
+    // A film from another board keeps its keyframes, with the CHR RAM this
+    // board can hold.
+    if (film_ && cartridge_loaded()) film_->set_chr_capacity(chr_room());
     if (film_empty() || !reverse_frames) return;
     a = film_->clamp(a);
     tell_ = a;

@@ -11,8 +11,8 @@
 #include "core/nes_emu.h"
 
 class Nes_Film;
-class Nes_Free_Snapshot;
 class Nes_Snapshot;
+struct Nes_Snapshot_Parts;
 
 class Nes_Recorder : public Nes_Emu {
 public:
@@ -46,8 +46,13 @@ public:
     void reset(bool full_reset = true, bool erase_battery_ram = false) override;
     emu_error_t init() override;
     void snapshot_loaded(const Nes_Snapshot& snapshot) override;
+    // Gives the ring and the film the CHR RAM room the board's snapshots
+    // need. "Out of memory".
+    emu_error_t board_loaded() override;
 
-    // Attaches a film (not owned) and goes to frame `frame` of it.
+    // Attaches a film (not owned) and goes to frame `frame` of it. With a
+    // cartridge loaded, the film's keyframes get the room the board needs
+    // (if memory for that runs out, they keep the room they had).
     void attach_film(Nes_Film* film, int32_t frame);
     Nes_Film* film() const { return film_; }
 
@@ -81,7 +86,12 @@ public:
 
 private:
     Nes_Film* film_ = nullptr;
-    Nes_Free_Snapshot* recent = nullptr; // recent_count entries
+    // The ring: recent_count headers, each pointing at its parts and at
+    // recent_chr_room bytes of CHR RAM, as much as the board needs.
+    Nes_Snapshot* recent = nullptr;
+    Nes_Snapshot_Parts* recent_parts = nullptr;
+    uint8_t* recent_chr = nullptr;
+    int32_t recent_chr_room = 0;
     reverse_frame_t* reverse_frames = nullptr;
     int32_t tell_ = 0;
     bool reversing_ = false;
@@ -93,6 +103,8 @@ private:
     void show(int index);
     bool film_empty() const;
 
+    int32_t chr_room() const;
+    emu_error_t size_ring(int32_t room);
     void clear_recent();
     void emulate_recent(int joypads);
     void emulate_played(int joypads);

@@ -45,17 +45,20 @@ void fill_keyframe(Nes_Snapshot* s, int32_t f) {
         s->sprite_memory[i] = byte_for(f, i, 5);
     s->nametable_size = Nes_Snapshot::nametable_max;
     for (size_t i = 0; i < Nes_Snapshot::nametable_max; i++) s->nametable[i] = byte_for(f, i, 6);
-    s->chr_size = Nes_Snapshot::chr_max;
-    for (size_t i = 0; i < Nes_Snapshot::chr_max; i++) s->chr[i] = byte_for(f, i, 7);
+    s->chr_size = s->chr_capacity;
+    for (size_t i = 0; i < size_t(s->chr_capacity); i++) s->chr[i] = byte_for(f, i, 7);
     s->sram_size = Nes_Snapshot::sram_max;
     for (size_t i = 0; i < Nes_Snapshot::sram_max; i++) s->sram[i] = byte_for(f, i / 256, 8);
 }
 
-::testing::AssertionResult keyframe_intact(const Nes_Snapshot* s, int32_t f) {
+// chr: the CHR RAM bytes the keyframe still holds (-1: all its room); its
+// room past them must be zero.
+::testing::AssertionResult keyframe_intact(const Nes_Snapshot* s, int32_t f, int32_t chr = -1) {
     if (!s) return ::testing::AssertionFailure() << "no keyframe";
     if (s->frame != f) return ::testing::AssertionFailure() << "frame " << s->frame;
+    if (chr < 0) chr = s->chr_capacity;
     if (s->timestamp != uint32_t(f & 0xFFFF) || !s->has_ram || !s->has_mapper ||
-        s->nametable_size != 4096 || s->chr_size != Nes_Snapshot::chr_max || s->sram_size != 8192)
+        s->nametable_size != 4096 || s->chr_size != chr || s->sram_size != 8192)
         return ::testing::AssertionFailure() << "header of " << f;
     if (s->cpu->pc != uint32_t(0x8000 + f % 0x8000) || s->cpu->a != uint8_t(f) ||
         s->joypad->shift[0] != uint32_t(f) || s->mapper->count != 16)
@@ -71,9 +74,10 @@ void fill_keyframe(Nes_Snapshot* s, int32_t f) {
         !area_ok(s->ram, Nes_Snapshot::ram_size, 4, 64) ||
         !area_ok(s->sprite_memory, Nes_Snapshot::sprite_memory_size, 5, 1) ||
         !area_ok(s->nametable, Nes_Snapshot::nametable_max, 6, 1) ||
-        !area_ok(s->chr, Nes_Snapshot::chr_max, 7, 1) ||
-        !area_ok(s->sram, Nes_Snapshot::sram_max, 8, 256))
+        !area_ok(s->chr, size_t(chr), 7, 1) || !area_ok(s->sram, Nes_Snapshot::sram_max, 8, 256))
         return ::testing::AssertionFailure() << "data of " << f;
+    if (std::any_of(s->chr + chr, s->chr + s->chr_capacity, [](uint8_t b) { return b != 0; }))
+        return ::testing::AssertionFailure() << "CHR room past the CHR RAM of " << f;
     return ::testing::AssertionSuccess();
 }
 
@@ -399,7 +403,7 @@ TEST(FilmBlocks, SlotsOwnSeparateAreasOfTheWorkingBlock) {
         ranges.push_back({s->sram, Nes_Snapshot::sram_max});
         ranges.push_back({s->sprite_memory, Nes_Snapshot::sprite_memory_size});
         ranges.push_back({s->nametable, Nes_Snapshot::nametable_max});
-        ranges.push_back({s->chr, Nes_Snapshot::chr_max});
+        ranges.push_back({s->chr, size_t(s->chr_capacity)});
     }
     ranges.push_back({film.joypad_bytes(0), size_t(film.frames_per_block())});
     ranges.push_back({film.joypad_bytes(1), size_t(film.frames_per_block())});
@@ -478,6 +482,82 @@ TEST(FilmMemory, StoredBlocksAreSmallAndClearFreesThem) {
     film.clear(1800);
     EXPECT_EQ(film.memory_used(), 16384u) << "only the coder's table is kept";
     EXPECT_EQ(film.block_count(), 0);
+}
+
+// The CHR room follows the loaded board. Changing it lays every stored block
+// out anew: keyframes keep their state, CHR RAM up to the new room, and the
+// joypad bytes stay; blocks holding joypad bytes alone stay so.
+TEST(FilmChrRoom, NewRoomKeepsKeyframesAndJoypads) {
+    constexpr int32_t small = Nes_Snapshot::chr_common, large = Nes_Snapshot::chr_max;
+    Nes_Film film;
+    film.clear(1800);
+    EXPECT_EQ(film.chr_capacity(), large) << "the most any board needs, until told";
+    const std::vector<int32_t> keyframes = record(film, 0, 2 * 14400 + 100);
+    ASSERT_EQ(keyframes.size(), 17u);
+    const size_t large_work = film.work_block_size();
+    const size_t large_used = film.memory_used();
+
+    auto check = [&](int32_t chr) {
+        for (int32_t f : keyframes) {
+            SCOPED_TRACE(f);
+            EXPECT_TRUE(keyframe_intact(film.find_snapshot(f + 1799), f, chr));
+        }
+        for (int32_t f = 0; f < film.end(); f += 37)
+            ASSERT_EQ(film.joypad_at(f), joypad_for(f)) << f;
+    };
+    ASSERT_EQ(film.set_chr_capacity(small), nullptr);
+    EXPECT_EQ(film.chr_capacity(), small);
+    EXPECT_EQ(large_work - film.work_block_size(), size_t(8 * (large - small)));
+    EXPECT_LT(film.memory_used(), large_used);
+    check(small);
+
+    ASSERT_EQ(film.set_chr_capacity(large), nullptr);
+    EXPECT_EQ(film.work_block_size(), large_work);
+    check(small);
+    // Recording goes on in the new layout.
+    const std::vector<int32_t> later = record(film, film.end(), film.end() + 3600);
+    ASSERT_FALSE(later.empty());
+    for (int32_t f : later) EXPECT_TRUE(keyframe_intact(film.find_snapshot(f), f)) << f;
+
+    // The film reader's joypad-only blocks.
+    Nes_Film read;
+    read.clear(1800);
+    ASSERT_EQ(read.prepare_range(0, 20000), nullptr);
+    read.set_joypad_only(true);
+    for (int32_t b = 0; b < 2; b++) {
+        ASSERT_NE(read.edit_block(b), nullptr);
+        for (int i = 0; i < 14400; i++) read.joypad_bytes(0)[i] = uint8_t(i + b);
+    }
+    read.set_joypad_only(false);
+    fill_keyframe(read.edit_snapshot_slot(0), 0);
+    const size_t used = read.memory_used();
+    ASSERT_EQ(read.set_chr_capacity(small), nullptr);
+    EXPECT_TRUE(keyframe_intact(read.find_snapshot(100), 0, small));
+    EXPECT_EQ(read.joypad_at(14400 + 5000), uint8_t(5000 + 1));
+    EXPECT_EQ(frame_of(read.snapshot_slot(14400 + 1800)), empty_slot);
+    EXPECT_LT(read.memory_used(), used) << "no keyframe arrays stored for joypad-only blocks";
+}
+
+// An empty film takes the room without work; requests become whole
+// kilobytes between the common 8 KB and 32 KB.
+TEST(FilmChrRoom, EmptyFilmTakesTheRoom) {
+    struct Case {
+        int32_t asked, room;
+    } cases[] = {{0, 8192}, {8192, 8192}, {13000, 13312}, {16384, 16384}, {90000, 32768}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        Nes_Film film;
+        film.clear(1800);
+        ASSERT_EQ(film.set_chr_capacity(c.asked), nullptr);
+        EXPECT_EQ(film.chr_capacity(), c.room);
+        film.clear(600);
+        EXPECT_EQ(film.chr_capacity(), c.room) << "kept through clear";
+        record(film, 0, 10);
+        const Nes_Snapshot* k = film.find_snapshot(5);
+        ASSERT_NE(k, nullptr);
+        EXPECT_EQ(k->chr_capacity, c.room);
+        EXPECT_TRUE(keyframe_intact(k, 0));
+    }
 }
 
 TEST(FilmMemory, PeriodSetsTheBlockSize) {

@@ -645,3 +645,20 @@ TEST_F(Frame_Test, FilesOfAnotherGameAreRefusedAndTheBatteryFileKeepsThisGame) {
     ASSERT_EQ(battery.read(saved.data(), 8192), nullptr);
     EXPECT_EQ(saved, std::vector<uint8_t>(8192, 0xAA));
 }
+
+namespace {
+
+// Any byte but 0 turns the effects on: the output opens in stereo.
+TEST_F(Frame_Test, EffectsByteOtherThanOneStillMeansOn) {
+    sound_settings_t s;
+    s.effects = 7;
+    ASSERT_EQ(write_sound_settings(config(""), s), nullptr);
+    Frame_Rig again;
+    ASSERT_EQ(again.start(dir / "config"), nullptr);
+    again.frame.open_cartridge(game);
+    again.ticks(2);
+    ASSERT_FALSE(again.outputs.empty());
+    EXPECT_EQ(again.outputs.back()->channels, 2);
+}
+
+} // namespace

@@ -500,6 +500,30 @@ TEST_F(PictureUnit, ShortChrRecordLeavesTheRestZero) {
     for (int32_t i = 0x2000; i < 0x8000; i += 0x3FF) ASSERT_EQ(ppu.chr_ram[i], 0) << i;
 }
 
+// A snapshot with less room than the board's CHR RAM keeps what fits; one
+// whose size claims more than its room is restored from the room alone. The
+// room lies on the heap by itself, so that a byte past it is caught by the
+// sanitizer build.
+TEST_F(PictureUnit, ChrRamBeyondTheSnapshotsRoom) {
+    ASSERT_EQ(ppu.load_chr(nullptr, 0, 0x8000), nullptr);
+    ppu.reset(true);
+    for (int32_t i = 0; i < 0x8000; i++) ppu.chr_ram[i] = uint8_t(i * 7 >> 3);
+    Nes_Snapshot_Parts parts{};
+    std::vector<uint8_t> room(Nes_Snapshot::chr_common, 0xEE);
+    Nes_Snapshot snap;
+    snap.point_to(parts, room.data(), int32_t(room.size()));
+    snap.clear();
+    ppu.save_state(&snap);
+    ASSERT_EQ(snap.chr_size, 0x2000);
+    EXPECT_EQ(std::memcmp(room.data(), ppu.chr_ram, room.size()), 0);
+
+    snap.chr_size = 0x8000;
+    std::memset(ppu.chr_ram, 0x55, 0x8000);
+    ppu.load_state(snap);
+    EXPECT_EQ(std::memcmp(ppu.chr_ram, room.data(), room.size()), 0);
+    for (int32_t i = 0x2000; i < 0x8000; i += 0x3FF) ASSERT_EQ(ppu.chr_ram[i], 0) << i;
+}
+
 // A board can cut pattern memory off: the slots read $FF, whatever lies
 // below, and writes through them are lost.
 TEST_F(PictureUnit, BlankedSlotsReadFFAndDropWrites) {

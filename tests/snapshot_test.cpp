@@ -1,5 +1,6 @@
 #include "io/snapshot.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -273,6 +274,82 @@ TEST(Snapshot, SizesAreLimitedWhenRead) {
         Nes_Free_Snapshot t;
         ASSERT_EQ(read_group(again, t), nullptr);
         EXPECT_EQ(c.field ? t.*c.field : int32_t(t.mapper->count), c.expected);
+    }
+}
+
+// A header pointing at 8 KB of CHR room, what a store of snapshots gives
+// each for an ordinary board. The room lies on the heap by itself, so that a
+// byte past it is caught by the sanitizer build.
+struct Small_Room {
+    Nes_Snapshot_Parts parts{};
+    bytes chr = bytes(Nes_Snapshot::chr_common);
+    Nes_Snapshot s;
+    Small_Room() {
+        s.point_to(parts, chr.data(), int32_t(chr.size()));
+        s.clear();
+    }
+};
+
+// CHR RAM of a larger board is cut to the room wherever it comes in: from a
+// file, from another snapshot and into a file.
+TEST(Snapshot, ChrRoomLimitsWhatComesIn) {
+    constexpr int32_t room = Nes_Snapshot::chr_common;
+    for (int32_t n : {40000, 32768, 8192, 4096}) {
+        SCOPED_TRACE(n);
+        bytes block = bytes(size_t(n));
+        fill(block.data(), block.size(), 31);
+        bytes file = group_of([&](Nes_File_Writer& out) {
+            put(out, "CHRR", block);
+            put(out, "CTRL", bytes(12, 3));
+        });
+        Small_Room r;
+        std::fill(r.chr.begin(), r.chr.end(), 0x77);
+        ASSERT_EQ(read_group(file, r.s), nullptr);
+        const size_t kept = size_t(std::min(n, room));
+        EXPECT_EQ(r.s.chr_size, int32_t(kept));
+        EXPECT_EQ(range(r.chr.data(), kept), range(block.data(), kept));
+        EXPECT_EQ(bytes(r.chr.begin() + long(kept), r.chr.end()), bytes(room - kept, 0))
+            << "the rest of the room is cleared";
+        EXPECT_TRUE(r.s.has_joypad) << "the block after it is read";
+    }
+
+    Nes_Free_Snapshot big;
+    fill_snapshot(big);
+    big.chr_size = Nes_Snapshot::chr_max;
+    Small_Room r;
+    r.s.copy_from(big);
+    EXPECT_EQ(r.s.chr_size, room);
+    EXPECT_EQ(range(r.chr.data(), room), range(big.chr, room));
+    EXPECT_EQ(range(r.s.ram, 2048), range(big.ram, 2048));
+    EXPECT_EQ(r.s.chr_capacity, room) << "the room belongs to the storage, not the state";
+
+    // Back into a snapshot with more room: what lies past the copy is cleared.
+    Nes_Free_Snapshot back;
+    fill(back.chr, Nes_Snapshot::chr_max, 99);
+    back.copy_from(r.s);
+    EXPECT_EQ(back.chr_size, room);
+    EXPECT_EQ(range(back.chr, room), range(big.chr, room));
+    EXPECT_EQ(range(back.chr + room, Nes_Snapshot::chr_max - room),
+              bytes(Nes_Snapshot::chr_max - room, 0));
+
+    // A size that claims more than the room holds writes only the room.
+    r.s.chr_size = Nes_Snapshot::chr_max;
+    Nes_Free_Snapshot read_back;
+    ASSERT_EQ(read_group(write_group(r.s), read_back), nullptr);
+    EXPECT_EQ(read_back.chr_size, room);
+    EXPECT_EQ(range(read_back.chr, room), range(big.chr, room));
+}
+
+// Stores give room in whole kilobytes, from the common 8 KB to the most any
+// board has.
+TEST(Snapshot, ChrRoomForABoard) {
+    struct Case {
+        int32_t chr_size, room;
+    } cases[] = {{0, 8192},      {-5, 8192},     {1, 8192},      {8192, 8192},
+                 {13000, 13312}, {16384, 16384}, {32768, 32768}, {40000, 32768}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chr_size);
+        EXPECT_EQ(Nes_Snapshot::chr_room_for(c.chr_size), c.room);
     }
 }
 

@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // The program keeps the normal priority: a higher one needs privileges,
+    // and the sound queue keeps the pace well ahead of playback anyway.
     main_window_qt window;
     if (emu_error_t err = window.start()) {
         QMessageBox::critical(nullptr, QString::fromUtf8(text_error), QString::fromUtf8(err));
