@@ -49,15 +49,16 @@ emu_error_t grow_image(std::vector<uint8_t>& image, size_t needed) {
 }
 
 // Reads everything left in the reader. Its remain() is only a hint for the
-// first allocation: a gzip trailer can claim any size.
+// first allocation, and trusted only up to 256 KB: a gzip trailer can claim any
+// size, and a few bytes claiming 16 MB would have every load clear that much.
+// Larger images grow by doubling.
 emu_error_t read_whole(Data_Reader& in, std::vector<uint8_t>& image) {
     image.clear();
     size_t hint = size_t(std::clamp<int32_t>(in.remain(), 0, Nes_Cartridge::max_image_size));
     size_t used = 0;
     // One byte more than the hint, so that an honest size needs no second
     // allocation to see the end.
-    size_t first =
-        std::min(std::max<size_t>(hint + 1, 64 * 1024), size_t(Nes_Cartridge::max_image_size));
+    size_t first = std::clamp<size_t>(hint + 1, 64 * 1024, 256 * 1024);
     if (emu_error_t err = grow_image(image, first)) return err;
     for (;;) {
         if (used == image.size()) {

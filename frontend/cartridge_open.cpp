@@ -89,6 +89,10 @@ const header_correction_t* find_header_correction(uint32_t crc) {
     return nullptr;
 }
 
+std::span<const header_correction_t> header_corrections() {
+    return corrections;
+}
+
 void apply_header_correction(const header_correction_t& row, Nes_Cartridge* cart) {
     uint32_t flags = cart->flags();
     if (row.mapper >= 0) {
@@ -119,7 +123,10 @@ emu_error_t open_cartridge_file(const std::string& path, Nes_Cartridge* cart, op
     emu_error_t err = patch.open(game->folder + game->name + ".ips")
                           ? cart->read_image(rom)
                           : cart->read_patched_image(rom, patch);
-    if (err) return err;
+    if (err) {
+        cart->clear(); // not the part of an image read before the error
+        return err;
+    }
 
     game->crc = cartridge_crc(*cart);
     if (battery_listed(game->crc)) cart->set_flags(cart->flags() | Nes_Cartridge::flag_battery);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "core/nes_types.h"
@@ -29,6 +30,8 @@ struct header_correction_t {
 };
 // The row for crc, or null.
 const header_correction_t* find_header_correction(uint32_t crc);
+// Every row, for the fuzz target that applies them to images of its own.
+std::span<const header_correction_t> header_corrections();
 // Applies a row's mapper, then its mirroring correction to the image.
 void apply_header_correction(const header_correction_t& row, Nes_Cartridge* cart);
 
@@ -40,6 +43,6 @@ struct opened_game_t {
 
 // Reads path (patched by folder + name + ".ips" when that opens as a
 // regular file) into cart, then sets the battery flag of listed images and
-// applies the header corrections. cart is cleared first. The reader's, the
-// patch's or the image's error.
+// applies the header corrections. The reader's, the patch's or the image's
+// error, with cart left empty.
 emu_error_t open_cartridge_file(const std::string& path, Nes_Cartridge* cart, opened_game_t* game);

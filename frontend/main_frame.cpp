@@ -439,10 +439,15 @@ void Main_Frame::open_cartridge(const std::string& path) {
     std::fill(std::begin(quick_slots), std::end(quick_slots), -1);
     recorder_.close();
     cartridge_.clear();
+    // The history goes with its game, even when no other game takes its place.
+    film_.clear(keyframe_period);
 
     opened_game_t game;
     if (emu_error_t err = open_cartridge_file(path, &cartridge_, &game)) return show_error(err);
-    if (emu_error_t err = recorder_.load_cartridge(&cartridge_)) return show_error(err);
+    if (emu_error_t err = recorder_.load_cartridge(&cartridge_)) {
+        cartridge_.clear(); // an image of an unknown board is not kept either
+        return show_error(err);
+    }
     game_ = game;
     // Films and snapshots saved from now on name this cartridge.
     film_.cartridge_crc = game_.crc;

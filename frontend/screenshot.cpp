@@ -1,17 +1,16 @@
 #include "frontend/screenshot.h"
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "core/composite_filter.h"
 #include "core/nes_emu.h"
+#include "io/file_io.h"
 
 const char err_no_picture[] = "No picture to save";
 
@@ -24,34 +23,40 @@ bool valid_size(int width, int height) {
     return width > 0 && height > 0 && width <= max_side && height <= max_side;
 }
 
-// Writes into a temporary file beside the target and renames it over the
-// target, so that a failure never leaves a truncated picture where an older
-// one was.
+// Encodes the picture in memory, then saves it the way every user file is
+// saved, so that a failure never leaves a truncated picture where an older
+// one was. Readable by all: whoever views the picture may be another user.
 emu_error_t write_rgb_file(const char* path, const uint8_t* rgb, int width, int height) {
-    std::string temp = std::string(path) + ".XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) return err_open_write_error;
-    fchmod(fd, 0644); // mkstemp's 0600 would surprise whoever views the picture
-    FILE* file = fdopen(fd, "wb");
-    if (!file) {
-        close(fd);
-        unlink(temp.c_str());
-        return err_open_write_error;
-    }
-
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
     image.width = png_uint_32(width);
     image.height = png_uint_32(height);
     image.format = PNG_FORMAT_RGB;
-    bool ok = png_image_write_to_stdio(&image, file, 0, rgb, width * 3, nullptr) != 0;
+    // Room for the pixels stored as they are, which deflate never much exceeds;
+    // libpng says how much more it needs if it does.
+    std::vector<uint8_t> png;
+    png_alloc_size_t size = size_t(width) * height * 3 + size_t(height) + 64 * 1024;
+    for (int attempt = 0; attempt < 2; attempt++) {
+        try {
+            png.resize(size);
+        } catch (const std::bad_alloc&) {
+            png_image_free(&image);
+            return err_out_of_memory;
+        }
+        const png_alloc_size_t room = size;
+        if (png_image_write_to_memory(&image, png.data(), &size, 0, rgb, width * 3, nullptr)) {
+            png.resize(size);
+            break;
+        }
+        png.clear();
+        if (size <= room) break; // failed for another reason than room
+    }
     png_image_free(&image);
-    if (std::fflush(file) != 0) ok = false;
-    if (std::fclose(file) != 0) ok = false;
-    if (ok && std::rename(temp.c_str(), path) == 0) return nullptr;
-    unlink(temp.c_str());
-    return err_write_error;
+    if (png.empty()) return err_write_error;
+    return write_file_safely(
+        path, false, [&](Data_Writer& out) { return out.write(png.data(), int32_t(png.size())); },
+        0644);
 }
 
 } // namespace

@@ -11,7 +11,7 @@ out=fuzz/corpus
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-for name in cartridge snapshot keyframe film; do
+for name in cartridge snapshot keyframe film open_rules; do
     rm -rf "${out:?}/$name"
     mkdir -p "$out/$name"
 done
@@ -33,6 +33,31 @@ size=$(stat -c %s "$work/patch")
     printf "\\x$(printf %02x $((size >> 8)))\\x$(printf %02x $((size & 255)))"
     cat "$work/patch" "$carts/spine.nes"
 } >"$out/cartridge/spine_patched"
+
+# The Open rules target: a flags byte (1: a patch follows, 2: the image is a
+# .nes.gz), the patch's length in two bytes, a header correction row (0: none,
+# else the row's index + 1), the patch, the image.
+open_rules() { # NAME FLAGS ROW PATCH_FILE IMAGE_FILE
+    local n=0
+    [ -n "$4" ] && n=$(stat -c %s "$4")
+    {
+        printf "\\x$(printf %02x "$2")\\x$(printf %02x $((n >> 8)))\\x$(printf %02x $((n & 255)))"
+        printf "\\x$(printf %02x "$3")"
+        [ -n "$4" ] && cat "$4"
+        cat "$5"
+    } >"$out/open_rules/$1"
+}
+gzip -9n <"$carts/demo.nes" >"$work/demo.nes.gz"
+gzip -9n <"$work/patch" >"$work/patch.gz"
+open_rules demo 0 0 "" "$carts/demo.nes"
+open_rules demo_gzip 2 0 "" "$work/demo.nes.gz"
+open_rules spine_patched 1 0 "$work/patch" "$carts/spine.nes"
+open_rules demo_gzip_patched 3 0 "$work/patch.gz" "$work/demo.nes.gz"
+# Corrected to mapper 0, horizontal (the first row), to mapper 51 without
+# its CHR ROM, and to four-screen MMC3.
+open_rules demo_as_nrom 0 1 "" "$carts/demo.nes"
+open_rules demo_as_51 0 88 "" "$carts/demo.nes"
+open_rules cprom_four_screen 0 56 "" "$carts/cprom_board.nes"
 
 # Films and snapshot files as the runner saves them, unpacked: the targets
 # read the bytes themselves, not gzip.

@@ -41,11 +41,11 @@ uint32_t random_word() {
     return device();
 }
 
-// Creates a new temporary file in the folder of target, readable and writable
-// by the owner only. O_EXCL with a random name never opens a file that someone
+// Creates a new temporary file in the folder of target with mode (0600 for
+// everything but screenshots). O_EXCL with a random name never opens a file that someone
 // else made (or a symlink planted there); the later rename replaces whatever
 // sits at target instead of writing through it.
-int create_temp_beside(const std::string& target, std::string* temp) {
+int create_temp_beside(const std::string& target, int mode, std::string* temp) {
     if (target.empty() || target.back() == '/') return -1;
     size_t slash = target.rfind('/');
     std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
@@ -56,7 +56,8 @@ int create_temp_beside(const std::string& target, std::string* temp) {
         char suffix[16];
         std::snprintf(suffix, sizeof suffix, ".%08x.tmp", unsigned(random_word()));
         std::string name = folder + "." + base + suffix;
-        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                        mode_t(mode));
         if (fd >= 0) {
             *temp = name;
             return fd;
@@ -114,12 +115,12 @@ Std_File_Writer_u::~Std_File_Writer_u() {
     abandon();
 }
 
-emu_error_t Std_File_Writer_u::open(const char* path) {
+emu_error_t Std_File_Writer_u::open(const char* path, int mode) {
     abandon();
     if (!path) return err_open_write_error;
     std::string target = path;
     std::string temp;
-    int fd = create_temp_beside(target, &temp);
+    int fd = create_temp_beside(target, mode, &temp);
     if (fd < 0) return err_open_write_error;
     file_ = fdopen(fd, "wb");
     if (!file_) {
@@ -240,18 +241,18 @@ void Gzip_File_Writer_u::make_mode(int level, char mode[4]) {
     mode[3] = 0;
 }
 
-emu_error_t Gzip_File_Writer_u::open(const char* path, int level) {
+emu_error_t Gzip_File_Writer_u::open(const char* path, int level, int mode) {
     abandon();
     if (!path) return err_open_write_error;
     std::string target = path;
     std::string temp;
-    int fd = create_temp_beside(target, &temp);
+    int fd = create_temp_beside(target, mode, &temp);
     if (fd < 0) return err_open_write_error;
     // zlib closes the descriptor it is given; ours stays open for the sync.
     int gz_fd = dup(fd);
-    char mode[4];
-    make_mode(level, mode);
-    gzFile file = gz_fd < 0 ? nullptr : gzdopen(gz_fd, mode);
+    char zlib_mode[4];
+    make_mode(level, zlib_mode);
+    gzFile file = gz_fd < 0 ? nullptr : gzdopen(gz_fd, zlib_mode);
     if (!file) {
         if (gz_fd >= 0) ::close(gz_fd);
         ::close(fd);
@@ -297,10 +298,10 @@ void Gzip_File_Writer_u::abandon() {
 // write_file_safely
 
 emu_error_t write_file_safely(const char* path, bool gzip,
-                              const std::function<emu_error_t(Data_Writer&)>& fill) {
+                              const std::function<emu_error_t(Data_Writer&)>& fill, int mode) {
     if (gzip) {
         Gzip_File_Writer_u out;
-        if (emu_error_t err = out.open(path)) return err;
+        if (emu_error_t err = out.open(path, -1, mode)) return err;
         if (emu_error_t err = fill(out)) {
             out.abandon();
             return err;
@@ -308,7 +309,7 @@ emu_error_t write_file_safely(const char* path, bool gzip,
         return out.close();
     }
     Std_File_Writer_u out;
-    if (emu_error_t err = out.open(path)) return err;
+    if (emu_error_t err = out.open(path, mode)) return err;
     if (emu_error_t err = fill(out)) {
         out.abandon();
         return err;

@@ -20,6 +20,10 @@
 
 typedef struct gzFile_s* gzFile;
 
+// What the writers create their files with: the player's saves and settings
+// are the player's alone.
+constexpr int private_file_mode = 0600;
+
 // Opens stdio streams for reading.
 class Std_File_Reader_u : public Std_File_Reader {
 public:
@@ -35,8 +39,11 @@ public:
     ~Std_File_Writer_u() override;
 
     // "Couldn't open file for writing" when no temporary file can be made.
-    emu_error_t open(const char* path);
-    emu_error_t open(const std::string& path) { return open(path.c_str()); }
+    // The new file gets mode (less the umask): the owner's alone by default.
+    emu_error_t open(const char* path, int mode = private_file_mode);
+    emu_error_t open(const std::string& path, int mode = private_file_mode) {
+        return open(path.c_str(), mode);
+    }
 
     // Flushes, syncs and renames over the target; "Couldn't write to file"
     // when any step fails, in which case the old file is kept.
@@ -83,10 +90,13 @@ public:
     Gzip_File_Writer_u() = default;
     ~Gzip_File_Writer_u() override;
 
-    // level 0-9, or negative for zlib's default. "Couldn't open file for
-    // writing" when no temporary file can be made.
-    emu_error_t open(const char* path, int level = -1);
-    emu_error_t open(const std::string& path, int level = -1) { return open(path.c_str(), level); }
+    // level 0-9, or negative for zlib's default; mode as for the plain
+    // writer. "Couldn't open file for writing" when no temporary file can be
+    // made.
+    emu_error_t open(const char* path, int level = -1, int mode = private_file_mode);
+    emu_error_t open(const std::string& path, int level = -1, int mode = private_file_mode) {
+        return open(path.c_str(), level, mode);
+    }
     bool is_open() const { return file_ != nullptr; }
 
     emu_error_t write(const void* in, int32_t n) override;
@@ -107,14 +117,16 @@ private:
     std::string temp_;
 };
 
-// The one way user files are saved (films, snapshots, battery RAM, settings):
-// fill writes the contents into the writer it is given (gzip-compressed when
-// gzip is set); an error from fill, or from finishing the file, is returned
-// and the file at path keeps its old contents. The new file is created with
-// mode 0600.
+// The one way user files are saved (films, snapshots, battery RAM, settings,
+// screenshots): fill writes the contents into the writer it is given
+// (gzip-compressed when gzip is set); an error from fill, or from finishing
+// the file, is returned and the file at path keeps its old contents. The new
+// file is created with mode, less the umask.
 emu_error_t write_file_safely(const char* path, bool gzip,
-                              const std::function<emu_error_t(Data_Writer&)>& fill);
+                              const std::function<emu_error_t(Data_Writer&)>& fill,
+                              int mode = private_file_mode);
 inline emu_error_t write_file_safely(const std::string& path, bool gzip,
-                                     const std::function<emu_error_t(Data_Writer&)>& fill) {
-    return write_file_safely(path.c_str(), gzip, fill);
+                                     const std::function<emu_error_t(Data_Writer&)>& fill,
+                                     int mode = private_file_mode) {
+    return write_file_safely(path.c_str(), gzip, fill, mode);
 }
