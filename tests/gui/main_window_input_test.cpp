@@ -16,27 +16,12 @@
 #include "frontend/platform/game_view_qt.h"
 #include "frontend/platform/main_window_qt.h"
 #include "tests/gui/input_dialog_driver.h"
+#include "tests/gui/main_window_rig.h"
 
 namespace {
 
-class Main_Window_Input : public ::testing::Test {
+class Main_Window_Input : public Main_Window_Rig {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(config.isValid());
-        open_window();
-    }
-    void TearDown() override { close_window(); }
-    void open_window() {
-        window = std::make_unique<main_window_qt>();
-        ASSERT_EQ(window->start(config.path().toStdString()), nullptr);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-    void close_window() {
-        if (!window) return;
-        window->close();
-        window.reset();
-    }
     input& controls() { return *window->frame().controls(); }
     std::vector<std::pair<std::string, std::string>> rows() {
         std::vector<std::pair<std::string, std::string>> out;
@@ -58,9 +43,6 @@ protected:
         a->trigger();
         EXPECT_TRUE(seen);
     }
-
-    QTemporaryDir config;
-    std::unique_ptr<main_window_qt> window;
 };
 
 TEST_F(Main_Window_Input, TheWindowsKeysDriveJoypadOne) {
@@ -88,8 +70,7 @@ TEST_F(Main_Window_Input, ConfiguredBindingsOutliveTheWindow) {
     ASSERT_FALSE(before.empty());
     EXPECT_EQ(before.back(), std::make_pair(std::string("Q"), std::string("Pad 2 Start")));
 
-    close_window();
-    open_window();
+    restart();
     EXPECT_EQ(rows(), before) << "input.cfg kept them";
     QTest::keyPress(window->view(), Qt::Key_Q);
     controls().poll();
