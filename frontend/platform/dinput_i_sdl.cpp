@@ -69,6 +69,12 @@ int32_t axis_value_of(int32_t position, int32_t centre) {
     return d < 0 ? axis_minimum : axis_maximum;
 }
 
+int device_index_of(SDL_JoystickID instance) {
+    for (int i = 0, n = SDL_NumJoysticks(); i < n; i++)
+        if (SDL_JoystickGetDeviceInstanceID(i) == instance) return i;
+    return -1;
+}
+
 // SDL's GUID names a model (bus, vendor, product, version), so two pads of
 // one model would share a device id and every binding. Each pad's GUID is
 // its model's with the pad's occurrence among the attached pads of that
@@ -91,12 +97,7 @@ guid_t instance_guid(SDL_Joystick* handle) {
     static_assert(sizeof(sdl.data) == sizeof(model.bytes));
     std::copy(std::begin(sdl.data), std::end(sdl.data), model.bytes);
 
-    std::vector<SDL_JoystickID> attached;
-    for (int i = 0, n = SDL_NumJoysticks(); i < n; i++)
-        attached.push_back(SDL_JoystickGetDeviceInstanceID(i));
-    std::erase_if(table, [&](const occurrence_t& o) {
-        return std::find(attached.begin(), attached.end(), o.instance) == attached.end();
-    });
+    std::erase_if(table, [](const occurrence_t& o) { return device_index_of(o.instance) < 0; });
     int occurrence = -1;
     for (const occurrence_t& o : table)
         if (o.instance == instance) occurrence = o.occurrence;
@@ -114,12 +115,6 @@ guid_t instance_guid(SDL_Joystick* handle) {
     g.bytes[6] = uint8_t(n);
     g.bytes[7] = uint8_t(n >> 8);
     return g;
-}
-
-int device_index_of(SDL_JoystickID instance) {
-    for (int i = 0, n = SDL_NumJoysticks(); i < n; i++)
-        if (SDL_JoystickGetDeviceInstanceID(i) == instance) return i;
-    return -1;
 }
 
 // The event a game-controller binding stands for; kind -1 for none.
