@@ -107,20 +107,15 @@ input_dialog::~input_dialog() = default;
 bool input_dialog::start() {
     if (devices_->init(guids_)) return false;
     devices_->set_active(true);
-    for (int i = 0; i < bindings_.count(); i++) {
-        input_event_t e;
-        int32_t action;
-        bindings_.get(i, e, action);
-        append_row(e, action);
-    }
+    for (const binding_text_t& row : binding_texts(bindings_, *devices_)) append_row(row);
     event_box_->setFocus();
     timer_->start();
     return true;
 }
 
-void input_dialog::append_row(const input_event_t& e, int32_t action) {
-    new QTreeWidgetItem(list_, {QString::fromStdString(event_name(e, *devices_)),
-                                QString::fromStdString(action_name(action))});
+void input_dialog::append_row(const binding_text_t& row) {
+    new QTreeWidgetItem(list_,
+                        {QString::fromStdString(row.event), QString::fromStdString(row.action)});
 }
 
 void input_dialog::capture() {
@@ -143,7 +138,8 @@ void input_dialog::add_binding() {
     for (int32_t action = 0; action < action_count; action++) {
         if (action_items_[action] != selected) continue;
         // The captured event stays, so it can go to more actions.
-        if (bindings_.add(event_, action)) append_row(event_, action);
+        if (bindings_.add(event_, action))
+            append_row({event_name(event_, *devices_), action_name(action)});
         return;
     }
 }

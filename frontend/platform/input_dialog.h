@@ -11,6 +11,7 @@
 
 #include "frontend/bind_list.h"
 #include "frontend/dinput.h"
+#include "frontend/input_names.h"
 
 class QLineEdit;
 class QTimer;
@@ -45,7 +46,7 @@ private:
     void add_binding();
     void remove_binding();
     void finish();
-    void append_row(const input_event_t& e, int32_t action);
+    void append_row(const binding_text_t& row);
 
     bind_list& bindings_;
     guid_container& guids_;
