@@ -12,9 +12,13 @@ constexpr rapid_fire_t rapid_fire_start = {0, 0xFFFFFFAF, 0, 0, 192, 192};
 
 constexpr uint32_t turbo_bits = 0x300;
 
+bool valid_control(int32_t control) {
+    return control >= control_axis && control <= control_hat;
+}
+
 bool valid_event(const input_event_t& e) {
     if (e.kind == event_keyboard) return true;
-    return e.kind == event_joystick && e.code >= control_axis && e.code <= control_hat;
+    return e.kind == event_joystick && valid_control(e.code);
 }
 
 bool has_value(int32_t control) {
@@ -103,7 +107,7 @@ emu_error_t bind_list_i::load(Data_Reader& in) {
             guid_t guid;
             int32_t control, index, value = 1;
             if (in.read(guid.bytes, 16) || read_word(in, control) || read_word(in, index)) break;
-            if (control < control_axis || control > control_hat) break;
+            if (!valid_control(control)) break;
             if (has_value(control) && read_word(in, value)) break;
             // This reference only names the pad, attached or not; the binding
             // takes its own.
