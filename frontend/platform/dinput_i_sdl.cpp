@@ -1,7 +1,6 @@
 #include "frontend/platform/dinput_i_sdl.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include <QApplication>
 #include <QKeyEvent>
