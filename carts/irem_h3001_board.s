@@ -78,11 +78,7 @@ reset:
 ; After the next NMI: the reload value A (low) X (high), loaded, then the
 ; counter on (the arming write), then the loop counts until the next NMI.
 measure:
-    pha
-    jsr wait_nmi
-    lda #0
-    sta irq_hits
-    pla
+    measure_start
     sta $9006
     stx $9005
     sta $9004

@@ -253,11 +253,7 @@ check_chr_mode1:
 ; reloaded, the IRQ enabled, and the loop counts up to the following NMI.
 ; The IRQ handler acknowledges and disables the IRQ.
 measure_latch:
-    pha
-    jsr wait_nmi
-    lda #0
-    sta irq_hits
-    pla
+    measure_start
     sta $C000
     sta $C001
     sta $E001

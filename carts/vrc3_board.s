@@ -74,11 +74,7 @@ reset:
 ; After the next NMI: the latch from A/X, then control Y (the arming write),
 ; then the loop counts until the following NMI.
 measure:
-    pha
-    jsr wait_nmi
-    lda #0
-    sta irq_hits
-    pla
+    measure_start
     jsr set_latch
     sty $C000
     jmp count_until_nmi
