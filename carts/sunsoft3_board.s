@@ -89,24 +89,7 @@ measure:
     jmp count_until_nmi
 
 .proc check_irq
-    lda #$80
-    sta $2000
-    cli
-    lda #<1000
-    ldx #>1000
-    jsr measure
-    lda #1
-    sta want
-    expect_irq_hits 4, "IRQs for 1000"
-    set_irq_window 1001
-    expect_range 4, "count for 1000", irq_count
-    lda #<9000
-    ldx #>9000
-    jsr measure
-    expect_irq_hits 4, "IRQs for 9000"
-    set_irq_window 9001
-    expect_range 4, "count for 9000", irq_count
-    rts
+    check_timer_irqs 4, 1
 .endproc
 
 board_picture:
