@@ -119,11 +119,7 @@ board_frame:
     asl a
     asl a
     sta $9001
-    bit $2002
-    lda frame
-    sta $2005
-    lda #0
-    sta $2005
+    scroll_by_frame
     lda frame
     and #$1F
     ora #$20
@@ -143,10 +139,7 @@ board_frame:
     lda #50
     sta $B004
     sta $B005
-    bit $2002
-    lda #0
-    sta $2005
-    sta $2005
+    scroll_home
 check:
     record_irq
     pla

@@ -357,11 +357,7 @@ board_frame:
     sta $8001
     lda $8000
     sta prg_seen
-    bit $2002
-    lda frame
-    sta $2005
-    lda #0
-    sta $2005
+    scroll_by_frame
     lda frame
     and #63
     clc
@@ -390,10 +386,7 @@ bank:
     inx
     cpx #6
     bne bank
-    bit $2002
-    lda #0
-    sta $2005
-    sta $2005
+    scroll_home
 check:
     record_irq
     pla

@@ -378,11 +378,7 @@ board_frame:
     sta $5115
     lda $8000
     sta prg_seen
-    bit $2002
-    lda frame
-    sta $2005
-    lda #0
-    sta $2005
+    scroll_by_frame
     lda frame
     and #7
     bne :+              ; the line stays from frame to frame
@@ -408,10 +404,7 @@ board_frame:
     stx $5128 + I
     inx
     .endrepeat
-    bit $2002
-    lda #0
-    sta $2005
-    sta $2005
+    scroll_home
 check:
     record_irq
     lda #0

@@ -113,11 +113,7 @@ board_frame:
     sta prg_seen
     frame_bit5
     sta $E800
-    bit $2002
-    lda frame
-    sta $2005
-    lda #0
-    sta $2005
+    scroll_by_frame
     sta $D800
     lda frame
     and #$1F
@@ -137,10 +133,7 @@ board_frame:
     beq check
     lda #50
     sta $A800
-    bit $2002
-    lda #0
-    sta $2005
-    sta $2005
+    scroll_home
 check:
     record_irq
     pla

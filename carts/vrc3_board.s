@@ -150,11 +150,7 @@ board_frame:
     sta $F000
     lda $8000
     sta prg_seen
-    bit $2002
-    lda frame
-    sta $2005
-    lda #0
-    sta $2005
+    scroll_by_frame
     lda frame
     and #$3F
     eor #$FF
@@ -172,10 +168,7 @@ board_frame:
     sta $D000
     lda display
     beq check
-    bit $2002
-    lda #0
-    sta $2005
-    sta $2005
+    scroll_home
 check:
     record_irq
     pla
