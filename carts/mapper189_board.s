@@ -127,13 +127,7 @@ board_frame:
     lsr a
     and #15
     tay
-    ldx #2
-:   stx $8000
-    sty $8001
-    iny
-    inx
-    cpx #6
-    bne :-
+    chr_r2_to_r5
     scroll_and_show
 
 irq:

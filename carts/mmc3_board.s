@@ -335,13 +335,7 @@ board_frame:
     lsr a
     and #7
     tay
-    ldx #2
-:   stx $8000
-    sty $8001
-    iny
-    inx
-    cpx #6
-    bne :-
+    chr_r2_to_r5
     lda frame
     and #$20            ; horizontal mirroring every other 32 frames
     lsr a
