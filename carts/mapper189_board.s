@@ -121,11 +121,7 @@ board_picture:
     jmp two_pages_picture
 
 board_frame:
-    lda frame
-    lsr a
-    lsr a
-    lsr a
-    and #15
+    frame_step8
     tay
     chr_r2_to_r5
     scroll_and_show

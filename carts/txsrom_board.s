@@ -111,11 +111,7 @@ board_picture:
 ; Once per frame in vertical blank: the background's banks, the PRG bank,
 ; the lower slots' page every other 32 frames, the scroll.
 board_frame:
-    lda frame
-    lsr a
-    lsr a
-    lsr a
-    and #15
+    frame_step8
     tay
     chr_r2_to_r5
     lda #1
