@@ -344,13 +344,7 @@ board_frame:
     lsr a
     lsr a
     sta $A000
-    lda #6
-    sta $8000
-    lda frame
-    and #7
-    sta $8001
-    lda $8000
-    sta prg_seen
+    prg_r6_by_frame
     scroll_by_frame
     lda frame
     and #63

@@ -121,13 +121,7 @@ board_frame:
     asl a
     asl a
     sta $8001
-    lda #6
-    sta $8000
-    lda frame
-    and #7
-    sta $8001
-    lda $8000
-    sta prg_seen
+    prg_r6_by_frame
     bit $2002
     lda #0
     sta $2005
