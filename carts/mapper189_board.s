@@ -98,11 +98,7 @@ ram_code:
 ram_code_end:
 
 copy_ram_code:
-    ldx #ram_code_end - ram_code - 1
-:   lda ram_code, x
-    sta $0300, x
-    dex
-    bpl :-
+    copy_to_ram ram_code, ram_code_end, $0300
     rts
 
 ; Address, value, bank expected.

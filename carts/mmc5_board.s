@@ -124,11 +124,7 @@ e000_probe:
 e000_probe_end:
 
 .proc check_prg_e000
-    ldx #e000_probe_end - e000_probe - 1
-:   lda e000_probe, x
-    sta ram_code, x
-    dex
-    bpl :-
+    copy_to_ram e000_probe, e000_probe_end, ram_code
     ldx #0
 bank:
     stx want
