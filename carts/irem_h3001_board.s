@@ -78,11 +78,7 @@ reset:
 ; After the next NMI: the reload value A (low) X (high), loaded, then the
 ; counter on (the arming write), then the loop counts until the next NMI.
 measure:
-    pha
-    jsr wait_nmi
-    lda #0
-    sta irq_hits
-    pla
+    measure_start
     sta $9006
     stx $9005
     sta $9004
@@ -91,24 +87,7 @@ measure:
     jmp count_until_nmi
 
 .proc check_irq
-    lda #$80
-    sta $2000
-    cli
-    lda #<1000
-    ldx #>1000
-    jsr measure
-    lda #1
-    sta want
-    expect_irq_hits 4, "IRQs for 1000"
-    set_irq_window 1000
-    expect_range 4, "count for 1000", irq_count
-    lda #<9000
-    ldx #>9000
-    jsr measure
-    expect_irq_hits 4, "IRQs for 9000"
-    set_irq_window 9000
-    expect_range 4, "count for 9000", irq_count
-    rts
+    check_timer_irqs 4, 0
 .endproc
 
 board_picture:
@@ -117,11 +96,7 @@ board_picture:
     jmp two_pages_picture
 
 board_frame:
-    lda frame
-    lsr a
-    lsr a
-    lsr a
-    and #15
+    frame_step8
     tax
     stx $B004
     inx
@@ -140,11 +115,7 @@ board_frame:
     asl a
     asl a
     sta $9001
-    bit $2002
-    lda frame
-    sta $2005
-    lda #0
-    sta $2005
+    scroll_by_frame
     lda frame
     and #$1F
     ora #$20
@@ -164,10 +135,7 @@ board_frame:
     lda #50
     sta $B004
     sta $B005
-    bit $2002
-    lda #0
-    sta $2005
-    sta $2005
+    scroll_home
 check:
     record_irq
     pla

@@ -98,11 +98,7 @@ ram_code:
 ram_code_end:
 
 copy_ram_code:
-    ldx #ram_code_end - ram_code - 1
-:   lda ram_code, x
-    sta $0300, x
-    dex
-    bpl :-
+    copy_to_ram ram_code, ram_code_end, $0300
     rts
 
 ; Address, value, bank expected.
@@ -121,19 +117,9 @@ board_picture:
     jmp two_pages_picture
 
 board_frame:
-    lda frame
-    lsr a
-    lsr a
-    lsr a
-    and #15
+    frame_step8
     tay
-    ldx #2
-:   stx $8000
-    sty $8001
-    iny
-    inx
-    cpx #6
-    bne :-
+    chr_r2_to_r5
     scroll_and_show
 
 irq:

@@ -253,11 +253,7 @@ check_chr_mode1:
 ; reloaded, the IRQ enabled, and the loop counts up to the following NMI.
 ; The IRQ handler acknowledges and disables the IRQ.
 measure_latch:
-    pha
-    jsr wait_nmi
-    lda #0
-    sta irq_hits
-    pla
+    measure_start
     sta $C000
     sta $C001
     sta $E001
@@ -339,13 +335,7 @@ board_frame:
     lsr a
     and #7
     tay
-    ldx #2
-:   stx $8000
-    sty $8001
-    iny
-    inx
-    cpx #6
-    bne :-
+    chr_r2_to_r5
     lda frame
     and #$20            ; horizontal mirroring every other 32 frames
     lsr a
@@ -354,18 +344,8 @@ board_frame:
     lsr a
     lsr a
     sta $A000
-    lda #6
-    sta $8000
-    lda frame
-    and #7
-    sta $8001
-    lda $8000
-    sta prg_seen
-    bit $2002
-    lda frame
-    sta $2005
-    lda #0
-    sta $2005
+    prg_r6_by_frame
+    scroll_by_frame
     lda frame
     and #63
     clc
@@ -394,10 +374,7 @@ bank:
     inx
     cpx #6
     bne bank
-    bit $2002
-    lda #0
-    sta $2005
-    sta $2005
+    scroll_home
 check:
     record_irq
     pla

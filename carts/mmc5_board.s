@@ -124,11 +124,7 @@ e000_probe:
 e000_probe_end:
 
 .proc check_prg_e000
-    ldx #e000_probe_end - e000_probe - 1
-:   lda e000_probe, x
-    sta ram_code, x
-    dex
-    bpl :-
+    copy_to_ram e000_probe, e000_probe_end, ram_code
     ldx #0
 bank:
     stx want
@@ -378,11 +374,7 @@ board_frame:
     sta $5115
     lda $8000
     sta prg_seen
-    bit $2002
-    lda frame
-    sta $2005
-    lda #0
-    sta $2005
+    scroll_by_frame
     lda frame
     and #7
     bne :+              ; the line stays from frame to frame
@@ -408,10 +400,7 @@ board_frame:
     stx $5128 + I
     inx
     .endrepeat
-    bit $2002
-    lda #0
-    sta $2005
-    sta $2005
+    scroll_home
 check:
     record_irq
     lda #0

@@ -87,11 +87,7 @@ board_picture:
     jmp two_pages_picture
 
 board_frame:
-    lda frame
-    lsr a
-    lsr a
-    lsr a
-    and #15
+    frame_step8
     tax
     stx $A000
     inx

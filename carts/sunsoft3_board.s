@@ -89,24 +89,7 @@ measure:
     jmp count_until_nmi
 
 .proc check_irq
-    lda #$80
-    sta $2000
-    cli
-    lda #<1000
-    ldx #>1000
-    jsr measure
-    lda #1
-    sta want
-    expect_irq_hits 4, "IRQs for 1000"
-    set_irq_window 1001
-    expect_range 4, "count for 1000", irq_count
-    lda #<9000
-    ldx #>9000
-    jsr measure
-    expect_irq_hits 4, "IRQs for 9000"
-    set_irq_window 9001
-    expect_range 4, "count for 9000", irq_count
-    rts
+    check_timer_irqs 4, 1
 .endproc
 
 board_picture:
@@ -115,11 +98,7 @@ board_picture:
     jmp two_pages_picture
 
 board_frame:
-    lda frame
-    lsr a
-    lsr a
-    lsr a
-    and #15
+    frame_step8
     sta $A800
     ora #$20
     sta $B800
@@ -130,11 +109,7 @@ board_frame:
     sta prg_seen
     frame_bit5
     sta $E800
-    bit $2002
-    lda frame
-    sta $2005
-    lda #0
-    sta $2005
+    scroll_by_frame
     sta $D800
     lda frame
     and #$1F
@@ -154,10 +129,7 @@ board_frame:
     beq check
     lda #50
     sta $A800
-    bit $2002
-    lda #0
-    sta $2005
-    sta $2005
+    scroll_home
 check:
     record_irq
     pla

@@ -105,11 +105,7 @@ board_picture:
     jmp two_pages_picture
 
 board_frame:
-    lda frame
-    lsr a
-    lsr a
-    lsr a
-    and #15
+    frame_step8
     sta $A000
     ora #$20
     sta $B000

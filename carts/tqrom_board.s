@@ -36,11 +36,6 @@ bank_numbers 64, $400
 .include "board_check.inc"
 .include "board_script.inc"
 
-.macro set_reg reg, value
-    s_write $8000, reg
-    s_write $8001, value
-.endmacro
-
 .segment "CODE"
 checks:
     s_check 1, "CHR ROM"

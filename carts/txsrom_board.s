@@ -36,11 +36,6 @@ bank_numbers 128, $400
 .include "board_check.inc"
 .include "board_script.inc"
 
-.macro set_reg reg, value
-    s_write $8000, reg
-    s_write $8001, value
-.endmacro
-
 .segment "CODE"
 checks:
     s_check 1, "PRG"
@@ -116,19 +111,9 @@ board_picture:
 ; Once per frame in vertical blank: the background's banks, the PRG bank,
 ; the lower slots' page every other 32 frames, the scroll.
 board_frame:
-    lda frame
-    lsr a
-    lsr a
-    lsr a
-    and #15
+    frame_step8
     tay
-    ldx #2
-:   stx $8000
-    sty $8001
-    iny
-    inx
-    cpx #6
-    bne :-
+    chr_r2_to_r5
     lda #1
     sta $8000
     lda frame
@@ -136,13 +121,7 @@ board_frame:
     asl a
     asl a
     sta $8001
-    lda #6
-    sta $8000
-    lda frame
-    and #7
-    sta $8001
-    lda $8000
-    sta prg_seen
+    prg_r6_by_frame
     bit $2002
     lda #0
     sta $2005

@@ -75,11 +75,7 @@ board_picture:
 ; Once per frame in vertical blank: the background's CHR bank, the PRG bank
 ; at $8000, mirroring every other 32 frames, the scroll.
 board_frame:
-    lda frame
-    lsr a
-    lsr a
-    lsr a
-    and #15
+    frame_step8
     sta $F000
     lda frame
     and #15

@@ -74,11 +74,7 @@ reset:
 ; After the next NMI: the latch from A/X, then control Y (the arming write),
 ; then the loop counts until the following NMI.
 measure:
-    pha
-    jsr wait_nmi
-    lda #0
-    sta irq_hits
-    pla
+    measure_start
     jsr set_latch
     sty $C000
     jmp count_until_nmi
@@ -154,11 +150,7 @@ board_frame:
     sta $F000
     lda $8000
     sta prg_seen
-    bit $2002
-    lda frame
-    sta $2005
-    lda #0
-    sta $2005
+    scroll_by_frame
     lda frame
     and #$3F
     eor #$FF
@@ -176,10 +168,7 @@ board_frame:
     sta $D000
     lda display
     beq check
-    bit $2002
-    lda #0
-    sta $2005
-    sta $2005
+    scroll_home
 check:
     record_irq
     pla
