@@ -5,44 +5,24 @@
 // frames with picture and sound: the header's mapper number, mirroring and
 // ROM sizes reach the board's banking and registers that way, and whatever
 // they are the frames must be ordinary ones.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
 
-#include "core/mappers/nes_mapper.h"
 #include "core/nes_cartridge.h"
-#include "core/nes_emu.h"
-#include "core/sound_buffers.h"
+#include "fuzz/fuzz_machine.h"
 #include "io/data_reader.h"
 
 namespace {
 
-struct Machine {
-    Machine() {
-        Nes_Mapper::add_extra_mapper_types();
-        if (emu.set_output_rate(44100, &buffer)) std::abort();
-        pixels.resize(size_t(emu.picture_rows() + 1) * Nes_Emu::picture_row_bytes);
-        emu.attach_picture_buffer(pixels.data() + Nes_Emu::picture_row_bytes,
-                                  Nes_Emu::picture_row_bytes);
-    }
-    Nes_Buffer buffer;
-    Nes_Emu emu;
-    std::vector<uint8_t> pixels;
-    std::vector<int16_t> samples = std::vector<int16_t>(4096);
-};
-
 void run_frames(const Nes_Cartridge& cart, uint8_t joypad) {
-    static Machine* machine = new Machine;
+    static Fuzz_Machine* machine = new Fuzz_Machine;
     Nes_Emu& emu = machine->emu;
     if (emu.load_cartridge(&cart)) return; // an unknown board, or no PRG ROM
-    for (int i = 0; i < 2; i++) {
-        // Start for games that wait for it, then buttons from the input.
-        if (emu.advance_frame(i == 0 ? 0x08 : joypad, 0)) std::abort();
-        emu.fetch_samples(machine->samples.data(), long(machine->samples.size()));
-        cpu_time_t length = emu.machine().ppu().vblank_due;
-        if (length != 29780 && length != 29781) std::abort();
-    }
+    // Start for games that wait for it, then buttons from the input.
+    machine->run(1, joypad_start);
+    machine->run(1, joypad);
     emu.close();
 }
 

@@ -27,6 +27,33 @@ static_assert(nametable_size == 4096);
 static_assert(Nes_Snapshot::empty_frame == Nes_Film::empty_slot);
 static_assert(Nes_Snapshot::chr_max == 32768, "the room a film has until its owner sets it");
 
+// Compresses a block of size bytes into its stored form, from the offset in
+// the form's word 1 on (stored has room for the coder's worst case), and
+// gives back the room the result does not need; a failed shrink keeps the
+// larger allocation.
+void store_block(uint32_t* table, const uint8_t* block, size_t size, uint32_t*& stored,
+                 size_t& capacity) {
+    const size_t offset = stored[1];
+    const size_t bytes =
+        compressor::compress(table, reinterpret_cast<const uint32_t*>(block), uint32_t(offset / 4),
+                             uint32_t((size - offset) / 4), stored + 2);
+    stored[0] = uint32_t(bytes);
+    if (void* p = std::realloc(stored, bytes + 8)) {
+        stored = static_cast<uint32_t*>(p);
+        capacity = bytes + 8;
+    }
+}
+
+// Decodes a stored form into a block of size bytes. Our own forms always fill
+// the whole range from their offset on; anything else means a damaged one.
+bool decode_block(const uint32_t* stored, uint8_t* block, size_t size) {
+    const size_t offset = stored[1];
+    const long bytes =
+        compressor::decompress(stored + 2, stored[0] / 4,
+                               reinterpret_cast<uint32_t*>(block + offset), (size - offset) / 4);
+    return bytes == long(size - offset);
+}
+
 } // namespace
 
 Nes_Film::Nes_Film() {
@@ -184,23 +211,15 @@ emu_error_t Nes_Film::set_chr_capacity(int32_t bytes) {
         std::memcpy(fresh + to.joypad1, work_block + layout.joypad1, size_t(frames_per_block_));
         std::memcpy(fresh + to.joypad2, work_block + layout.joypad2, size_t(frames_per_block_));
         const size_t offset = full ? 0 : to.joypad1;
-        const size_t words = (to.size - offset) / 4;
         Stored& out = stored[i];
-        out.capacity = 8 + compressor::max_compressed_words(words) * 4;
+        out.capacity = 8 + compressor::max_compressed_words((to.size - offset) / 4) * 4;
         out.words = static_cast<uint32_t*>(std::malloc(out.capacity));
         if (!out.words) {
             err = err_out_of_memory;
             break;
         }
-        const size_t length =
-            compressor::compress(hash_table, reinterpret_cast<const uint32_t*>(fresh),
-                                 uint32_t(offset / 4), uint32_t(words), out.words + 2);
-        out.words[0] = uint32_t(length);
         out.words[1] = uint32_t(offset);
-        if (void* p = std::realloc(out.words, length + 8)) {
-            out.words = static_cast<uint32_t*>(p);
-            out.capacity = length + 8;
-        }
+        store_block(hash_table, fresh, to.size, out.words, out.capacity);
     }
     open_index_ = -1; // the working block is about to change
     if (err) {
@@ -275,18 +294,9 @@ emu_error_t Nes_Film::resize_blocks(int32_t n) {
 void Nes_Film::flush() {
     if (dirty) {
         Block_Entry& b = blocks[open_index_];
-        const size_t offset = b.stored[1];
-        const size_t bytes = compressor::compress(
-            hash_table, reinterpret_cast<const uint32_t*>(work_block), uint32_t(offset / 4),
-            uint32_t((work_size - offset) / 4), b.stored + 2);
-        b.stored[0] = uint32_t(bytes);
-        // A failed shrink keeps the larger allocation.
-        if (void* p = std::realloc(b.stored, bytes + 8)) {
-            b.stored = static_cast<uint32_t*>(p);
-            b.capacity = bytes + 8;
-        }
+        store_block(hash_table, work_block, work_size, b.stored, b.capacity);
         for (int i = 0; i < slots_per_block; i++)
-            b.slot_frames[i] = offset == 0 ? slot(i)->frame : empty_slot;
+            b.slot_frames[i] = b.stored[1] == 0 ? slot(i)->frame : empty_slot;
         dirty = false;
     }
     open_index_ = -1;
@@ -307,14 +317,9 @@ uint8_t* Nes_Film::open_block(int32_t i) {
     const uint32_t* stored = blocks[i].stored;
     bool fresh = true;
     if (stored) {
-        const size_t offset = stored[1];
-        const long bytes = compressor::decompress(stored + 2, stored[0] / 4,
-                                                  reinterpret_cast<uint32_t*>(work_block + offset),
-                                                  (work_size - offset) / 4);
-        // Our own stream always decodes to the full range; anything else
-        // would mean the block is damaged, and it then opens as a new one.
-        fresh = bytes != long(work_size - offset);
-        if (!fresh && offset != 0) set_up_empty_slots();
+        // A damaged block opens as a new one.
+        fresh = !decode_block(stored, work_block, work_size);
+        if (!fresh && stored[1] != 0) set_up_empty_slots();
     }
     if (fresh) {
         set_up_empty_slots();
@@ -419,14 +424,10 @@ const uint8_t* Nes_Film::peek_block(int32_t i, Nes_Film_Scratch& scratch) const 
     if (scratch.block == i && scratch.bytes.size() == work_size) return scratch.bytes.data();
     const uint32_t* stored = blocks[i].stored;
     if (!stored) return nullptr;
-    const size_t offset = stored[1];
-    if (offset >= work_size) return nullptr;
+    if (stored[1] >= work_size) return nullptr;
     scratch.forget();
     scratch.bytes.resize(work_size);
-    const long bytes = compressor::decompress(
-        stored + 2, stored[0] / 4, reinterpret_cast<uint32_t*>(scratch.bytes.data() + offset),
-        (work_size - offset) / 4);
-    if (bytes != long(work_size - offset)) return nullptr;
+    if (!decode_block(stored, scratch.bytes.data(), work_size)) return nullptr;
     scratch.block = i;
     return scratch.bytes.data();
 }
