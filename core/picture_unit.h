@@ -189,6 +189,9 @@ private:
     void draw_background(int count);
     void draw_sprites(int first, int end);
     void find_sprite_zero(int first, int end);
+    // The PPU address of a sprite's pattern; an 8x16 sprite's two tiles lie
+    // there, 32 bytes in a row.
+    uint32_t sprite_tile_address(uint32_t tile) const;
     const uint8_t* sprite_pattern(const uint8_t* entry, const int32_t* pages) const;
     void render_latched_lines(int first, int count);
     void latched_background_line(uint8_t* row);
