@@ -178,6 +178,7 @@ void Nes_Picture_Unit::set_nametables_in_chr_ram(int32_t offset) {
 }
 
 void Nes_Picture_Unit::set_nametable_pages(int p0, int p1, int p2, int p3) {
+    // Lines already drawn must still see the old pages.
     lines_due(machine->access_time);
     const int pages[4] = {p0 & 3, p1 & 3, p2 & 3, p3 & 3};
     for (int i = 0; i < 4; i++) {
@@ -188,8 +189,8 @@ void Nes_Picture_Unit::set_nametable_pages(int p0, int p1, int p2, int p3) {
 }
 
 void Nes_Picture_Unit::set_nametable_rom(int slot, int32_t offset) {
-    if (chr_is_ram || chr_size < 1024) return;
     lines_due(machine->access_time);
+    if (chr_is_ram || chr_size < 1024) return;
     offset = floor_mod(offset, chr_size) & ~1023;
     // Never written through: write_vram_data skips the slots marked here.
     nt_pages[slot & 3] = const_cast<uint8_t*>(chr_data) + offset;

@@ -82,7 +82,7 @@ public:
     void save_state(Nes_Snapshot* out) const;
     void load_state(const Nes_Snapshot& in);
 
-    // Called by mappers, only when time > next_line_event / next_sprite_event.
+    // Called from outside only when time > next_line_event / next_sprite_event.
     void catch_up_lines(cpu_time_t time);
     void catch_up_sprites(cpu_time_t time);
     // Maps size bytes of pattern space at address (both multiples of 1 KB) to
