@@ -71,8 +71,7 @@ emu_error_t Nes_Picture_Unit::load_chr(const uint8_t* chr_rom, int32_t size, int
         if (!vram) return err_out_of_memory;
         std::memset(vram, 0xFF, vram_block_size);
         chr_ram = vram + nametable_ram_size;
-        for (uint8_t*& page : nt_pages) page = vram;
-        nt_rom_slots = 0;
+        nametables_to_page_0();
     }
     // Images hold whole 8 KB banks; anything else is cut to whole 1 KB slots so
     // that every bank lies inside the data.
@@ -170,6 +169,11 @@ void Nes_Picture_Unit::blank_chr(uint32_t address, uint32_t size) {
     for (uint32_t s = first; s <= last; s++) chr_pages[s] = chr_size - int32_t(s * 1024);
 }
 
+void Nes_Picture_Unit::nametables_to_page_0() {
+    for (uint8_t*& page : nt_pages) page = vram;
+    nt_rom_slots = 0;
+}
+
 void Nes_Picture_Unit::set_nametables_in_chr_ram(int32_t offset) {
     lines_due(machine->access_time);
     offset = std::clamp<int32_t>(offset & ~1023, 0, chr_ram_bytes - 4096);
@@ -218,8 +222,7 @@ void Nes_Picture_Unit::reset(bool full) {
         std::memcpy(r.palette, power_up_palette, sizeof r.palette);
         upper_pages_used = false;
     }
-    for (uint8_t*& page : nt_pages) page = vram;
-    nt_rom_slots = 0;
+    nametables_to_page_0();
     map_straight();
     watch_latch_tiles = false;
     vram_increment = 1;
@@ -634,8 +637,7 @@ void Nes_Picture_Unit::save_state(Nes_Snapshot* out) const {
 void Nes_Picture_Unit::load_state(const Nes_Snapshot& in) {
     if (!vram) return;
     // The mapper's own restore, which follows, re-applies its banking.
-    for (uint8_t*& page : nt_pages) page = vram;
-    nt_rom_slots = 0;
+    nametables_to_page_0();
     map_straight();
     watch_latch_tiles = false;
 

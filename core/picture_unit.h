@@ -172,6 +172,8 @@ private:
     void sprites_due(cpu_time_t a) {
         if (a > next_sprite_event) catch_up_sprites(a);
     }
+    // Every slot on nametable RAM page 0, none on CHR ROM.
+    void nametables_to_page_0();
     void step_scroll_lines(int n);
     void update_status(cpu_time_t a);
     void check_sprite_zero(cpu_time_t a);
