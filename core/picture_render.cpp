@@ -194,12 +194,7 @@ void Nes_Picture_Unit::fetch_sprite_latches(int line) {
         if (k < 0 || k >= h) continue;
         found++;
         int row = (e[2] & 0x80) ? h - 1 - k : k;
-        uint32_t tile = e[1];
-        uint32_t a;
-        if (h == 16)
-            a = ((tile & 1) << 12) | ((tile & 0xFE) << 4) | (uint32_t(row & 8) << 1);
-        else
-            a = ((r.control & 0x08u) << 9) | (tile << 4);
+        uint32_t a = sprite_tile_address(e[1]) + uint32_t(row >> 3) * 16;
         uint32_t name = (a >> 4) & 0xFF;
         if (name == 0xFD || name == 0xFE) latch_tile_fetched(a | 8 | uint32_t(row & 7));
     }
@@ -393,27 +388,20 @@ void Nes_Picture_Unit::draw_background(int count) {
     }
 }
 
+uint32_t Nes_Picture_Unit::sprite_tile_address(uint32_t tile) const {
+    if (r.control & 0x20) return ((tile & 1) << 12) | ((tile & 0xFE) << 4);
+    return ((r.control & 0x08u) << 9) | (tile << 4);
+}
+
 const uint8_t* Nes_Picture_Unit::sprite_pattern(const uint8_t* entry, const int32_t* pages) const {
-    uint32_t tile = entry[1];
-    uint32_t a;
-    if (r.control & 0x20)
-        a = ((tile & 1) << 12) | ((tile & 0xFE) << 4); // 8x16: both tiles, 32 bytes in a row
-    else
-        a = ((r.control & 0x08u) << 9) | (tile << 4);
+    uint32_t a = sprite_tile_address(entry[1]);
     const uint8_t* cache = (entry[2] & 0x40) ? mirrored_tile_cache : tile_bitmap_cache;
     return cache + (pages[a >> 10] + int32_t(a));
 }
 
 int Nes_Picture_Unit::first_opaque_row() const {
-    uint32_t tile = sprite_memory[1];
-    int h = 8;
-    uint32_t a;
-    if (r.control & 0x20) {
-        h = 16;
-        a = ((tile & 1) << 12) | ((tile & 0xFE) << 4);
-    } else {
-        a = ((r.control & 0x08u) << 9) | (tile << 4);
-    }
+    const int h = (r.control & 0x20) ? 16 : 8;
+    const uint32_t a = sprite_tile_address(sprite_memory[1]);
     // Counted in drawn order: a vertically flipped sprite shows its last row first.
     const bool vflip = sprite_memory[2] & 0x80;
     for (int k = 0; k < h; k++) {

@@ -71,8 +71,7 @@ emu_error_t Nes_Picture_Unit::load_chr(const uint8_t* chr_rom, int32_t size, int
         if (!vram) return err_out_of_memory;
         std::memset(vram, 0xFF, vram_block_size);
         chr_ram = vram + nametable_ram_size;
-        for (uint8_t*& page : nt_pages) page = vram;
-        nt_rom_slots = 0;
+        nametables_to_page_0();
     }
     // Images hold whole 8 KB banks; anything else is cut to whole 1 KB slots so
     // that every bank lies inside the data.
@@ -170,6 +169,11 @@ void Nes_Picture_Unit::blank_chr(uint32_t address, uint32_t size) {
     for (uint32_t s = first; s <= last; s++) chr_pages[s] = chr_size - int32_t(s * 1024);
 }
 
+void Nes_Picture_Unit::nametables_to_page_0() {
+    for (uint8_t*& page : nt_pages) page = vram;
+    nt_rom_slots = 0;
+}
+
 void Nes_Picture_Unit::set_nametables_in_chr_ram(int32_t offset) {
     lines_due(machine->access_time);
     offset = std::clamp<int32_t>(offset & ~1023, 0, chr_ram_bytes - 4096);
@@ -178,6 +182,7 @@ void Nes_Picture_Unit::set_nametables_in_chr_ram(int32_t offset) {
 }
 
 void Nes_Picture_Unit::set_nametable_pages(int p0, int p1, int p2, int p3) {
+    // Lines already drawn must still see the old pages.
     lines_due(machine->access_time);
     const int pages[4] = {p0 & 3, p1 & 3, p2 & 3, p3 & 3};
     for (int i = 0; i < 4; i++) {
@@ -188,8 +193,8 @@ void Nes_Picture_Unit::set_nametable_pages(int p0, int p1, int p2, int p3) {
 }
 
 void Nes_Picture_Unit::set_nametable_rom(int slot, int32_t offset) {
-    if (chr_is_ram || chr_size < 1024) return;
     lines_due(machine->access_time);
+    if (chr_is_ram || chr_size < 1024) return;
     offset = floor_mod(offset, chr_size) & ~1023;
     // Never written through: write_vram_data skips the slots marked here.
     nt_pages[slot & 3] = const_cast<uint8_t*>(chr_data) + offset;
@@ -217,8 +222,7 @@ void Nes_Picture_Unit::reset(bool full) {
         std::memcpy(r.palette, power_up_palette, sizeof r.palette);
         upper_pages_used = false;
     }
-    for (uint8_t*& page : nt_pages) page = vram;
-    nt_rom_slots = 0;
+    nametables_to_page_0();
     map_straight();
     watch_latch_tiles = false;
     vram_increment = 1;
@@ -633,8 +637,7 @@ void Nes_Picture_Unit::save_state(Nes_Snapshot* out) const {
 void Nes_Picture_Unit::load_state(const Nes_Snapshot& in) {
     if (!vram) return;
     // The mapper's own restore, which follows, re-applies its banking.
-    for (uint8_t*& page : nt_pages) page = vram;
-    nt_rom_slots = 0;
+    nametables_to_page_0();
     map_straight();
     watch_latch_tiles = false;
 

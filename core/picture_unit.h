@@ -82,7 +82,7 @@ public:
     void save_state(Nes_Snapshot* out) const;
     void load_state(const Nes_Snapshot& in);
 
-    // Called by mappers, only when time > next_line_event / next_sprite_event.
+    // Called from outside only when time > next_line_event / next_sprite_event.
     void catch_up_lines(cpu_time_t time);
     void catch_up_sprites(cpu_time_t time);
     // Maps size bytes of pattern space at address (both multiples of 1 KB) to
@@ -172,6 +172,8 @@ private:
     void sprites_due(cpu_time_t a) {
         if (a > next_sprite_event) catch_up_sprites(a);
     }
+    // Every slot on nametable RAM page 0, none on CHR ROM.
+    void nametables_to_page_0();
     void step_scroll_lines(int n);
     void update_status(cpu_time_t a);
     void check_sprite_zero(cpu_time_t a);
@@ -189,6 +191,9 @@ private:
     void draw_background(int count);
     void draw_sprites(int first, int end);
     void find_sprite_zero(int first, int end);
+    // The PPU address of a sprite's pattern; an 8x16 sprite's two tiles lie
+    // there, 32 bytes in a row.
+    uint32_t sprite_tile_address(uint32_t tile) const;
     const uint8_t* sprite_pattern(const uint8_t* entry, const int32_t* pages) const;
     void render_latched_lines(int first, int count);
     void latched_background_line(uint8_t* row);

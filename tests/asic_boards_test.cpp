@@ -531,6 +531,9 @@ TEST(AsicBoards, TxsromIgnoresA000AndFourScreenHeadersAreKept) {
     EXPECT_EQ(board.nametable_pages(), (nt_layout_t{1, 1, 0, 0}));
     board.write(0xA000, 0);
     EXPECT_EQ(board.nametable_pages(), (nt_layout_t{1, 1, 0, 0}));
+    // With the CHR halves swapped the 1 KB banks R2-R5 serve $0000-$0FFF.
+    board.apply({{0x8000, 0x82}, {0x8001, 0x80}});
+    EXPECT_EQ(board.nametable_pages(), (nt_layout_t{1, 0, 0, 0}));
 
     Mapper_Board dxrom;
     ASSERT_EQ(load(dxrom, 206, 128, 128, Mapper_Board::four_screen), nullptr);

@@ -117,10 +117,7 @@ void Mapper_Mmc3::update_save_ram() {
 
 void Mapper_Mmc3::update_mirroring() {
     if (header_four_screen()) return;
-    if (state.mirroring & 1)
-        set_nametable_layout(0, 0, 1, 1);
-    else
-        set_nametable_layout(0, 1, 0, 1);
+    set_mirroring_mode(state.mirroring & 1);
 }
 
 void Mapper_Mmc3::update_chr() {

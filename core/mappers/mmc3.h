@@ -68,6 +68,12 @@ protected:
     virtual void update_mirroring();
     // Save RAM from $A001 (sram_control).
     void update_save_ram();
+    // The 1 KB CHR bank at $0000 + $400 x slot (slots 0-7) before the CHR
+    // mode's swap of the two halves.
+    int chr_bank_1k(int slot) const {
+        if (slot >= 4) return state.banks[2 + (slot - 4)];
+        return (state.banks[slot >> 1] & 0xFE) | (slot & 1);
+    }
 
     mmc3_board_state_t record = {};
     mmc3_state_t& state = record.mmc3;

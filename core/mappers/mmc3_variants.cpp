@@ -25,18 +25,12 @@ class Mapper_Txsrom : public Mapper_Mmc3 {
 protected:
     void update_chr() override {
         Mapper_Mmc3::update_chr();
+        int swap = (state.bank_select & 0x80) ? 4 : 0;
         int pages[4];
-        for (int i = 0; i < 4; i++) pages[i] = chr_bank_1k(i) >> 7;
+        for (int i = 0; i < 4; i++) pages[i] = chr_bank_1k(i ^ swap) >> 7;
         set_nametable_layout(pages[0], pages[1], pages[2], pages[3]);
     }
     void update_mirroring() override {}
-
-private:
-    // The 1 KB bank the MMC3 maps at $0000 + $400 x slot (slots 0-3).
-    int chr_bank_1k(int slot) const {
-        if (state.bank_select & 0x80) return state.banks[2 + slot];
-        return (state.banks[slot >> 1] & 0xFE) | (slot & 1);
-    }
 };
 
 class Mapper_Tqrom : public Mapper_Mmc3 {
@@ -49,9 +43,7 @@ protected:
         int32_t rom_banks = rom_size >> 10;
         uint32_t swap = (state.bank_select & 0x80) ? 4 : 0;
         for (uint32_t slot = 0; slot < 8; slot++) {
-            // The bank the MMC3 shows at $0000 + $400 x slot before the swap.
-            int v = slot < 4 ? (state.banks[slot >> 1] & 0xFE) | int(slot & 1)
-                             : state.banks[2 + (slot - 4)];
+            int v = chr_bank_1k(int(slot));
             int32_t offset = (v & 0x40) ? rom_size + (v & 7) * 1024
                                         : (rom_banks ? (v & 0x3F) % rom_banks : 0) * 1024;
             select_chr_1k_at((slot ^ swap) * 0x400, offset);

@@ -14,7 +14,6 @@
 #include <new>
 
 #include "core/mappers/mmc3.h"
-#include "core/nes_machine.h"
 
 namespace {
 

@@ -24,13 +24,6 @@ struct namco175_state_t {
 };
 static_assert(sizeof(namco175_state_t) == 12);
 
-constexpr uint8_t mirroring_pages[4][4] = {
-    {0, 0, 0, 0},
-    {0, 1, 0, 1},
-    {1, 1, 1, 1},
-    {0, 0, 1, 1},
-};
-
 class Mapper_Namco175 : public Nes_Mapper {
 public:
     Mapper_Namco175() {
@@ -63,8 +56,10 @@ public:
 private:
     void update_mirroring() {
         if (!state.mirroring) return; // the header's
-        const uint8_t* p = mirroring_pages[state.mirroring >> 6];
-        set_nametable_layout(p[0], p[1], p[2], p[3]);
+        // Bits 6-7 in the 340's order.
+        static constexpr uint8_t modes[4] = {mirroring_page_0, mirroring_vertical, mirroring_page_1,
+                                             mirroring_horizontal};
+        set_mirroring_mode(modes[state.mirroring >> 6]);
     }
 
     namco175_state_t state = {};

@@ -118,11 +118,9 @@ void Nes_Mapper::select_chr_1k_at(uint32_t address, int32_t offset) {
     ppu_for_chr_change().select_chr(address, 0x400, offset);
 }
 
+// The picture unit draws the lines due before it switches nametables.
 void Nes_Mapper::set_nametable_layout(int p0, int p1, int p2, int p3) {
-    Nes_Picture_Unit& ppu = machine->ppu();
-    // Lines already drawn must still see the old pages.
-    if (machine->access_time > ppu.next_line_event) ppu.catch_up_lines(machine->access_time);
-    ppu.set_nametable_pages(p0, p1, p2, p3);
+    machine->ppu().set_nametable_pages(p0, p1, p2, p3);
 }
 
 const uint8_t Nes_Mapper::mirroring_mode_pages[4][4] = {
@@ -138,9 +136,7 @@ void Nes_Mapper::set_mirroring_mode(int mode) {
 }
 
 void Nes_Mapper::set_nametable_chr(int slot, int bank) {
-    Nes_Picture_Unit& ppu = machine->ppu();
-    if (machine->access_time > ppu.next_line_event) ppu.catch_up_lines(machine->access_time);
-    ppu.set_nametable_rom(slot, bank << 10);
+    machine->ppu().set_nametable_rom(slot, bank << 10);
 }
 
 void Nes_Mapper::irq_timing_changed() {

@@ -11,7 +11,6 @@
 #include <new>
 
 #include "core/mappers/nes_mapper.h"
-#include "core/nes_machine.h"
 
 namespace {
 
