@@ -60,7 +60,6 @@ emu_error_t Main_Frame::start(const std::string& config_base, main_frame_platfor
     platform_ = std::move(platform);
     // Without sound the facade keeps its silent buffer and synthesises nothing.
     if (platform_.make_sound_out) recorder_.set_output_rate(44100, &mono_buffer);
-    recorder_.attach_film(&film_, film_.begin());
 
     if (!config_base.empty()) {
         if (emu_error_t err = set_up_config_folder(config_base, &config_folder_)) return err;
@@ -75,7 +74,6 @@ emu_error_t Main_Frame::start(const std::string& config_base, main_frame_platfor
     set_status(text_ready);
 
     if (emu_error_t err = filter_.prepare()) return err;
-    if (emu_error_t err = filter_.configure(composite_setup_t())) return err;
     if (display* d = screen()) {
         if (emu_error_t err = d->open(filter_.output_width(), filter_.output_height())) return err;
     }
