@@ -721,9 +721,6 @@ void Main_Frame::add_recent(const std::string& path) {
 
 const History_Preview* Main_Frame::preview(int32_t position) {
     if (!game_loaded() || film_.empty()) return nullptr;
-    if (!preview_colors) {
-        if (preview_.take_colors(filter_)) return nullptr;
-        preview_colors = true;
-    }
+    if (!preview_.has_colors() && preview_.take_colors(filter_)) return nullptr;
     return preview_.show(recorder_, cartridge_, position) ? &preview_ : nullptr;
 }
