@@ -19,8 +19,6 @@
 
 namespace {
 
-enum { picture_width = 602, picture_height = 240 };
-
 // The commands whose menu items carry a check mark, in checks[] order.
 constexpr command_id checked_commands[] = {cmd_pause, cmd_rewind, cmd_fast_forward,
                                            cmd_record_indefinitely};
