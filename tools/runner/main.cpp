@@ -9,15 +9,12 @@
 #include <vector>
 
 #include "core/composite_filter.h"
-#include "core/nes_cartridge.h"
 #include "core/nes_emu.h"
 #include "core/cpu_disasm.h"
-#include "core/mappers/nes_mapper.h"
 #include "io/file_io.h"
 #include "tools/runner/runner_options.h"
 #include "frontend/screenshot.h"
 #include "tools/runner/wav_writer.h"
-#include "frontend/display.h"
 #include "frontend/film_commands.h"
 #include "frontend/input.h"
 #include "frontend/main_frame.h"
