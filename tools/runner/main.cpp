@@ -168,12 +168,12 @@ std::string json_escape(const std::string& s) {
 
 // The last frame through the composite filter, and with each pixel's colour
 // code turned into RGB through the filter's 512-colour output.
-emu_error_t write_screenshots(const Runner_Options& opt, const frame_report_t& f) {
+emu_error_t write_screenshots(const Runner_Options& opt, Composite_Filter& filter,
+                              const frame_report_t& f) {
     if (!f.picture_start) return "No picture to write";
-    Composite_Filter filter;
-    if (emu_error_t err = filter.prepare()) return err;
     std::vector<uint8_t> colors(Composite_Filter::color_count * 3);
-    composite_setup_t setup;
+    // Only the colours are asked for: the filter's table stays as it is.
+    composite_setup_t setup = filter.setup();
     setup.rgb_out = colors.data();
     if (emu_error_t err = filter.configure(setup)) return err;
     if (!opt.screenshot_path.empty()) {
@@ -389,7 +389,8 @@ int main(int argc, char** argv) {
     if (opt.nametable_text) print_nametables(machine);
     if (!opt.screenshot_path.empty() || !opt.screenshot_raw_path.empty()) {
         if (!emu.frame()) return fail("No picture to write");
-        if (emu_error_t err = write_screenshots(opt, *emu.frame())) return fail(err);
+        if (emu_error_t err = write_screenshots(opt, frame.filter(), *emu.frame()))
+            return fail(err);
     }
     if (opt.bench) std::printf("%.0f frames per second\n", seconds > 0 ? frames / seconds : 0.0);
     if (opt.json) {
