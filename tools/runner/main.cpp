@@ -169,8 +169,9 @@ std::string json_escape(const std::string& s) {
 // The last frame through the composite filter, and with each pixel's colour
 // code turned into RGB through the filter's 512-colour output.
 emu_error_t write_screenshots(const Runner_Options& opt, Composite_Filter& filter,
-                              const frame_report_t& f) {
-    if (!f.picture_start) return "No picture to write";
+                              const frame_report_t* frame) {
+    if (!frame || !frame->picture_start) return "No picture to write";
+    const frame_report_t& f = *frame;
     std::vector<uint8_t> colors(Composite_Filter::color_count * 3);
     // Only the colours are asked for: the filter's table stays as it is.
     composite_setup_t setup = filter.setup();
@@ -388,9 +389,7 @@ int main(int argc, char** argv) {
     for (uint32_t a : opt.texts) std::printf("%s\n", read_text(machine, a).c_str());
     if (opt.nametable_text) print_nametables(machine);
     if (!opt.screenshot_path.empty() || !opt.screenshot_raw_path.empty()) {
-        if (!emu.frame()) return fail("No picture to write");
-        if (emu_error_t err = write_screenshots(opt, frame.filter(), *emu.frame()))
-            return fail(err);
+        if (emu_error_t err = write_screenshots(opt, frame.filter(), emu.frame())) return fail(err);
     }
     if (opt.bench) std::printf("%.0f frames per second\n", seconds > 0 ? frames / seconds : 0.0);
     if (opt.json) {
