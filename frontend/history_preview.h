@@ -25,6 +25,7 @@ public:
 
     // The 512 colours of the picture, from the filter the window shows.
     emu_error_t take_colors(Composite_Filter& filter);
+    bool has_colors() const { return have_colors; }
 
     // The keyframe shown for slider position `position`: where a drag there
     // lands (Nes_Recorder::nearest_keyframe) when that is a keyframe. At the

@@ -19,8 +19,6 @@
 
 namespace {
 
-enum { picture_width = 602, picture_height = 240 };
-
 // The commands whose menu items carry a check mark, in checks[] order.
 constexpr command_id checked_commands[] = {cmd_pause, cmd_rewind, cmd_fast_forward,
                                            cmd_record_indefinitely};
@@ -60,7 +58,6 @@ emu_error_t Main_Frame::start(const std::string& config_base, main_frame_platfor
     platform_ = std::move(platform);
     // Without sound the facade keeps its silent buffer and synthesises nothing.
     if (platform_.make_sound_out) recorder_.set_output_rate(44100, &mono_buffer);
-    recorder_.attach_film(&film_, film_.begin());
 
     if (!config_base.empty()) {
         if (emu_error_t err = set_up_config_folder(config_base, &config_folder_)) return err;
@@ -75,7 +72,6 @@ emu_error_t Main_Frame::start(const std::string& config_base, main_frame_platfor
     set_status(text_ready);
 
     if (emu_error_t err = filter_.prepare()) return err;
-    if (emu_error_t err = filter_.configure(composite_setup_t())) return err;
     if (display* d = screen()) {
         if (emu_error_t err = d->open(filter_.output_width(), filter_.output_height())) return err;
     }
@@ -723,9 +719,6 @@ void Main_Frame::add_recent(const std::string& path) {
 
 const History_Preview* Main_Frame::preview(int32_t position) {
     if (!game_loaded() || film_.empty()) return nullptr;
-    if (!preview_colors) {
-        if (preview_.take_colors(filter_)) return nullptr;
-        preview_colors = true;
-    }
+    if (!preview_.has_colors() && preview_.take_colors(filter_)) return nullptr;
     return preview_.show(recorder_, cartridge_, position) ? &preview_ : nullptr;
 }

@@ -202,7 +202,6 @@ private:
     view_settings_t view_settings_;
     Recent_Files recent_;
     History_Preview preview_;
-    bool preview_colors = false;
     std::string last_screenshot_;
     bool picture_drawn = false; // the display shows a picture, not black
 

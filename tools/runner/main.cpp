@@ -9,15 +9,12 @@
 #include <vector>
 
 #include "core/composite_filter.h"
-#include "core/nes_cartridge.h"
 #include "core/nes_emu.h"
 #include "core/cpu_disasm.h"
-#include "core/mappers/nes_mapper.h"
 #include "io/file_io.h"
 #include "tools/runner/runner_options.h"
 #include "frontend/screenshot.h"
 #include "tools/runner/wav_writer.h"
-#include "frontend/display.h"
 #include "frontend/film_commands.h"
 #include "frontend/input.h"
 #include "frontend/main_frame.h"
@@ -171,12 +168,13 @@ std::string json_escape(const std::string& s) {
 
 // The last frame through the composite filter, and with each pixel's colour
 // code turned into RGB through the filter's 512-colour output.
-emu_error_t write_screenshots(const Runner_Options& opt, const frame_report_t& f) {
-    if (!f.picture_start) return "No picture to write";
-    Composite_Filter filter;
-    if (emu_error_t err = filter.prepare()) return err;
+emu_error_t write_screenshots(const Runner_Options& opt, Composite_Filter& filter,
+                              const frame_report_t* frame) {
+    if (!frame || !frame->picture_start) return "No picture to write";
+    const frame_report_t& f = *frame;
     std::vector<uint8_t> colors(Composite_Filter::color_count * 3);
-    composite_setup_t setup;
+    // Only the colours are asked for: the filter's table stays as it is.
+    composite_setup_t setup = filter.setup();
     setup.rgb_out = colors.data();
     if (emu_error_t err = filter.configure(setup)) return err;
     if (!opt.screenshot_path.empty()) {
@@ -391,8 +389,7 @@ int main(int argc, char** argv) {
     for (uint32_t a : opt.texts) std::printf("%s\n", read_text(machine, a).c_str());
     if (opt.nametable_text) print_nametables(machine);
     if (!opt.screenshot_path.empty() || !opt.screenshot_raw_path.empty()) {
-        if (!emu.frame()) return fail("No picture to write");
-        if (emu_error_t err = write_screenshots(opt, *emu.frame())) return fail(err);
+        if (emu_error_t err = write_screenshots(opt, frame.filter(), emu.frame())) return fail(err);
     }
     if (opt.bench) std::printf("%.0f frames per second\n", seconds > 0 ? frames / seconds : 0.0);
     if (opt.json) {
