@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "core/nes_cartridge.h"
 #include "core/nes_machine.h"
 #include "io/snapshot.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/runner.h"
 
 namespace {
@@ -223,11 +223,6 @@ TEST(IdleMachine, OnlyReadsWithoutSideEffectsAreSteady) {
     for (auto c : cases) EXPECT_EQ(m.read_is_steady(c.address), c.steady) << c.address;
 }
 
-std::vector<uint8_t> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 // A few test cartridges that wait in the ways above, through the runner:
 // the per-frame picture and sound checksums and the final snapshot file
 // must not tell the two apart.
@@ -257,11 +252,11 @@ TEST(IdleCartridges, RunnerResultsDoNotDependOnTheSkip) {
             Runner_Result r = run_runner(args);
             ASSERT_EQ(r.exit_status, 0) << r.err;
         }
-        std::vector<uint8_t> hashes = read_file(files[0][0]);
+        std::vector<uint8_t> hashes = read_bytes(files[0][0]);
         EXPECT_EQ(std::count(hashes.begin(), hashes.end(), '\n'), 500);
-        EXPECT_EQ(hashes, read_file(files[1][0]));
-        EXPECT_FALSE(read_file(files[0][1]).empty());
-        EXPECT_EQ(read_file(files[0][1]), read_file(files[1][1]));
+        EXPECT_EQ(hashes, read_bytes(files[1][0]));
+        EXPECT_FALSE(read_bytes(files[0][1]).empty());
+        EXPECT_EQ(read_bytes(files[0][1]), read_bytes(files[1][1]));
         for (auto& pair : files)
             for (auto& f : pair) std::remove(f.c_str());
     }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/file_bytes.h"
+
 extern char** environ;
 
 namespace {
@@ -80,6 +82,12 @@ std::string testrom_path(const std::string& relative) {
 
 std::string cart_path(const std::string& name) {
     return std::string(VANTAREX_CARTS_DIR) + "/" + name;
+}
+
+std::vector<uint8_t> spine_image(bool battery) {
+    std::vector<uint8_t> bytes = read_bytes(cart_path("spine.nes"));
+    if (battery) bytes.at(6) |= 0x02;
+    return bytes;
 }
 
 bool screen_contains(const std::string& runner_output, const std::string& needle) {

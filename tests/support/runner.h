@@ -1,6 +1,7 @@
 // Runs the headless runner as a child process and captures what it prints.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ std::string testrom_path(const std::string& relative);
 
 // Path of one of our own assembled cartridges.
 std::string cart_path(const std::string& name);
+
+// The bytes of our spine cartridge, with the battery bit set in its header
+// when battery.
+std::vector<uint8_t> spine_image(bool battery);
 
 // The nametable text contains needle in any of its four slots.
 bool screen_contains(const std::string& runner_output, const std::string& needle);
