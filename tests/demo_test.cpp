@@ -13,12 +13,11 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "core/sound_unit.h"
 #include "io/data_reader.h"
 #include "tests/support/recorder_rig.h"
 #include "tests/support/runner.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/tone_analysis.h"
 #include "tools/runner/runner_options.h"
 
@@ -451,18 +450,11 @@ std::vector<std::pair<int, Frame_Hash>> read_hashes(const std::string& path) {
 
 class Demo_Runner : public ::testing::Test {
 protected:
-    void TearDown() override {
-        for (const std::string& f : files) unlink(f.c_str());
-    }
-    std::string temp(const char* suffix) {
-        files.push_back(temp_file_name(suffix));
-        return files.back();
-    }
     Runner_Result run(std::vector<std::string> args) {
         args.push_back(cart_path("demo.nes"));
         return run_runner(args);
     }
-    std::vector<std::string> files;
+    Temp_Folder dir;
 };
 
 TEST_F(Demo_Runner, TheScriptMovesTheScene) {
@@ -479,7 +471,8 @@ TEST_F(Demo_Runner, TheScriptMovesTheScene) {
 // A scripted play-through saved as a film replays frame for frame, picture
 // and sound; rewinding shows the same pictures backwards.
 TEST_F(Demo_Runner, FilmAndRewindShowThePlayExactly) {
-    const std::string film = temp(".film"), shown_path = temp(".txt"), replay = temp(".txt");
+    const std::string film = dir / "play.film", shown_path = dir / "shown.txt",
+                      replay = dir / "replay.txt";
     Runner_Result r = run({"--frames", "1200", "--input", play_script, "--save-film", film,
                            "--rewind", "300", "--hashes", shown_path});
     ASSERT_EQ(r.exit_status, 0) << r.err;

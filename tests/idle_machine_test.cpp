@@ -7,9 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@
 #include "io/snapshot.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/runner.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -234,16 +233,18 @@ TEST(IdleCartridges, RunnerResultsDoNotDependOnTheSkip) {
         "other/Sayoonara!.NES",                             // LDA $80 / BEQ, BIT $2002 / BVC
         "mmc3_irq_tests/1.Clocking.nes",                    // mapper IRQs
     };
-    std::string input = temp_file_name(".txt");
-    std::ofstream(input) << "0 -\n60 S\n70 -\n200 A\n210 -\n300 S\n310 R\n400 -\n";
+    Temp_Folder dir;
+    const std::string input = dir / "input.txt";
+    write_text(input, "0 -\n60 S\n70 -\n200 A\n210 -\n300 S\n310 R\n400 -\n");
     for (const char* name : carts) {
         SCOPED_TRACE(name);
         std::string path = testrom_path(name);
         if (path.empty()) GTEST_SKIP() << "test cartridges not present";
+        Temp_Folder out;
         std::string files[2][2];
         for (int plain = 0; plain < 2; plain++) {
-            files[plain][0] = temp_file_name(".hashes");
-            files[plain][1] = temp_file_name(".snap");
+            files[plain][0] = out / (std::to_string(plain) + ".hashes");
+            files[plain][1] = out / (std::to_string(plain) + ".snap");
             std::vector<std::string> args = {
                 "--frames", "500",           "--input",         input,
                 "--hashes", files[plain][0], "--save-snapshot", files[plain][1]};
@@ -257,10 +258,7 @@ TEST(IdleCartridges, RunnerResultsDoNotDependOnTheSkip) {
         EXPECT_EQ(hashes, read_bytes(files[1][0]));
         EXPECT_FALSE(read_bytes(files[0][1]).empty());
         EXPECT_EQ(read_bytes(files[0][1]), read_bytes(files[1][1]));
-        for (auto& pair : files)
-            for (auto& f : pair) std::remove(f.c_str());
     }
-    std::remove(input.c_str());
 }
 
 } // namespace

@@ -9,12 +9,12 @@
 #include <sstream>
 #include <vector>
 
-#include <unistd.h>
 #include <zlib.h>
 
 #include "io/block_file.h"
 #include "tests/support/old_film.h"
 #include "tests/support/runner.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -45,22 +45,14 @@ Hashes read_hashes(const std::string& path) {
 class Runner_Film : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/vantarex-film-XXXXXX";
-        dir = mkdtemp(name);
         std::ofstream(path("input.txt")) << "0 -\n40 A\n90 R\n130 AB\n200 -\n260 L\n330 U\n";
     }
-    void TearDown() override {
-        for (const char* f : {"input.txt", "a.txt", "b.txt", "c.txt", "play.film", "snap.sav",
-                              "bad.film", "short.film", "padded.film", "old.film"})
-            unlink(path(f).c_str());
-        rmdir(dir.c_str());
-    }
-    std::string path(const char* name) const { return dir + "/" + name; }
+    std::string path(const char* name) const { return dir / name; }
     Runner_Result run(std::vector<std::string> args) {
         args.push_back(cart_path("spine.nes"));
         return run_runner(args);
     }
-    std::string dir;
+    Temp_Folder dir;
 };
 
 TEST_F(Runner_Film, FilmReplaysEveryFrameExactly) {
