@@ -423,8 +423,6 @@ TEST(Demo_Rewind, RewoundFramesPlayTheirSoundBackwards) {
             std::vector<int16_t> replayed;
             demo.rig.fetch(&replayed);
             const std::vector<int16_t>& h = heard[f];
-            printf("%d heard %zu replayed %zu live %zu\n", f, h.size(), replayed.size(),
-                   live[size_t(f)].size());
             ASSERT_EQ(h.size(), replayed.size()) << f;
             const size_t exact = f % 60 == 59 ? h.size() - Nes_Emu::fade_length : h.size();
             ASSERT_TRUE(std::equal(h.begin(), h.begin() + long(exact), replayed.begin())) << f;
