@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -432,20 +431,6 @@ TEST(Demo_Rewind, RewoundFramesPlayTheirSoundBackwards) {
 
 // ------------------------------------------------------- through the runner
 
-struct Frame_Hash {
-    std::string picture, sound;
-};
-
-// The --hashes file: the shown frames in order.
-std::vector<std::pair<int, Frame_Hash>> read_hashes(const std::string& path) {
-    std::vector<std::pair<int, Frame_Hash>> lines;
-    std::ifstream in(path);
-    int frame;
-    Frame_Hash h;
-    while (in >> frame >> h.picture >> h.sound) lines.push_back({frame, h});
-    return lines;
-}
-
 class Demo_Runner : public ::testing::Test {
 protected:
     Runner_Result run(std::vector<std::string> args) {
@@ -477,24 +462,24 @@ TEST_F(Demo_Runner, FilmAndRewindShowThePlayExactly) {
     Runner_Result p = run({"--film", film, "--hashes", replay});
     ASSERT_EQ(p.exit_status, 0) << p.err;
 
-    const auto shown = read_hashes(shown_path), replayed = read_hashes(replay);
+    const auto shown = read_hash_lines(shown_path), replayed = read_hash_lines(replay);
     ASSERT_EQ(shown.size(), 1500u);
     ASSERT_EQ(replayed.size(), 1200u);
     int changes = 0;
     for (int f = 0; f < 1200; f++) {
-        ASSERT_EQ(shown[size_t(f)].first, f);
-        EXPECT_EQ(replayed[size_t(f)].first, f);
-        EXPECT_EQ(replayed[size_t(f)].second.picture, shown[size_t(f)].second.picture) << f;
-        EXPECT_EQ(replayed[size_t(f)].second.sound, shown[size_t(f)].second.sound) << f;
-        changes += f > 0 && shown[size_t(f)].second.picture != shown[size_t(f) - 1].second.picture;
+        ASSERT_EQ(shown[size_t(f)].frame, f);
+        EXPECT_EQ(replayed[size_t(f)].frame, f);
+        EXPECT_EQ(replayed[size_t(f)].picture, shown[size_t(f)].picture) << f;
+        EXPECT_EQ(replayed[size_t(f)].sound, shown[size_t(f)].sound) << f;
+        changes += f > 0 && shown[size_t(f)].picture != shown[size_t(f) - 1].picture;
     }
     EXPECT_GT(changes, 1100) << "the scene scrolls every frame";
     // One frame a rewinding tick; the first tick's first step shows the frame
     // already on screen, so it steps twice.
     for (int i = 0; i < 300; i++) {
-        const auto& [frame, hash] = shown[1200 + size_t(i)];
-        EXPECT_EQ(frame, 1198 - i);
-        EXPECT_EQ(hash.picture, shown[size_t(frame)].second.picture) << frame;
+        const hash_line_t& line = shown[1200 + size_t(i)];
+        EXPECT_EQ(line.frame, 1198 - i);
+        EXPECT_EQ(line.picture, shown[size_t(line.frame)].picture) << line.frame;
     }
 }
 

@@ -425,10 +425,7 @@ namespace {
 // frame -> picture CRC, from a --hashes file.
 std::map<int, std::string> runner_pictures(const std::string& path) {
     std::map<int, std::string> out;
-    std::ifstream in(path);
-    int frame;
-    std::string pic, snd;
-    while (in >> frame >> pic >> snd) out[frame] = pic;
+    for (const hash_line_t& line : read_hash_lines(path)) out[line.frame] = line.picture;
     return out;
 }
 

@@ -32,5 +32,14 @@ bool screen_contains(const std::string& runner_output, const std::string& needle
 // text as the report's text.
 void expect_cart_passes(const std::string& name, int frames, const std::string& text);
 
+// One line of a --hashes file: the frame shown, and its picture and sound
+// checksums as the runner prints them.
+struct hash_line_t {
+    int frame;
+    std::string picture, sound;
+};
+// The lines of a --hashes file, in the order the frames were shown.
+std::vector<hash_line_t> read_hash_lines(const std::string& path);
+
 // A new name for a temporary file, ending in suffix; no file has it yet.
 std::string temp_file_name(const std::string& suffix);
