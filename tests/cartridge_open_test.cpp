@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "core/nes_cartridge.h"
 #include "frontend/cartridge_open.h"
 #include "tests/support/cart_builder.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -67,8 +67,7 @@ void forge_crc(std::vector<uint8_t>& image, size_t from, uint32_t target) {
 std::string put_file(const Temp_Folder& dir, const std::string& name,
                      const std::vector<uint8_t>& bytes) {
     std::string p = dir / name;
-    std::ofstream(p, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    write_bytes(p, bytes);
     return p;
 }
 

@@ -8,17 +8,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "core/sound_unit.h"
 #include "io/data_reader.h"
 #include "tests/support/recorder_rig.h"
 #include "tests/support/runner.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/tone_analysis.h"
 #include "tools/runner/runner_options.h"
 
@@ -424,8 +422,6 @@ TEST(Demo_Rewind, RewoundFramesPlayTheirSoundBackwards) {
             std::vector<int16_t> replayed;
             demo.rig.fetch(&replayed);
             const std::vector<int16_t>& h = heard[f];
-            printf("%d heard %zu replayed %zu live %zu\n", f, h.size(), replayed.size(),
-                   live[size_t(f)].size());
             ASSERT_EQ(h.size(), replayed.size()) << f;
             const size_t exact = f % 60 == 59 ? h.size() - Nes_Emu::fade_length : h.size();
             ASSERT_TRUE(std::equal(h.begin(), h.begin() + long(exact), replayed.begin())) << f;
@@ -435,34 +431,13 @@ TEST(Demo_Rewind, RewoundFramesPlayTheirSoundBackwards) {
 
 // ------------------------------------------------------- through the runner
 
-struct Frame_Hash {
-    std::string picture, sound;
-};
-
-// The --hashes file: the shown frames in order.
-std::vector<std::pair<int, Frame_Hash>> read_hashes(const std::string& path) {
-    std::vector<std::pair<int, Frame_Hash>> lines;
-    std::ifstream in(path);
-    int frame;
-    Frame_Hash h;
-    while (in >> frame >> h.picture >> h.sound) lines.push_back({frame, h});
-    return lines;
-}
-
 class Demo_Runner : public ::testing::Test {
 protected:
-    void TearDown() override {
-        for (const std::string& f : files) unlink(f.c_str());
-    }
-    std::string temp(const char* suffix) {
-        files.push_back(temp_file_name(suffix));
-        return files.back();
-    }
     Runner_Result run(std::vector<std::string> args) {
         args.push_back(cart_path("demo.nes"));
         return run_runner(args);
     }
-    std::vector<std::string> files;
+    Temp_Folder dir;
 };
 
 TEST_F(Demo_Runner, TheScriptMovesTheScene) {
@@ -479,31 +454,32 @@ TEST_F(Demo_Runner, TheScriptMovesTheScene) {
 // A scripted play-through saved as a film replays frame for frame, picture
 // and sound; rewinding shows the same pictures backwards.
 TEST_F(Demo_Runner, FilmAndRewindShowThePlayExactly) {
-    const std::string film = temp(".film"), shown_path = temp(".txt"), replay = temp(".txt");
+    const std::string film = dir / "play.film", shown_path = dir / "shown.txt",
+                      replay = dir / "replay.txt";
     Runner_Result r = run({"--frames", "1200", "--input", play_script, "--save-film", film,
                            "--rewind", "300", "--hashes", shown_path});
     ASSERT_EQ(r.exit_status, 0) << r.err;
     Runner_Result p = run({"--film", film, "--hashes", replay});
     ASSERT_EQ(p.exit_status, 0) << p.err;
 
-    const auto shown = read_hashes(shown_path), replayed = read_hashes(replay);
+    const auto shown = read_hash_lines(shown_path), replayed = read_hash_lines(replay);
     ASSERT_EQ(shown.size(), 1500u);
     ASSERT_EQ(replayed.size(), 1200u);
     int changes = 0;
     for (int f = 0; f < 1200; f++) {
-        ASSERT_EQ(shown[size_t(f)].first, f);
-        EXPECT_EQ(replayed[size_t(f)].first, f);
-        EXPECT_EQ(replayed[size_t(f)].second.picture, shown[size_t(f)].second.picture) << f;
-        EXPECT_EQ(replayed[size_t(f)].second.sound, shown[size_t(f)].second.sound) << f;
-        changes += f > 0 && shown[size_t(f)].second.picture != shown[size_t(f) - 1].second.picture;
+        ASSERT_EQ(shown[size_t(f)].frame, f);
+        EXPECT_EQ(replayed[size_t(f)].frame, f);
+        EXPECT_EQ(replayed[size_t(f)].picture, shown[size_t(f)].picture) << f;
+        EXPECT_EQ(replayed[size_t(f)].sound, shown[size_t(f)].sound) << f;
+        changes += f > 0 && shown[size_t(f)].picture != shown[size_t(f) - 1].picture;
     }
     EXPECT_GT(changes, 1100) << "the scene scrolls every frame";
     // One frame a rewinding tick; the first tick's first step shows the frame
     // already on screen, so it steps twice.
     for (int i = 0; i < 300; i++) {
-        const auto& [frame, hash] = shown[1200 + size_t(i)];
-        EXPECT_EQ(frame, 1198 - i);
-        EXPECT_EQ(hash.picture, shown[size_t(frame)].second.picture) << frame;
+        const hash_line_t& line = shown[1200 + size_t(i)];
+        EXPECT_EQ(line.frame, 1198 - i);
+        EXPECT_EQ(line.picture, shown[size_t(line.frame)].picture) << line.frame;
     }
 }
 

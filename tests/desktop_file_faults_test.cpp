@@ -73,10 +73,6 @@ std::vector<uint8_t> noise(size_t n, uint32_t seed) {
     return bytes;
 }
 
-std::vector<uint8_t> text_bytes(const std::string& s) {
-    return std::vector<uint8_t>(s.begin(), s.end());
-}
-
 // Everything the writers save, set away from the defaults.
 struct Player_State {
     Player_State() {
@@ -156,7 +152,7 @@ void put_old_files(const std::string& folder) {
     std::filesystem::create_directories(folder + "sram");
     std::filesystem::create_directories(folder + "screenshots");
     for (const Writer& w : writers)
-        write_bytes(folder + w.file, text_bytes("older " + std::string(w.name)));
+        write_bytes(folder + w.file, bytes_of("older " + std::string(w.name)));
 }
 
 // The size each writer's file has when nothing goes wrong.
@@ -248,12 +244,6 @@ TEST(Desktop_File_Faults, SaversReportAWriterThatFailsPartWay) {
 }
 
 namespace {
-
-std::vector<uint8_t> spine_image(bool battery) {
-    std::vector<uint8_t> bytes = read_bytes(cart_path("spine.nes"));
-    if (battery) bytes.at(6) |= 0x02;
-    return bytes;
-}
 
 // The program on fake devices with its configuration folder in base (a
 // temporary folder or a small tmpfs), and two games beside it.
@@ -419,7 +409,7 @@ TEST(Desktop_File_Faults, ScreenshotFailuresKeepTheOlderPicture) {
     f.open("Quest.nes");
     f.rig.ticks(30);
     const std::string chosen = f.folder() + "Quest.png";
-    write_bytes(chosen, text_bytes("an older picture"));
+    write_bytes(chosen, bytes_of("an older picture"));
     ASSERT_EQ(f.rig.frame.save_screenshot(f.folder() + "new.png"), nullptr);
     const uint64_t size = read_bytes(f.folder() + "new.png").size();
     std::filesystem::remove(f.folder() + "new.png");
@@ -448,7 +438,7 @@ TEST(Desktop_File_Faults, ScreenshotFailuresKeepTheOlderPicture) {
     full.open("Quest.nes");
     full.rig.ticks(30);
     std::filesystem::create_directories(full.folder() + "screenshots");
-    write_bytes(full.folder() + "Quest.png", text_bytes("an older picture"));
+    write_bytes(full.folder() + "Quest.png", bytes_of("an older picture"));
     const Tree kept = tree(full.folder());
     disk.fill();
     EXPECT_STREQ(full.rig.frame.save_screenshot(full.folder() + "Quest.png"), err_write_error);

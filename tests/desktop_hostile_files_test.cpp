@@ -20,13 +20,9 @@
 #include "tests/support/old_film.h"
 #include "tests/support/runner.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/write_faults.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
-
-std::vector<uint8_t> bytes_of(const std::string& s) {
-    return std::vector<uint8_t>(s.begin(), s.end());
-}
 
 std::vector<uint8_t> gzip_of(const std::vector<uint8_t>& plain) {
     std::vector<uint8_t> out(compressBound(uLong(plain.size())) + 32);
@@ -40,12 +36,6 @@ std::vector<uint8_t> gzip_of(const std::vector<uint8_t>& plain) {
     out.resize(z.total_out);
     deflateEnd(&z);
     return out;
-}
-
-std::vector<uint8_t> spine_image(bool battery) {
-    std::vector<uint8_t> bytes = read_bytes(cart_path("spine.nes"));
-    if (battery) bytes.at(6) |= 0x02;
-    return bytes;
 }
 
 std::vector<uint8_t> signature_bytes() {

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,9 +13,11 @@
 #include "io/block_file.h"
 #include "io/snapshot.h"
 #include "record/film_file.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/old_film.h"
 #include "tests/support/recorder_rig.h"
 #include "tests/support/runner.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -80,22 +80,13 @@ std::optional<uint32_t> crc_in_file(const std::string& path) {
     return crc;
 }
 
-// Removes the files a test made.
-struct Temp_Files {
-    ~Temp_Files() {
-        for (const std::string& p : paths) std::remove(p.c_str());
-    }
-    std::string add(const char* suffix) { return paths.emplace_back(temp_file_name(suffix)); }
-    std::vector<std::string> paths;
-};
-
 } // namespace
 
 // A snapshot of game B loaded while game A runs would restore B's save RAM
 // into A, and the next exit would write it into A's battery file.
 TEST(FilmCommands, FilesOfAnotherCartridgeAreRefusedAndChangeNothing) {
-    Temp_Files files;
-    const std::string snapshot = files.add(".sav"), movie = files.add(".film");
+    Temp_Folder files;
+    const std::string snapshot = files / "other.sav", movie = files / "other.film";
     Recorder_Rig other;
     open_game(other, battery_image(rig_all_voices), 0xBB);
     play(other, 200);
@@ -135,17 +126,15 @@ TEST(FilmCommands, FilesOfAnotherCartridgeAreRefusedAndChangeNothing) {
     EXPECT_EQ(sram.bytes()[0], 0xBB) << "the snapshot's save RAM";
     ASSERT_EQ(play_movie_file(again.rec, again.film, movie.c_str(), false, other_crc), nullptr);
     EXPECT_EQ(again.film.begin(), 0);
-    const std::string resaved = files.add(".film");
+    const std::string resaved = files / "resaved.film";
     ASSERT_EQ(save_movie_file(again.film, resaved.c_str()), nullptr);
     EXPECT_EQ(crc_in_file(resaved), other_crc);
 }
 
 TEST(FilmCommands, FilmsWithoutACartridgeCrcStillLoad) {
-    Temp_Files files;
-    const std::string old = files.add(".film");
-    std::ofstream(old, std::ios::binary)
-        .write(reinterpret_cast<const char*>(spine_film_without_crc.data()),
-               std::streamsize(spine_film_without_crc.size()));
+    Temp_Folder files;
+    const std::string old = files / "old.film";
+    write_bytes(old, spine_film_without_crc);
     ASSERT_EQ(crc_in_file(old), std::nullopt);
 
     Recorder_Rig rig;
@@ -162,7 +151,7 @@ TEST(FilmCommands, FilmsWithoutACartridgeCrcStillLoad) {
 
     ASSERT_EQ(load_snapshot_file(rig.rec, rig.film, old.c_str(), crc), nullptr);
     EXPECT_EQ(rig.rec.tell(), spine_film_without_crc_frames);
-    const std::string resaved = files.add(".sav");
+    const std::string resaved = files / "resaved.sav";
     ASSERT_EQ(save_snapshot_file(rig.film, resaved.c_str()), nullptr);
     EXPECT_EQ(crc_in_file(resaved), crc);
 }

@@ -7,10 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,7 +15,9 @@
 #include "core/nes_cartridge.h"
 #include "core/nes_machine.h"
 #include "io/snapshot.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/runner.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -223,11 +222,6 @@ TEST(IdleMachine, OnlyReadsWithoutSideEffectsAreSteady) {
     for (auto c : cases) EXPECT_EQ(m.read_is_steady(c.address), c.steady) << c.address;
 }
 
-std::vector<uint8_t> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-
 // A few test cartridges that wait in the ways above, through the runner:
 // the per-frame picture and sound checksums and the final snapshot file
 // must not tell the two apart.
@@ -239,16 +233,18 @@ TEST(IdleCartridges, RunnerResultsDoNotDependOnTheSkip) {
         "other/Sayoonara!.NES",                             // LDA $80 / BEQ, BIT $2002 / BVC
         "mmc3_irq_tests/1.Clocking.nes",                    // mapper IRQs
     };
-    std::string input = temp_file_name(".txt");
-    std::ofstream(input) << "0 -\n60 S\n70 -\n200 A\n210 -\n300 S\n310 R\n400 -\n";
+    Temp_Folder dir;
+    const std::string input = dir / "input.txt";
+    write_text(input, "0 -\n60 S\n70 -\n200 A\n210 -\n300 S\n310 R\n400 -\n");
     for (const char* name : carts) {
         SCOPED_TRACE(name);
         std::string path = testrom_path(name);
         if (path.empty()) GTEST_SKIP() << "test cartridges not present";
+        Temp_Folder out;
         std::string files[2][2];
         for (int plain = 0; plain < 2; plain++) {
-            files[plain][0] = temp_file_name(".hashes");
-            files[plain][1] = temp_file_name(".snap");
+            files[plain][0] = out / (std::to_string(plain) + ".hashes");
+            files[plain][1] = out / (std::to_string(plain) + ".snap");
             std::vector<std::string> args = {
                 "--frames", "500",           "--input",         input,
                 "--hashes", files[plain][0], "--save-snapshot", files[plain][1]};
@@ -257,15 +253,12 @@ TEST(IdleCartridges, RunnerResultsDoNotDependOnTheSkip) {
             Runner_Result r = run_runner(args);
             ASSERT_EQ(r.exit_status, 0) << r.err;
         }
-        std::vector<uint8_t> hashes = read_file(files[0][0]);
+        std::vector<uint8_t> hashes = read_bytes(files[0][0]);
         EXPECT_EQ(std::count(hashes.begin(), hashes.end(), '\n'), 500);
-        EXPECT_EQ(hashes, read_file(files[1][0]));
-        EXPECT_FALSE(read_file(files[0][1]).empty());
-        EXPECT_EQ(read_file(files[0][1]), read_file(files[1][1]));
-        for (auto& pair : files)
-            for (auto& f : pair) std::remove(f.c_str());
+        EXPECT_EQ(hashes, read_bytes(files[1][0]));
+        EXPECT_FALSE(read_bytes(files[0][1]).empty());
+        EXPECT_EQ(read_bytes(files[0][1]), read_bytes(files[1][1]));
     }
-    std::remove(input.c_str());
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "frontend/main_frame.h"
 #include "frontend/screenshot.h"
 #include "io/file_io.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/frontend_fakes.h"
 #include "tests/support/png_read.h"
 #include "tests/support/runner.h"
@@ -23,21 +23,11 @@
 
 namespace {
 
-bool exists(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-void copy_file(const std::string& from, const std::string& to) {
-    std::ifstream in(from, std::ios::binary);
-    std::ofstream(to, std::ios::binary) << in.rdbuf();
-}
-
 class Desktop_Test : public ::testing::Test {
 protected:
     void SetUp() override {
         game = dir / "Quest.nes";
-        copy_file(cart_path("spine.nes"), game);
+        write_bytes(game, spine_image(false));
         ASSERT_EQ(rig->start(dir / "config"), nullptr);
     }
     Main_Frame& frame() { return rig->frame; }
@@ -99,7 +89,7 @@ TEST_F(Desktop_Test, ScreenshotIsTheShownFrameThroughTheFilter) {
     Frame_Rig idle;
     ASSERT_EQ(idle.start(""), nullptr);
     EXPECT_EQ(idle.frame.save_screenshot(dir / "none.png"), nullptr);
-    EXPECT_FALSE(exists(dir / "none.png"));
+    EXPECT_FALSE(file_exists(dir / "none.png"));
 }
 
 TEST_F(Desktop_Test, QuickScreenshotsGoToTheirFolderNamedAfterTheGame) {
@@ -182,7 +172,7 @@ TEST_F(Desktop_Test, DroppedFilesOpenByTheirKind) {
 
 TEST_F(Desktop_Test, RecentCartridgesSurviveARestart) {
     const std::string other = dir / "Other.NES";
-    copy_file(game, other);
+    write_bytes(other, spine_image(false));
     // A relative name and a link are the same cartridge as its full path.
     const std::string link = dir / "link.nes";
     ASSERT_EQ(symlink(game.c_str(), link.c_str()), 0);
@@ -219,7 +209,7 @@ TEST_F(Desktop_Test, WindowSizeIsKeptInItsOwnFile) {
     restart();
     EXPECT_EQ(frame().view_settings().window_scale, 2);
     EXPECT_EQ(frame().view_settings().full_screen, 1);
-    EXPECT_TRUE(exists(dir / "config/Vantarex/view.cfg"));
+    EXPECT_TRUE(file_exists(dir / "config/Vantarex/view.cfg"));
     struct stat st;
     ASSERT_EQ(stat((dir / "config/Vantarex/core.cfg").c_str(), &st), 0);
     EXPECT_EQ(st.st_size, 18) << "core.cfg keeps its layout";

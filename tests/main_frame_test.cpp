@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,39 +17,18 @@
 #include "core/nes_emu.h"
 #include "frontend/main_frame.h"
 #include "io/file_io.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/frontend_fakes.h"
 #include "tests/support/runner.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-bool exists(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
-std::string spine_image(bool battery) {
-    std::string bytes = read_file(cart_path("spine.nes"));
-    if (battery && bytes.size() > 6) bytes[6] = char(bytes[6] | 0x02);
-    return bytes;
-}
-
 class Frame_Test : public ::testing::Test {
 protected:
     void SetUp() override {
         game = dir / "Quest.nes";
-        write_file(game, spine_image(false));
+        write_bytes(game, spine_image(false));
         ASSERT_EQ(rig.start(dir / "config"), nullptr);
     }
     void open(const std::string& path) {
@@ -226,7 +204,7 @@ TEST_F(Frame_Test, QuickSlotsSeekInMemoryThenReadTheirFiles) {
     rig.frame.quick_save(3);
     EXPECT_EQ(rig.frame.quick_slot_position(3), 30);
     EXPECT_EQ(rig.frame.quick_slot_path(3), config("snap/Quest.3.sav"));
-    EXPECT_TRUE(exists(config("snap/Quest.3.sav")));
+    EXPECT_TRUE(file_exists(config("snap/Quest.3.sav")));
 
     rig.ticks(40);
     rig.frame.quick_load(3); // from the history in memory: the film keeps its end
@@ -332,16 +310,16 @@ TEST_F(Frame_Test, MovieShorterThanTheKeptHistoryPlaysFromItsStart) {
 }
 
 TEST_F(Frame_Test, FailedSnapshotLoadStopsTheGameAfterSavingItsBattery) {
-    write_file(game, spine_image(true));
+    write_bytes(game, spine_image(true));
     open(game);
     rig.ticks(10);
-    write_file(dir / "bad.sav", "this is not a snapshot");
+    write_text(dir / "bad.sav", "this is not a snapshot");
     rig.frame.load_snapshot(dir / "bad.sav");
     EXPECT_EQ(rig.frame.run_state(), Main_Frame::no_game);
     EXPECT_FALSE(rig.view.status.empty());
     EXPECT_NE(rig.view.status, "Recording");
     EXPECT_GT(rig.screen->clears, 0);
-    EXPECT_TRUE(exists(config("sram/Quest.sav")))
+    EXPECT_TRUE(file_exists(config("sram/Quest.sav")))
         << "battery RAM saved before the game is forgotten";
     EXPECT_TRUE(rig.frame.game_name().empty());
 
@@ -388,7 +366,7 @@ TEST_F(Frame_Test, SettingsAndBindingsAreWrittenAtShutdown) {
     s.echo_depth = 7;
     rig.frame.set_sound_settings(s);
     EXPECT_EQ(rig.frame.shut_down(), nullptr);
-    EXPECT_EQ(read_file(config("input.cfg")).size() > 0, true);
+    EXPECT_EQ(read_text(config("input.cfg")).size() > 0, true);
 
     Frame_Rig again;
     ASSERT_EQ(again.start(dir / "config"), nullptr);
@@ -421,7 +399,7 @@ TEST_F(Frame_Test, InputThatFailsToStartIsLeftOut) {
 
 TEST_F(Frame_Test, ConfigurationFolderThatIsAFileFailsTheStart) {
     Temp_Folder other;
-    write_file(other / "Vantarex", "a file where the folder should be");
+    write_text(other / "Vantarex", "a file where the folder should be");
     Frame_Rig rig2;
     EXPECT_STREQ(rig2.start(other.path()), "Setting up configuration directories");
     EXPECT_TRUE(rig2.frame.config_folder().empty());
@@ -430,7 +408,7 @@ TEST_F(Frame_Test, ConfigurationFolderThatIsAFileFailsTheStart) {
 TEST_F(Frame_Test, OpenErrorsStopAndTheProgramStaysUsable) {
     open(game);
     rig.ticks(3);
-    write_file(dir / "junk.nes", std::string(64, 'J'));
+    write_text(dir / "junk.nes", std::string(64, 'J'));
     rig.frame.open_cartridge(dir / "junk.nes");
     EXPECT_EQ(rig.frame.run_state(), Main_Frame::no_game);
     EXPECT_EQ(rig.view.status, "Not an iNES file");
@@ -447,10 +425,7 @@ namespace {
 // frame -> picture CRC, from a --hashes file.
 std::map<int, std::string> runner_pictures(const std::string& path) {
     std::map<int, std::string> out;
-    std::ifstream in(path);
-    int frame;
-    std::string pic, snd;
-    while (in >> frame >> pic >> snd) out[frame] = pic;
+    for (const hash_line_t& line : read_hash_lines(path)) out[line.frame] = line.picture;
     return out;
 }
 
@@ -520,21 +495,21 @@ TEST_F(Frame_Test, OnlyRegularFilesOpen) {
 }
 
 TEST_F(Frame_Test, BatteryFileReplacesALinkPlantedInItsPlace) {
-    write_file(game, spine_image(true));
+    write_bytes(game, spine_image(true));
     const std::string victim = dir / "victim.txt";
-    write_file(victim, "not yours");
+    write_text(victim, "not yours");
     ASSERT_EQ(symlink(victim.c_str(), config("sram/Quest.sav").c_str()), 0);
     open(game);
     rig.ticks(2);
     ASSERT_EQ(rig.frame.shut_down(), nullptr);
-    EXPECT_EQ(read_file(victim), "not yours");
+    EXPECT_EQ(read_text(victim), "not yours");
     struct stat st;
     ASSERT_EQ(lstat(config("sram/Quest.sav").c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
 }
 
 TEST_F(Frame_Test, BatteryRamComesBackWithTheGame) {
-    write_file(game, spine_image(true));
+    write_bytes(game, spine_image(true));
     open(game);
     rig.ticks(2);
     uint8_t* ram = rig.frame.recorder().machine().save_ram;
@@ -593,7 +568,7 @@ TEST_F(Frame_Test, HighScoreSurvivesARestart) {
     }
     ASSERT_EQ(ram(0x00), 0) << "back at the title after the game";
     ASSERT_EQ(rig.frame.shut_down(), nullptr);
-    ASSERT_TRUE(exists(config("sram/demo.sav")));
+    ASSERT_TRUE(file_exists(config("sram/demo.sav")));
 
     Frame_Rig next;
     ASSERT_EQ(next.start(dir / "config"), nullptr);
@@ -611,10 +586,10 @@ TEST_F(Frame_Test, HighScoreSurvivesARestart) {
 // A snapshot or film of another game would bring that game's save RAM, and
 // the next exit would write it into this game's battery file.
 TEST_F(Frame_Test, FilesOfAnotherGameAreRefusedAndTheBatteryFileKeepsThisGame) {
-    std::string other_image = spine_image(true);
-    other_image.back() = char(other_image.back() ^ 0xFF); // another CHR ROM, another CRC
+    std::vector<uint8_t> other_image = spine_image(true);
+    other_image.back() ^= 0xFF; // another CHR ROM, another CRC
     const std::string other = dir / "Other.nes";
-    write_file(other, other_image);
+    write_bytes(other, other_image);
     open(other);
     std::fill_n(rig.frame.recorder().machine().save_ram, 8192, uint8_t(0xBB));
     rig.ticks(30);
@@ -622,7 +597,7 @@ TEST_F(Frame_Test, FilesOfAnotherGameAreRefusedAndTheBatteryFileKeepsThisGame) {
     rig.frame.save_movie(dir / "other.film");
 
     const uint32_t other_crc = rig.frame.game_crc();
-    write_file(game, spine_image(true));
+    write_bytes(game, spine_image(true));
     open(game);
     ASSERT_NE(rig.frame.game_crc(), other_crc);
     std::fill_n(rig.frame.recorder().machine().save_ram, 8192, uint8_t(0xAA));

@@ -158,20 +158,46 @@ TEST(MapperTestroms, BoardCartridgesPass) {
         {"mapper184_board.nes", false, "MAPPER 184 BOARD PASSED"},
         {"mapper185_board.nes", false, "MAPPER 185 BOARD PASSED"},
         {"mapper193_board.nes", false, "MAPPER 193 BOARD PASSED"},
+        // The boards with IRQ counters and the licensed ASIC boards: each
+        // also times its IRQ.
+        {"mmc2_board.nes", false, "MMC2 BOARD PASSED"},
+        {"mmc4_board.nes", true, "MMC4 BOARD PASSED"},
+        {"vrc1_board.nes", false, "VRC1 BOARD PASSED"},
+        {"vrc4_board_21.nes", true, "VRC BOARD PASSED"},
+        {"vrc4_board_22.nes", true, "VRC BOARD PASSED"},
+        {"vrc4_board_23.nes", true, "VRC BOARD PASSED"},
+        {"vrc4_board_25.nes", true, "VRC BOARD PASSED"},
+        {"vrc3_board.nes", true, "VRC3 BOARD PASSED"},
+        {"bandai_board_16.nes", false, "BANDAI BOARD PASSED"},
+        {"bandai_board_153.nes", true, "BANDAI BOARD PASSED"},
+        {"bandai_board_159.nes", false, "BANDAI BOARD PASSED"},
+        {"rambo1_board_64.nes", false, "RAMBO-1 BOARD PASSED"},
+        {"rambo1_board_158.nes", false, "RAMBO-1 BOARD PASSED"},
+        {"irem_h3001_board.nes", false, "H3001 BOARD PASSED"},
+        {"sunsoft3_board.nes", false, "SUNSOFT-3 BOARD PASSED"},
+        {"sunsoft4_board.nes", true, "SUNSOFT-4 BOARD PASSED"},
+        {"taito_board_33.nes", false, "TAITO BOARD PASSED"},
+        {"taito_board_48.nes", false, "TAITO BOARD PASSED"},
+        {"x1005_board_80.nes", false, "X1-005 BOARD PASSED"},
+        {"x1005_board_207.nes", false, "X1-005 BOARD PASSED"},
+        {"txsrom_board.nes", true, "TXSROM BOARD PASSED"},
+        {"tqrom_board.nes", true, "TQROM BOARD PASSED"},
+        {"mapper189_board.nes", false, "MAPPER 189 BOARD PASSED"},
+        {"namco108_board_206.nes", false, "NAMCO 108 BOARD PASSED"},
+        {"namco108_board_76.nes", false, "NAMCO 108 BOARD PASSED"},
+        {"namco108_board_88.nes", false, "NAMCO 108 BOARD PASSED"},
+        {"namco108_board_154.nes", false, "NAMCO 108 BOARD PASSED"},
+        {"namco175_board.nes", true, "NAMCO 175/340 BOARD PASSED"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string path = cart_path(c.name);
         if (c.status_protocol) {
-            Runner_Result r = run_runner({"--frames", "120", "--until-status", path});
-            EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
-            EXPECT_TRUE(screen_contains(r.out, "status: 0")) << r.out;
-            EXPECT_TRUE(screen_contains(r.out, c.passed_text)) << r.out;
-        } else {
-            Runner_Result r = run_runner({"--frames", "120", "--nametable-text", path});
-            ASSERT_EQ(r.exit_status, 0) << r.err;
-            EXPECT_TRUE(screen_contains(r.out, c.passed_text)) << r.out;
+            expect_cart_passes(c.name, 120, c.passed_text);
+            continue;
         }
+        Runner_Result r = run_runner({"--frames", "120", "--nametable-text", cart_path(c.name)});
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        EXPECT_TRUE(screen_contains(r.out, c.passed_text)) << r.out;
     }
 }
 

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include <sys/stat.h>
 
 #include "frontend/file_kind.h"
 #include "frontend/recent_files.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -47,11 +47,9 @@ TEST(Recent_Files, SurvivesAWriteAndARead) {
     r.add("/home/player/Spiele/Größe (Europe).nes.gz");
     ASSERT_EQ(r.write(file), nullptr);
 
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    EXPECT_EQ(bytes.str(), signature() + "\x02" +
-                               entry("/home/player/Spiele/Größe (Europe).nes.gz") + entry(longest));
+    EXPECT_EQ(read_text(file), signature() + "\x02" +
+                                   entry("/home/player/Spiele/Größe (Europe).nes.gz") +
+                                   entry(longest));
 
     Recent_Files back;
     back.read(file);

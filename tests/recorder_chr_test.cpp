@@ -6,7 +6,6 @@
 // overflowing anything.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "io/snapshot.h"
 #include "tests/support/recorder_rig.h"
 #include "tests/support/runner.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -56,12 +56,6 @@ struct Board_History {
 
     Recorder_Rig rig;
     std::vector<uint32_t> live;
-};
-
-// A temporary file, removed at the end of the test.
-struct Temp_File {
-    std::string path = temp_file_name(".nmv");
-    ~Temp_File() { std::remove(path.c_str()); }
 };
 
 // The memory behind one hour of history: the ring of 127 keyframes and the
@@ -152,10 +146,11 @@ TEST(RecorderChrRoom, BankedChrRamBoardKeepsItsHistory) {
 
     // Saved, and read by another recorder: the seeks start from the file's
     // keyframes at 600, 300 and 0.
-    Temp_File movie, snapshot;
-    ASSERT_EQ(save_movie_file(h.rig.film, movie.path.c_str()), nullptr);
+    Temp_Folder files;
+    const std::string movie = files / "movie.nmv", snapshot = files / "snapshot.nmv";
+    ASSERT_EQ(save_movie_file(h.rig.film, movie.c_str()), nullptr);
     Board_History replay(Board_History::chr_ram_32k);
-    ASSERT_EQ(play_movie_file(replay.rig.rec, replay.rig.film, movie.path.c_str(), true,
+    ASSERT_EQ(play_movie_file(replay.rig.rec, replay.rig.film, movie.c_str(), true,
                               cartridge_crc(replay.rig.cart)),
               nullptr);
     ASSERT_NE(replay.rig.film.find_snapshot(700), nullptr);
@@ -171,9 +166,9 @@ TEST(RecorderChrRoom, BankedChrRamBoardKeepsItsHistory) {
     // A snapshot file whose one keyframe is the one at 600: play goes on from
     // its end as it does from the history's.
     h.rig.film.trim(610, h.rig.film.end());
-    ASSERT_EQ(save_snapshot_file(h.rig.film, snapshot.path.c_str()), nullptr);
+    ASSERT_EQ(save_snapshot_file(h.rig.film, snapshot.c_str()), nullptr);
     Board_History resumed(Board_History::chr_ram_32k);
-    ASSERT_EQ(load_snapshot_file(resumed.rig.rec, resumed.rig.film, snapshot.path.c_str(),
+    ASSERT_EQ(load_snapshot_file(resumed.rig.rec, resumed.rig.film, snapshot.c_str(),
                                  cartridge_crc(resumed.rig.cart)),
               nullptr);
     ASSERT_EQ(resumed.rig.film.find_snapshot(720)->frame, 600);
@@ -192,14 +187,15 @@ TEST(RecorderChrRoom, BankedChrRamBoardKeepsItsHistory) {
 // a 32 KB board's CHR RAM zero. The same goes for a film already read and
 // then attached.
 TEST(RecorderChrRoom, FilmsOfOtherBoardsLoadWithinTheRoom) {
-    Temp_File large_movie, small_movie;
+    Temp_Folder files;
+    const std::string large_movie = files / "large.nmv", small_movie = files / "small.nmv";
     {
         Board_History large(Board_History::chr_ram_32k);
         large.record_to(400);
-        ASSERT_EQ(save_movie_file(large.rig.film, large_movie.path.c_str()), nullptr);
+        ASSERT_EQ(save_movie_file(large.rig.film, large_movie.c_str()), nullptr);
         Board_History small(Board_History::chr_ram_8k);
         small.record_to(400);
-        ASSERT_EQ(save_movie_file(small.rig.film, small_movie.path.c_str()), nullptr);
+        ASSERT_EQ(save_movie_file(small.rig.film, small_movie.c_str()), nullptr);
     }
     struct Case {
         const char* name;
@@ -207,9 +203,9 @@ TEST(RecorderChrRoom, FilmsOfOtherBoardsLoadWithinTheRoom) {
         const std::string& movie;
         int32_t room, chr_size;
     } cases[] = {
-        {"32 KB film on an 8 KB board", Board_History::chr_ram_8k, large_movie.path, common_room,
+        {"32 KB film on an 8 KB board", Board_History::chr_ram_8k, large_movie, common_room,
          common_room},
-        {"8 KB film on a 32 KB board", Board_History::chr_ram_32k, small_movie.path, largest_room,
+        {"8 KB film on a 32 KB board", Board_History::chr_ram_32k, small_movie, largest_room,
          common_room},
     };
     for (const Case& c : cases) {

@@ -9,12 +9,12 @@
 #include <sstream>
 #include <vector>
 
-#include <unistd.h>
 #include <zlib.h>
 
 #include "io/block_file.h"
 #include "tests/support/old_film.h"
 #include "tests/support/runner.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -31,13 +31,10 @@ struct Hashes {
 
 Hashes read_hashes(const std::string& path) {
     Hashes h;
-    std::ifstream in(path);
-    int frame;
-    std::string pic, snd;
-    while (in >> frame >> pic >> snd) {
-        h.order.push_back(frame);
-        h.by_frame[frame] = {uint32_t(std::stoul(pic, nullptr, 16)),
-                             uint32_t(std::stoul(snd, nullptr, 16))};
+    for (const hash_line_t& line : read_hash_lines(path)) {
+        h.order.push_back(line.frame);
+        h.by_frame[line.frame] = {uint32_t(std::stoul(line.picture, nullptr, 16)),
+                                  uint32_t(std::stoul(line.sound, nullptr, 16))};
     }
     return h;
 }
@@ -45,22 +42,14 @@ Hashes read_hashes(const std::string& path) {
 class Runner_Film : public ::testing::Test {
 protected:
     void SetUp() override {
-        char name[] = "/tmp/vantarex-film-XXXXXX";
-        dir = mkdtemp(name);
         std::ofstream(path("input.txt")) << "0 -\n40 A\n90 R\n130 AB\n200 -\n260 L\n330 U\n";
     }
-    void TearDown() override {
-        for (const char* f : {"input.txt", "a.txt", "b.txt", "c.txt", "play.film", "snap.sav",
-                              "bad.film", "short.film", "padded.film", "old.film"})
-            unlink(path(f).c_str());
-        rmdir(dir.c_str());
-    }
-    std::string path(const char* name) const { return dir + "/" + name; }
+    std::string path(const char* name) const { return dir / name; }
     Runner_Result run(std::vector<std::string> args) {
         args.push_back(cart_path("spine.nes"));
         return run_runner(args);
     }
-    std::string dir;
+    Temp_Folder dir;
 };
 
 TEST_F(Runner_Film, FilmReplaysEveryFrameExactly) {
@@ -105,18 +94,14 @@ TEST_F(Runner_Film, RewindShowsEarlierFramesBackwards) {
     Runner_Result r = run({"--frames", "400", "--input", path("input.txt"), "--rewind", "250",
                            "--hashes", path("a.txt")});
     ASSERT_EQ(r.exit_status, 0) << r.err;
-    std::ifstream in(path("a.txt"));
-    std::vector<std::pair<int, std::string>> lines;
-    int frame;
-    std::string pic, snd;
-    while (in >> frame >> pic >> snd) lines.push_back({frame, pic});
+    const std::vector<hash_line_t> lines = read_hash_lines(path("a.txt"));
     ASSERT_EQ(lines.size(), 650u);
     // Each rewinding tick shows one frame; the first one after forward play
     // steps twice, since its first step shows the frame already on screen.
     for (int i = 0; i < 250; i++) {
-        auto [shown, picture] = lines[400 + size_t(i)];
-        EXPECT_EQ(shown, 398 - i);
-        EXPECT_EQ(picture, lines[size_t(shown)].second) << "frame " << shown;
+        const hash_line_t& line = lines[400 + size_t(i)];
+        EXPECT_EQ(line.frame, 398 - i);
+        EXPECT_EQ(line.picture, lines[size_t(line.frame)].picture) << "frame " << line.frame;
     }
 }
 

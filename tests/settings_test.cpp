@@ -3,8 +3,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <sys/stat.h>
@@ -18,6 +16,7 @@
 #include "frontend/settings.h"
 #include "io/file_io.h"
 #include "tests/support/cart_builder.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -27,14 +26,9 @@ protected:
     void SetUp() override { ASSERT_EQ(set_up_config_folder(base, &folder), nullptr); }
 
     void put(const std::string& name, const std::string& bytes) {
-        std::ofstream(folder + name, std::ios::binary) << bytes;
+        write_text(folder + name, bytes);
     }
-    std::string get(const std::string& name) {
-        std::ifstream in(folder + name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string get(const std::string& name) { return read_text(folder + name); }
     static std::string signature(const settings_signature_t& s) {
         return std::string(reinterpret_cast<const char*>(s.bytes), 16);
     }

@@ -1,12 +1,11 @@
 // view.cfg and the rule that keeps a chosen window size on the screen.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "frontend/settings.h"
 #include "frontend/window_size.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -14,9 +13,7 @@ namespace {
 class View_Cfg : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(set_up_config_folder(dir.path(), &folder), nullptr); }
-    void put(const std::string& bytes) {
-        std::ofstream(folder + view_cfg_name, std::ios::binary) << bytes;
-    }
+    void put(const std::string& bytes) { write_text(folder + view_cfg_name, bytes); }
     static std::string signature() {
         return std::string(reinterpret_cast<const char*>(view_cfg_signature.bytes), 16);
     }
@@ -30,10 +27,7 @@ TEST_F(View_Cfg, RoundTripsBesideCoreCfg) {
     s.window_scale = 3;
     s.full_screen = 1;
     ASSERT_EQ(write_view_settings(folder, s), nullptr);
-    std::ifstream in(folder + view_cfg_name, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    EXPECT_EQ(bytes.str(), signature() + "\x03\x01");
+    EXPECT_EQ(read_text(folder + view_cfg_name), signature() + "\x03\x01");
     view_settings_t back;
     read_view_settings(folder, &back);
     EXPECT_EQ(back.window_scale, 3);

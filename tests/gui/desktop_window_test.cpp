@@ -54,7 +54,6 @@ protected:
         for (QAction* a : menu->actions()) out << a->text() + (a->isEnabled() ? "" : " (disabled)");
         return out;
     }
-    int32_t position() { return frame().film().clamp(frame().recorder().tell()); }
 };
 
 TEST_F(Desktop_Window, SizeTooLargeForTheScreenFallsBackWithANotice) {

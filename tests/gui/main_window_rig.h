@@ -57,6 +57,8 @@ protected:
         open_window();
     }
     Main_Frame& frame() { return window->frame(); }
+    // The frame on screen, inside the history.
+    int32_t position() { return frame().film().clamp(frame().recorder().tell()); }
     void trigger(int id) {
         QAction* a = window->action(id);
         ASSERT_NE(a, nullptr) << id;

@@ -3,42 +3,24 @@
 // driving our spine cartridge.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <functional>
 #include <string>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QSlider>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include "frontend/platform/game_view_qt.h"
 #include "frontend/platform/main_window_qt.h"
 #include "tests/gui/main_window_rig.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
-std::string spine() {
-    return spine_cartridge();
-}
-
-bool exists(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
 class Main_Window : public Main_Window_Rig {
 protected:
-    int32_t position() { return frame().film().clamp(frame().recorder().tell()); }
     std::string config_file(const std::string& name) {
         return config.path().toStdString() + "/Vantarex/" + name;
     }
@@ -60,7 +42,7 @@ TEST_F(Main_Window, StartsWithNoGameAndItsMenus) {
 }
 
 TEST_F(Main_Window, OpensThroughItsDialogAndRuns) {
-    answer_file_dialog(QString::fromStdString(spine()));
+    answer_file_dialog(QString::fromStdString(spine_cartridge()));
     trigger(cmd_open);
     ASSERT_TRUE(frame().game_loaded()) << window->status_text().toStdString();
     run_until(30);
@@ -72,7 +54,7 @@ TEST_F(Main_Window, OpensThroughItsDialogAndRuns) {
 }
 
 TEST_F(Main_Window, RewindAndPlayBack) {
-    window->open_file(QString::fromStdString(spine()));
+    window->open_file(QString::fromStdString(spine_cartridge()));
     run_until(120);
     trigger(cmd_rewind);
     EXPECT_TRUE(window->action(cmd_rewind)->isChecked());
@@ -84,7 +66,7 @@ TEST_F(Main_Window, RewindAndPlayBack) {
 }
 
 TEST_F(Main_Window, PauseStopsTheTicks) {
-    window->open_file(QString::fromStdString(spine()));
+    window->open_file(QString::fromStdString(spine_cartridge()));
     run_until(10);
     QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(frame().run_state(), Main_Frame::paused);
@@ -101,7 +83,7 @@ TEST_F(Main_Window, PauseStopsTheTicks) {
 }
 
 TEST_F(Main_Window, SliderDragSeeksToAKeyframe) {
-    window->open_file(QString::fromStdString(spine()));
+    window->open_file(QString::fromStdString(spine_cartridge()));
     trigger(cmd_fast_forward); // ten frames a tick
     run_until(600);
     trigger(cmd_fast_forward);
@@ -121,12 +103,12 @@ TEST_F(Main_Window, SliderDragSeeksToAKeyframe) {
 }
 
 TEST_F(Main_Window, QuickSlotsOnTheFunctionKeys) {
-    window->open_file(QString::fromStdString(spine()));
+    window->open_file(QString::fromStdString(spine_cartridge()));
     run_until(60);
     QTest::keyClick(window.get(), Qt::Key_F1, Qt::ShiftModifier);
     const int32_t saved = frame().quick_slot_position(0);
     EXPECT_GE(saved, 60);
-    EXPECT_TRUE(exists(config_file("snap/spine.0.sav")));
+    EXPECT_TRUE(file_exists(config_file("snap/spine.0.sav")));
     run_until(saved + 60);
     QTest::keyClick(window.get(), Qt::Key_F1);
     EXPECT_LE(position(), saved + 2);
@@ -138,16 +120,16 @@ TEST_F(Main_Window, QuickSlotsOnTheFunctionKeys) {
 }
 
 TEST_F(Main_Window, FilmAndSnapshotThroughTheDialogs) {
-    window->open_file(QString::fromStdString(spine()));
+    window->open_file(QString::fromStdString(spine_cartridge()));
     run_until(200);
     const QString film = files.filePath("play.film");
     answer_file_dialog(film);
     trigger(cmd_save_movie);
-    ASSERT_TRUE(exists(film.toStdString()));
+    ASSERT_TRUE(file_exists(film.toStdString()));
     const QString snap = files.filePath("moment");
     answer_file_dialog(snap);
     trigger(cmd_save_snapshot);
-    ASSERT_TRUE(exists((snap + ".sav").toStdString())) << "the default extension is added";
+    ASSERT_TRUE(file_exists((snap + ".sav").toStdString())) << "the default extension is added";
 
     answer_file_dialog(film);
     trigger(cmd_play_movie);
@@ -162,7 +144,7 @@ TEST_F(Main_Window, FilmAndSnapshotThroughTheDialogs) {
 }
 
 TEST_F(Main_Window, ErrorsShowInTheStatusBarAndStopTheGame) {
-    window->open_file(QString::fromStdString(spine()));
+    window->open_file(QString::fromStdString(spine_cartridge()));
     run_until(10);
     const QString bad = files.filePath("bad.film");
     QFile f(bad);
@@ -176,7 +158,7 @@ TEST_F(Main_Window, ErrorsShowInTheStatusBarAndStopTheGame) {
     EXPECT_FALSE(window->action(cmd_reset)->isEnabled());
     EXPECT_FALSE(window->tick_timer()->isActive());
     // Still usable: open again.
-    window->open_file(QString::fromStdString(spine()));
+    window->open_file(QString::fromStdString(spine_cartridge()));
     run_until(5);
 }
 

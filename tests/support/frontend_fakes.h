@@ -44,30 +44,25 @@ public:
     }
     emu_error_t save(Data_Writer& out) override { return out.write("bindings", 8); }
     void set_default_bindings() override { defaults++; }
-    bool configure() override {
-        configured++;
-        return true;
-    }
-    void poll() override { polls++; }
+    bool configure() override { return true; }
+    void poll() override {}
     int joypads() override { return pads; }
-    void clock_rapid_fire() override { rapid_fire_clocks++; }
+    void clock_rapid_fire() override {}
     int rewind_direction() override { return rewind; }
     void set_rewind_direction(int d) override { rewind = d; }
     bool fast_forward() override { return ff; }
     void set_fast_forward(bool on) override { ff = on; }
     void reset_controls() override {
-        resets++;
         rewind = 1;
         ff = false;
     }
-    void set_active(bool a) override { active = a; }
+    void set_active(bool) override {}
 
     emu_error_t init_error = nullptr;
     int pads = 0;
     int rewind = 1;
     bool ff = false;
-    bool active = true;
-    int polls = 0, loads = 0, defaults = 0, configured = 0, resets = 0, rapid_fire_clocks = 0;
+    int loads = 0, defaults = 0;
 };
 
 class Fake_Display : public display {
@@ -82,7 +77,6 @@ public:
     emu_error_t lock(uint16_t** pixels, long* pitch) override {
         *pixels = surface.data();
         *pitch = long(width) * 2;
-        locks++;
         return nullptr;
     }
     emu_error_t unlock() override { return nullptr; }
@@ -98,7 +92,7 @@ public:
 
     std::vector<uint16_t> surface;
     int width = 0, height = 0;
-    int locks = 0, presents = 0, clears = 0;
+    int presents = 0, clears = 0;
 };
 
 // Keeps every write; never paces.
@@ -113,7 +107,7 @@ public:
     emu_error_t write(const int16_t* in, long count, bool) override {
         writes.push_back(count);
         last.assign(in, in + count);
-        return write_error;
+        return nullptr;
     }
     emu_error_t pause(bool p) override {
         paused = p;
@@ -122,7 +116,6 @@ public:
     int queued_count() const override { return 0; }
 
     emu_error_t open_error = nullptr;
-    emu_error_t write_error = nullptr;
     long rate = 0, packet_samples = 0;
     int channels = 0;
     bool paused = false;
@@ -140,7 +133,6 @@ struct Frame_Rig {
     std::vector<Fake_Sound*> outputs; // every output the tick opened, the newest last
     std::string base;                 // what the configuration folder lies in
     emu_error_t fail_sound_open = nullptr;
-    bool with_silent_fallback = true;
     int silent_outputs = 0;
 
     // Starts the program; config_base "" keeps no files.
@@ -159,14 +151,12 @@ struct Frame_Rig {
             outputs.push_back(s.get());
             return std::unique_ptr<sound_out>(std::move(s));
         };
-        if (with_silent_fallback) {
-            p.make_silent_out = [this]() {
-                silent_outputs++;
-                auto s = std::make_unique<Fake_Sound>();
-                outputs.push_back(s.get());
-                return std::unique_ptr<sound_out>(std::move(s));
-            };
-        }
+        p.make_silent_out = [this]() {
+            silent_outputs++;
+            auto s = std::make_unique<Fake_Sound>();
+            outputs.push_back(s.get());
+            return std::unique_ptr<sound_out>(std::move(s));
+        };
         return frame.start(config_base, std::move(p));
     }
 

@@ -3,12 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/file_bytes.h"
 
 extern char** environ;
 
@@ -82,6 +85,12 @@ std::string cart_path(const std::string& name) {
     return std::string(VANTAREX_CARTS_DIR) + "/" + name;
 }
 
+std::vector<uint8_t> spine_image(bool battery) {
+    std::vector<uint8_t> bytes = read_bytes(cart_path("spine.nes"));
+    if (battery) bytes.at(6) |= 0x02;
+    return bytes;
+}
+
 bool screen_contains(const std::string& runner_output, const std::string& needle) {
     return runner_output.find(needle) != std::string::npos;
 }
@@ -91,6 +100,14 @@ void expect_cart_passes(const std::string& name, int frames, const std::string& 
         run_runner({"--frames", std::to_string(frames), "--until-status", cart_path(name)});
     EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
     EXPECT_TRUE(screen_contains(r.out, "status: 0\n" + text)) << r.out;
+}
+
+std::vector<hash_line_t> read_hash_lines(const std::string& path) {
+    std::vector<hash_line_t> lines;
+    std::ifstream in(path);
+    hash_line_t l;
+    while (in >> l.frame >> l.picture >> l.sound) lines.push_back(l);
+    return lines;
 }
 
 std::string temp_file_name(const std::string& suffix) {

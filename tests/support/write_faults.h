@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "io/data_reader.h"
+#include "tests/support/file_bytes.h"
 
 // Accepts `budget` bytes, then fails every write with "Couldn't write to
 // file", for savers that take a Data_Writer (such as the fill of
@@ -75,7 +76,3 @@ public:
 private:
     bool mounted_ = false;
 };
-
-void write_bytes(const std::string& path, const std::vector<uint8_t>& bytes);
-// The file's bytes, or empty when it cannot be read.
-std::vector<uint8_t> read_bytes(const std::string& path);
