@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QLabel>
-#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -269,7 +268,8 @@ void main_window_qt::run_command(int id) {
     }
     case cmd_status_bar:
         frame_.command(id);
-        fit_window();
+        // The window keeps the view's size: it has no sizing border.
+        sizes->fit();
         break;
     default:
         if (id >= cmd_window_scale_1 && id < cmd_window_scale_1 + max_window_scale) {
@@ -359,11 +359,6 @@ void main_window_qt::set_game_loaded(bool loaded) {
 void main_window_qt::show_status_bar(bool shown) {
     statusBar()->setVisible(shown);
     if (QAction* a = action(cmd_status_bar)) a->setChecked(shown);
-}
-
-// The window keeps the view's size: it has no sizing border.
-void main_window_qt::fit_window() {
-    sizes->fit();
 }
 
 void main_window_qt::apply_view_settings(const view_settings_t& s) {

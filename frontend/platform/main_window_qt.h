@@ -91,7 +91,6 @@ private:
     template <class F> void modal(F f);
     QString choose_file(const file_dialog_info_t& info, bool save, QString* last);
     void update_timer();
-    void fit_window();
 
     Main_Frame frame_;
     devices_t devices;
