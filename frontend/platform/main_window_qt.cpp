@@ -358,7 +358,6 @@ void main_window_qt::set_game_loaded(bool loaded) {
 
 void main_window_qt::show_status_bar(bool shown) {
     statusBar()->setVisible(shown);
-    if (QAction* a = action(cmd_status_bar)) a->setChecked(shown);
 }
 
 void main_window_qt::apply_view_settings(const view_settings_t& s) {
