@@ -54,7 +54,7 @@ main_window_qt::main_window_qt(devices_t d) : frame_(*this), devices(d) {
     view_ = new game_view_qt(this);
     setCentralWidget(view_);
 
-    bar = addToolBar(QString());
+    QToolBar* bar = addToolBar(QString());
     bar->setMovable(false);
     bar->setFloatable(false);
     bar->toggleViewAction()->setVisible(false);

@@ -19,9 +19,7 @@ class QLabel;
 class QMenu;
 class QSlider;
 class QTimer;
-class QToolBar;
 class game_view_qt;
-class display_i_qt;
 class history_preview_qt;
 class window_size_qt;
 
@@ -95,7 +93,6 @@ private:
     Main_Frame frame_;
     devices_t devices;
     game_view_qt* view_ = nullptr;
-    QToolBar* bar = nullptr;
     QSlider* slider_ = nullptr;
     QLabel* status_label = nullptr;
     QTimer* timer = nullptr;
