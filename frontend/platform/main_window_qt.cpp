@@ -95,20 +95,15 @@ emu_error_t main_window_qt::start() {
 
 emu_error_t main_window_qt::start(const std::string& config_base) {
     main_frame_platform_t p;
-    auto screen = std::make_unique<display_i_qt>(view_);
-    p.screen = std::move(screen);
+    p.screen = std::make_unique<display_i_qt>(view_);
     p.controls = make_input_qt(this);
-    if (devices.real_sound) {
-        p.make_sound_out = []() { return std::unique_ptr<sound_out>(new sound_out_i_sdl()); };
-    } else {
-        p.make_sound_out = []() {
-            return std::unique_ptr<sound_out>(
-                new sound_out_i_null(sound_out_i_null::pacing::clock));
-        };
-    }
     p.make_silent_out = []() {
         return std::unique_ptr<sound_out>(new sound_out_i_null(sound_out_i_null::pacing::clock));
     };
+    if (devices.real_sound)
+        p.make_sound_out = []() { return std::unique_ptr<sound_out>(new sound_out_i_sdl()); };
+    else
+        p.make_sound_out = p.make_silent_out;
     emu_error_t err = frame_.start(config_base, std::move(p));
     sizes->apply(frame_.view_settings(), frame_.core_settings().status_bar != 0);
     return err;
