@@ -23,7 +23,6 @@ public:
     // 2 x scale times): 1 (the default) gives 602 x 480, 2 1204 x 960, 4
     // 2408 x 1920.
     void set_scale(int scale);
-    int scale() const { return scale_; }
     // No fixed size, for full screen or a window the user sizes.
     void set_free_size();
 

@@ -2,7 +2,6 @@
 // at start-up as Open would.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include <QApplication>
 #include <QMessageBox>

@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QLabel>
-#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -55,7 +54,7 @@ main_window_qt::main_window_qt(devices_t d) : frame_(*this), devices(d) {
     view_ = new game_view_qt(this);
     setCentralWidget(view_);
 
-    bar = addToolBar(QString());
+    QToolBar* bar = addToolBar(QString());
     bar->setMovable(false);
     bar->setFloatable(false);
     bar->toggleViewAction()->setVisible(false);
@@ -96,20 +95,15 @@ emu_error_t main_window_qt::start() {
 
 emu_error_t main_window_qt::start(const std::string& config_base) {
     main_frame_platform_t p;
-    auto screen = std::make_unique<display_i_qt>(view_);
-    p.screen = std::move(screen);
+    p.screen = std::make_unique<display_i_qt>(view_);
     p.controls = make_input_qt(this);
-    if (devices.real_sound) {
-        p.make_sound_out = []() { return std::unique_ptr<sound_out>(new sound_out_i_sdl()); };
-    } else {
-        p.make_sound_out = []() {
-            return std::unique_ptr<sound_out>(
-                new sound_out_i_null(sound_out_i_null::pacing::clock));
-        };
-    }
     p.make_silent_out = []() {
         return std::unique_ptr<sound_out>(new sound_out_i_null(sound_out_i_null::pacing::clock));
     };
+    if (devices.real_sound)
+        p.make_sound_out = []() { return std::unique_ptr<sound_out>(new sound_out_i_sdl()); };
+    else
+        p.make_sound_out = p.make_silent_out;
     emu_error_t err = frame_.start(config_base, std::move(p));
     sizes->apply(frame_.view_settings(), frame_.core_settings().status_bar != 0);
     return err;
@@ -269,7 +263,8 @@ void main_window_qt::run_command(int id) {
     }
     case cmd_status_bar:
         frame_.command(id);
-        fit_window();
+        // The window keeps the view's size: it has no sizing border.
+        sizes->fit();
         break;
     default:
         if (id >= cmd_window_scale_1 && id < cmd_window_scale_1 + max_window_scale) {
@@ -358,12 +353,6 @@ void main_window_qt::set_game_loaded(bool loaded) {
 
 void main_window_qt::show_status_bar(bool shown) {
     statusBar()->setVisible(shown);
-    if (QAction* a = action(cmd_status_bar)) a->setChecked(shown);
-}
-
-// The window keeps the view's size: it has no sizing border.
-void main_window_qt::fit_window() {
-    sizes->fit();
 }
 
 void main_window_qt::apply_view_settings(const view_settings_t& s) {

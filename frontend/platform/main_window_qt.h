@@ -19,9 +19,7 @@ class QLabel;
 class QMenu;
 class QSlider;
 class QTimer;
-class QToolBar;
 class game_view_qt;
-class display_i_qt;
 class history_preview_qt;
 class window_size_qt;
 
@@ -91,12 +89,10 @@ private:
     template <class F> void modal(F f);
     QString choose_file(const file_dialog_info_t& info, bool save, QString* last);
     void update_timer();
-    void fit_window();
 
     Main_Frame frame_;
     devices_t devices;
     game_view_qt* view_ = nullptr;
-    QToolBar* bar = nullptr;
     QSlider* slider_ = nullptr;
     QLabel* status_label = nullptr;
     QTimer* timer = nullptr;

@@ -53,7 +53,6 @@ emu_error_t sound_out_i_sdl::open(long rate_, int channels_, long packet_samples
     rate = rate_;
     channels = channels_;
     packet_samples = packet_samples_;
-    requested_packets = packet_count;
 
     packet_count_ = std::max(packet_count, 4);
     packet_values = channels * packet_samples;
@@ -109,7 +108,7 @@ emu_error_t sound_out_i_sdl::write(const int16_t* samples, long count, bool wait
             sleep_for(count, wait);
             return nullptr;
         }
-        if (emu_error_t err = open(rate, channels, packet_samples, requested_packets)) {
+        if (emu_error_t err = open(rate, channels, packet_samples, packet_count_)) {
             retry = recovery_writes;
             return err;
         }

@@ -69,11 +69,11 @@ private:
     int timeout_ms = 250;
     bool device_lost = false;
 
-    // The parameters of the last open, kept for the reopen after a recovery.
+    // The parameters of the last open (with packet_count_ below), kept for the
+    // reopen after a recovery.
     long rate = 0;
     int channels = 0;
     long packet_samples = 0;
-    int requested_packets = 0;
 
     SDL_AudioDeviceID device = 0;
     SDL_AudioSpec have{};

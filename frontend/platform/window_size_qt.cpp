@@ -19,7 +19,7 @@ window_size_qt::window_size_qt(QMainWindow* w, game_view_qt* v, QToolBar* b, mai
     : QObject(w), window(w), view(v), bar(b), notices(n) {}
 
 void window_size_qt::attach_actions(const std::map<int, QAction*>& all) {
-    scale_group = new QActionGroup(this);
+    auto* scale_group = new QActionGroup(this);
     scale_group->setExclusive(true);
     for (int scale = min_window_scale; scale <= max_window_scale; scale++) {
         auto it = all.find(cmd_window_scale_1 + scale - 1);
@@ -46,13 +46,12 @@ void window_size_qt::update_checks() {
     check(cmd_full_screen, settings_.full_screen != 0);
 }
 
-void window_size_qt::apply(const view_settings_t& s, bool status_bar_shown) {
+void window_size_qt::apply(const view_settings_t& s, bool status_bar) {
     const bool was_full = settings_.full_screen != 0;
     settings_ = s;
     settings_.window_scale =
         uint8_t(std::clamp<int>(s.window_scale, min_window_scale, max_window_scale));
     settings_.full_screen = s.full_screen ? 1 : 0;
-    status_bar = status_bar_shown;
     update_checks();
 
     const bool full = settings_.full_screen != 0;

@@ -13,7 +13,6 @@
 #include "frontend/window_size.h"
 
 class QAction;
-class QActionGroup;
 class QMainWindow;
 class QToolBar;
 class game_view_qt;
@@ -46,10 +45,8 @@ private:
     QToolBar* bar;
     main_frame_view& notices;
     view_settings_t settings_;
-    bool status_bar = true;
     int shown_scale_ = 1;
     std::map<int, QAction*> actions;
-    QActionGroup* scale_group = nullptr;
 
     void update_checks();
 };
