@@ -7,7 +7,7 @@
 ; 0-5 (periods), 7 (tone enables) and 8-10 (volumes) in the NMI handler. The
 ; first step starts 20 frames after NMI is enabled; after the last step the
 ; voices are off. A voice sounds at 1789773 / (32 x period) Hz.
-; tests/fme7_test.cpp keeps a copy of the table.
+; tests/boards/fme7_test.cpp keeps a copy of the table.
 
 .include "cartridge.inc"
 .include "song_steps.inc"

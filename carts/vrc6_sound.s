@@ -6,7 +6,7 @@
 ; registers in the NMI handler. The first step starts 20 frames after NMI is
 ; enabled; after the last step the voices are off. Pulse notes sound at
 ; 1789773 / (16 x (period + 1)) Hz, the sawtooth at 1789773 / (14 x (period
-; + 1)) Hz. tests/vrc6_test.cpp keeps a copy of the table.
+; + 1)) Hz. tests/boards/vrc6_test.cpp keeps a copy of the table.
 
 .include "cartridge.inc"
 .include "song_steps.inc"
