@@ -100,10 +100,14 @@ void Nes_Machine::reset(bool full, bool erase_battery_ram) {
         work_ram[0x0A] = 0xDF;
         work_ram[0x0F] = 0xBF;
         prg_at_6000 = false;
-        save_ram_used = false;
-        set_save_ram_mode(false, false);
-        if (!cart->battery_backed() || erase_battery_ram)
+        // A battery-backed cartridge keeps its save RAM through the reset
+        // button: clearing the flag would make the board's first enable fill
+        // it with $FF and lose the player's saves.
+        if (!cart->battery_backed() || erase_battery_ram) {
+            save_ram_used = false;
             std::memset(save_ram, 0xFF, save_ram_size);
+        }
+        set_save_ram_mode(false, false);
         pads.shift[0] = pads.shift[1] = 0;
         frames_run = 0;
         clocks_before_frame = 0;

@@ -158,6 +158,41 @@ TEST_F(Program_Machine, CodeRunningAtTheEndOfSaveRamReadsFixedSlack) {
     EXPECT_EQ(machine.work_ram[0x10], 0xF2);
 }
 
+TEST_F(Program_Machine, ResetKeepsBatteryRamUnlessErased) {
+    // UNROM with save RAM: copy $6000 to $10, then store $42 there.
+    std::vector<uint8_t> program = {0xAD, 0x00, 0x60, 0x85, 0x10, 0xA9, 0x42,
+                                    0x8D, 0x00, 0x60, 0x4C, 0x0A, 0x80};
+    struct case_t {
+        const char* name;
+        bool battery;
+        bool full;
+        bool erase;
+        int seen_after_reset; // what the program finds at $6000
+    } cases[] = {
+        {"battery, full reset", true, true, false, 0x42},
+        {"battery, soft reset", true, false, false, 0x42},
+        {"battery, erased", true, true, true, 0xFF},
+        {"no battery, full reset", false, true, false, 0xFF},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(load(program, 0x9000, 0x9000, 2), nullptr);
+        cart.set_flags((2u << 4) | (c.battery ? 2u : 0u));
+        ASSERT_EQ(machine.load_cartridge(&cart), nullptr);
+        machine.reset(true, true);
+        machine.advance_frame();
+        EXPECT_EQ(machine.work_ram[0x10], 0xFF);
+        machine.reset(c.full, c.erase);
+        machine.advance_frame();
+        EXPECT_EQ(machine.work_ram[0x10], c.seen_after_reset);
+        // A snapshot taken after the reset carries what the game keeps.
+        Nes_Free_Snapshot saved;
+        machine.save_state(&saved);
+        ASSERT_NE(saved.sram_size, 0);
+        EXPECT_EQ(saved.sram[0], 0x42);
+    }
+}
+
 TEST_F(Program_Machine, LoadErrorsLeaveNoCartridge) {
     EXPECT_STREQ(load({0x4C, 0x00, 0x80}, 0x9000, 0x9000, 255), "Unsupported mapper");
     EXPECT_EQ(machine.cartridge(), nullptr);
