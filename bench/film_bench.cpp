@@ -31,7 +31,7 @@ class Game_Model {
 public:
     explicit Game_Model(bool chr_ram_and_battery) : cart_ram(chr_ram_and_battery) { start_level(); }
 
-    // The joypad word for the next frame.
+    // Joypad 1 for the next frame.
     int next_joypad() {
         if (--hold <= 0) {
             static const uint8_t patterns[] = {0x80, 0x81, 0x80, 0x83, 0x00, 0x40, 0x01, 0x82};
@@ -215,11 +215,11 @@ void record_game(Nes_Film& film, Game_Model& game, int32_t first, int32_t frames
     for (int32_t f = first; f < first + frames; f++) {
         int pad = game.next_joypad();
         Nes_Snapshot* slot = nullptr;
-        if (film.record_frame(f, pad, &slot)) return;
+        if (film.record_frame(f, joypads_t(uint16_t(pad)), &slot)) return;
         if (slot) game.save(slot);
         game.step(pad);
         // Lag frames: the game did not read the joypads.
-        if (f % 1000 == 999) film.set_joypad(f, 0xFF);
+        if (f % 1000 == 999) film.set_joypad(f, joypads_t(Nes_Film::unpolled_mark));
         if (!keep_all) film.trim(film.clamp(film.end() - five_minutes), film.end());
     }
 }

@@ -32,7 +32,7 @@ public:
         for (int i = 0; i < lead_in_frames; i++) frame();
     }
     void frame() {
-        emu.advance_frame(0, 0);
+        emu.advance_frame({});
         emu.fetch_samples(samples, sizeof samples / sizeof samples[0]);
     }
 

@@ -73,9 +73,9 @@ void BM_RecordFrame(benchmark::State& state) {
     double plain_ms = 0, recorded_ms = 0, worst_ms = 0;
     int32_t frames = 0;
     for (auto _ : state) {
-        const int j = rig_joypads(frames++);
+        const joypads_t j = rig_joypads(frames++);
         auto t = std::chrono::steady_clock::now();
-        emu.advance_frame(j & 0xFF, j >> 8);
+        emu.advance_frame(j);
         emu.fetch_samples(samples, 4096);
         plain_ms += ms_since(t);
         t = std::chrono::steady_clock::now();

@@ -43,7 +43,7 @@ public:
         emu.save_state(&start);
     }
     void frame() {
-        emu.advance_frame(0, 0);
+        emu.advance_frame({});
         emu.fetch_samples(samples, sizeof samples / sizeof samples[0]);
     }
 

@@ -116,9 +116,8 @@ void Nes_Emu::load_state(const Nes_Snapshot& in) {
     machine_.load_state(in);
 }
 
-emu_error_t Nes_Emu::advance_frame(int joypad1, int joypad2) {
-    machine_.joypad_latch[0] = uint32_t(joypad1 & 0xFF) | 0xFFFFFF00;
-    machine_.joypad_latch[1] = uint32_t(joypad2 & 0xFF) | 0xFFFFFF00;
+emu_error_t Nes_Emu::advance_frame(joypads_t joypads) {
+    machine_.joypads = joypads;
     Nes_Picture_Unit& ppu = machine_.ppu();
     ppu.output_pixels = nullptr;
 

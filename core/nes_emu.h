@@ -3,6 +3,7 @@
 // and restore snapshots and battery RAM. Nes_Recorder derives from it.
 #pragma once
 
+#include "core/joypads.h"
 #include "core/nes_machine.h"
 #include "core/sound_buffers.h"
 
@@ -30,18 +31,6 @@ struct frame_report_t {
     uint16_t color_codes[256]; // 9-bit colour codes indexed by pixel bytes
 };
 
-// Joypad bits, in the order the serial port reports them.
-enum {
-    joypad_a = 0x01,
-    joypad_b = 0x02,
-    joypad_select = 0x04,
-    joypad_start = 0x08,
-    joypad_up = 0x10,
-    joypad_down = 0x20,
-    joypad_left = 0x40,
-    joypad_right = 0x80
-};
-
 // CRC-32 of the frame's 256 x 240 colour codes (16-bit little-endian each),
 // so that two runs compare exactly; 0 for a frame without a picture.
 uint32_t picture_crc(const frame_report_t& frame);
@@ -58,7 +47,7 @@ public:
     Nes_Emu(const Nes_Emu&) = delete;
     Nes_Emu& operator=(const Nes_Emu&) = delete;
 
-    virtual emu_error_t advance_frame(int joypad1, int joypad2);
+    virtual emu_error_t advance_frame(joypads_t joypads);
     virtual long fetch_samples(int16_t* out, long max_count);
     virtual void reset(bool full_reset = true, bool erase_battery_ram = false);
     virtual emu_error_t init();

@@ -186,8 +186,9 @@ void Nes_Machine::io_write(uint32_t address, int data) {
     if (address == 0x4016) {
         if ((pads.strobe & 1) && !(data & 1)) {
             joypad_polls++;
-            pads.shift[0] = joypad_latch[0];
-            pads.shift[1] = joypad_latch[1];
+            // Past its eight buttons a port reads 1.
+            pads.shift[0] = joypads.pad(0) | 0xFFFFFF00u;
+            pads.shift[1] = joypads.pad(1) | 0xFFFFFF00u;
         }
         pads.strobe = uint32_t(data);
         return;

@@ -3,6 +3,7 @@
 // interrupts, the joypad ports, cartridge RAM, power-on and reset.
 #pragma once
 
+#include "core/joypads.h"
 #include "core/nes_cpu.h"
 #include "core/picture_unit.h"
 
@@ -88,7 +89,7 @@ public:
     uint8_t work_ram[work_ram_size + fetch_slack];
     uint8_t* save_ram = nullptr; // save_ram_size bytes inside memory_block
     bool save_ram_used = false;
-    uint32_t joypad_latch[2] = {};      // the values given to advance_frame, | 0xFFFFFF00
+    joypads_t joypads;                  // the frame's, as given to advance_frame
     int32_t joypad_polls = 0;           // latch events ($4016 bit 0 falling) this frame
     uint32_t timestamp = 0;             // PPU clocks carried into the next frame
     int32_t frames_run = 0;             // frames since the last reset or snapshot load

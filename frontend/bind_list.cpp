@@ -170,7 +170,7 @@ void bind_list_i::process_events(const std::vector<input_event_t>& events) {
 
 void bind_list_i::press(int32_t action) {
     if (action >= 0 && action < 16) {
-        pads_[action >> 3] |= uint8_t(1 << (action & 7));
+        held_.bits |= uint16_t(1u << action);
         return;
     }
     switch (action) {
@@ -185,15 +185,22 @@ void bind_list_i::press(int32_t action) {
 
 void bind_list_i::release(int32_t action) {
     if (action >= 0 && action < 16) {
-        pads_[action >> 3] &= uint8_t(~(1 << (action & 7)));
+        held_.bits &= uint16_t(~(1u << action));
         return;
     }
     if (action == action_rewind_hold) rewind_direction_ = 1;
     if (action == action_fast_forward_hold) fast_forward_ = false;
 }
 
-int bind_list_i::pad(int i) {
-    uint32_t a = pads_[i & 1];
+joypads_t bind_list_i::joypads() {
+    joypads_t out;
+    out.set_pad(0, pad(0));
+    out.set_pad(1, pad(1));
+    return out;
+}
+
+uint8_t bind_list_i::pad(int i) {
+    uint32_t a = held_.pad(i);
     if (rapid_fire_[i & 1]) a = ((a & 3) << 8) | (a & ~3u);
     rapid_fire_t& r = rapid_[i & 1];
     uint32_t changed = a ^ r.last;
@@ -207,7 +214,7 @@ int bind_list_i::pad(int i) {
     if (changed & 0x200) r.phase_b = 0;
     r.mask |= changed & a & turbo_bits; // a turbo button starts on when pressed
     uint32_t out = a & r.mask;
-    return int((out | ((out >> 8) & 3)) & 0xFF);
+    return uint8_t(out | ((out >> 8) & 3));
 }
 
 void bind_list_i::clock_rapid_fire(int i) {
@@ -221,7 +228,7 @@ void bind_list_i::clock_rapid_fire(int i) {
 }
 
 void bind_list_i::reset_controls() {
-    pads_[0] = pads_[1] = 0;
+    held_ = {};
     rewind_direction_ = 1;
     fast_forward_ = false;
     rapid_fire_[0] = rapid_fire_[1] = false;

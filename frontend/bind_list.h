@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/joypads.h"
 #include "core/nes_types.h"
 #include "frontend/guid_container.h"
 #include "frontend/input_event.h"
@@ -41,8 +42,9 @@ public:
     virtual emu_error_t save(Data_Writer& out) const = 0;
 
     virtual void process_events(const std::vector<input_event_t>& events) = 0;
-    // The joypad byte of pad 0 or 1 for this frame.
-    virtual int pad(int i) = 0;
+    // Both joypads for this frame: the buttons held, through the
+    // opposite-direction filter and rapid fire.
+    virtual joypads_t joypads() = 0;
     // After each frame in which the game read its joypads.
     virtual void clock_rapid_fire(int i) = 0;
     virtual int rewind_direction() const = 0;
@@ -82,7 +84,7 @@ public:
     emu_error_t save(Data_Writer& out) const override;
 
     void process_events(const std::vector<input_event_t>& events) override;
-    int pad(int i) override;
+    joypads_t joypads() override;
     void clock_rapid_fire(int i) override;
     int rewind_direction() const override { return rewind_direction_; }
     void set_rewind_direction(int direction) override { rewind_direction_ = direction; }
@@ -94,9 +96,10 @@ private:
     void press(int32_t action);
     void release(int32_t action);
     void release_guid(const binding_t& b);
+    uint8_t pad(int i);
 
     guid_container& guids_;
-    uint8_t pads_[2] = {0, 0};
+    joypads_t held_; // action n held sets bit n
     int rewind_direction_ = 1;
     bool fast_forward_ = false;
     bool rapid_fire_[2] = {false, false};

@@ -87,14 +87,14 @@ bool History_Preview::decode(const Nes_Recorder& recorder, int32_t k) {
     if (!state || state->frame != k) return false;
     emu.load_state(*state);
 
-    int joypads = film.peek_joypad(k, scratch);
-    if (film.marks_unpolled && (joypads & 0xFF) == 0xFF) {
+    joypads_t joypads = film.peek_joypad(k, scratch);
+    if (film.marks_unpolled && joypads.pad(0) == Nes_Film::unpolled_mark) {
         // Recorded without a joypad read: a replay gives it the next
         // frame's input (none past the end, or when that one is marked too).
-        joypads = k + 1 < film.end() ? film.peek_joypad(k + 1, scratch) : 0;
-        if ((joypads & 0xFF) == 0xFF) joypads = 0;
+        joypads = k + 1 < film.end() ? film.peek_joypad(k + 1, scratch) : joypads_t();
+        if (joypads.pad(0) == Nes_Film::unpolled_mark) joypads = {};
     }
-    if (emu.advance_frame(joypads & 0xFF, (joypads >> 8) & 0xFF)) return false;
+    if (emu.advance_frame(joypads)) return false;
     const frame_report_t* f = emu.frame();
     if (!f || !f->picture_start) return false;
     decodes_++;

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/joypads.h"
 #include "core/nes_types.h"
 #include "frontend/input_names.h"
 
@@ -32,8 +33,8 @@ public:
 
     // Reads the devices' events and applies them to the bindings.
     virtual void poll() = 0;
-    // Joypad 1 in the low byte, joypad 2 in the high byte.
-    virtual int joypads() = 0;
+    // Both joypads for the next frame.
+    virtual joypads_t joypads() = 0;
     // After a frame in which the game read its joypads.
     virtual void clock_rapid_fire() = 0;
     virtual int rewind_direction() = 0; // 1, or -1 while rewinding

@@ -90,10 +90,6 @@ void input_i::poll() {
     bindings_->process_events(devices_->poll());
 }
 
-int input_i::joypads() {
-    return bindings_->pad(0) | (bindings_->pad(1) << 8);
-}
-
 void input_i::clock_rapid_fire() {
     bindings_->clock_rapid_fire(0);
     bindings_->clock_rapid_fire(1);

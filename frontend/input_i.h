@@ -47,7 +47,7 @@ public:
     std::vector<binding_text_t> binding_texts() const override;
 
     void poll() override;
-    int joypads() override;
+    joypads_t joypads() override { return bindings_->joypads(); }
     void clock_rapid_fire() override;
     int rewind_direction() override { return bindings_->rewind_direction(); }
     void set_rewind_direction(int direction) override {

@@ -198,7 +198,7 @@ void Main_Frame::reset_tick_state(run_state_t state) {
     speed_ramp = 0;
     fast_forward_ = false;
     frames_to_run = 0;
-    previous_joypads = 0;
+    previous_joypads = {};
     set_check(cmd_pause, false);
     set_check(cmd_rewind, false);
     set_check(cmd_fast_forward, false);
@@ -252,7 +252,7 @@ bool Main_Frame::tick() {
     if (!sound_out_ && platform_.make_sound_out && !open_sound()) return false;
 
     input* in = controls();
-    int joypads = previous_joypads;
+    joypads_t joypads = previous_joypads;
     if (in) {
         in->poll();
         direction_ = in->rewind_direction();
@@ -261,10 +261,10 @@ bool Main_Frame::tick() {
             speed_ramp = fast_forward_ ? 1 : -1;
             set_check(cmd_fast_forward, fast_forward_);
         }
-        joypads = in->joypads() & 0xFFFF;
+        joypads = in->joypads();
         // A button pressed while recorded frames replay takes over from the
         // shown frame: the future is cut away and play goes on recording.
-        if (joypads & ~previous_joypads) {
+        if (joypads.bits & ~previous_joypads.bits) {
             in->set_rewind_direction(1);
             direction_ = 1;
             const bool cut = film_.clamp(recorder_.tell()) < film_.end();
@@ -310,7 +310,7 @@ bool Main_Frame::tick() {
             recorder_.play_forward();
         } else {
             shown_frame_ = recorder_.tell();
-            if (emu_error_t err = recorder_.advance_frame(joypads & 0xFF, joypads >> 8)) {
+            if (emu_error_t err = recorder_.advance_frame(joypads)) {
                 show_error(err);
                 return false;
             }
@@ -320,7 +320,7 @@ bool Main_Frame::tick() {
         n += n > 0 ? -1 : 1;
         if (in && n > 0) {
             in->poll();
-            joypads = in->joypads() & 0xFFFF;
+            joypads = in->joypads();
         }
     }
 
@@ -458,7 +458,7 @@ void Main_Frame::open_cartridge(const std::string& path) {
 
 void Main_Frame::after_history_load() {
     preview_.forget();
-    previous_joypads = 0;
+    previous_joypads = {};
     if (input* in = controls()) in->reset_controls();
     update_slider();
     update_idle_state();

@@ -213,7 +213,7 @@ private:
     int speed_ramp = 0; // +1, 0 or -1 per tick
     bool fast_forward_ = false;
     int frames_to_run = 0; // ticks left before pausing by itself
-    int previous_joypads = 0;
+    joypads_t previous_joypads;
     int32_t shown_frame_ = 0;
 
     std::unique_ptr<sound_out> sound_out_;

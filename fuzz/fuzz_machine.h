@@ -27,7 +27,7 @@ public:
     // reads their sound as the tick does.
     void run(int frames, uint8_t joypad) {
         for (int i = 0; i < frames; i++) {
-            if (emu.advance_frame(joypad, 0)) std::abort();
+            if (emu.advance_frame(joypads_t(joypad))) std::abort();
             emu.fetch_samples(samples.data(), long(samples.size()));
             cpu_time_t length = emu.machine().ppu().vblank_due;
             if (length != 29780 && length != 29781) std::abort();

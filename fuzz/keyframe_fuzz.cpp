@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     rig.emu.load_state(snapshot);
     std::vector<int16_t> samples(4096);
     for (int i = 0; i < 3; i++) {
-        rig.emu.advance_frame(0, 0);
+        rig.emu.advance_frame({});
         rig.emu.fetch_samples(samples.data(), long(samples.size()));
         cpu_time_t length = rig.emu.machine().ppu().vblank_due;
         if (length != 29780 && length != 29781) std::abort();

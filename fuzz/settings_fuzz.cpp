@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (err) std::abort();
     apply_sound_settings(s, emu, &console->stereo);
     console->samples.assign(size_t(channels) * packet, 0);
-    if (emu.advance_frame(0, 0)) std::abort();
+    if (emu.advance_frame({})) std::abort();
     long n = emu.fetch_samples(console->samples.data(), long(console->samples.size()));
     if (n < 0 || n > long(console->samples.size()) || n % channels != 0) std::abort();
     return 0;

@@ -355,20 +355,21 @@ void Nes_Film::set_joypad_only(bool joypad_only) {
 
 // Frames and keyframes
 
-int Nes_Film::joypad_at(int32_t f) {
+joypads_t Nes_Film::joypad_at(int32_t f) {
     const int32_t b = block_of(f);
-    if (!open_block(b)) return 0;
+    if (!open_block(b)) return {};
     const int32_t i = index_in_block(f);
-    return work_block[layout.joypad1 + i] | (work_block[layout.joypad2 + i] << 8);
+    return joypads_t(
+        uint16_t(work_block[layout.joypad1 + i] | work_block[layout.joypad2 + i] << 8));
 }
 
-emu_error_t Nes_Film::set_joypad(int32_t f, int joypad) {
+emu_error_t Nes_Film::set_joypad(int32_t f, joypads_t joypads) {
     const int32_t b = block_of(f);
     if (b < 0 || b >= block_count_) return nullptr; // no block holds f: nothing to store
     if (!edit_block(b)) return err_out_of_memory;
     const int32_t i = index_in_block(f);
-    work_block[layout.joypad1 + i] = uint8_t(joypad);
-    work_block[layout.joypad2 + i] = uint8_t(joypad >> 8);
+    work_block[layout.joypad1 + i] = joypads.pad(0);
+    work_block[layout.joypad2 + i] = joypads.pad(1);
     has_joypad2 = true;
     return nullptr;
 }
@@ -448,14 +449,14 @@ const Nes_Snapshot* Nes_Film::peek_keyframe(int32_t f, Nes_Film_Scratch& scratch
     return s->frame == stored_slot_frame(d) ? s : nullptr;
 }
 
-int Nes_Film::peek_joypad(int32_t f, Nes_Film_Scratch& scratch) const {
+joypads_t Nes_Film::peek_joypad(int32_t f, Nes_Film_Scratch& scratch) const {
     const uint8_t* block = peek_block(block_of(f), scratch);
-    if (!block) return 0;
+    if (!block) return {};
     const int32_t i = index_in_block(f);
-    return block[layout.joypad1 + i] | (block[layout.joypad2 + i] << 8);
+    return joypads_t(uint16_t(block[layout.joypad1 + i] | block[layout.joypad2 + i] << 8));
 }
 
-emu_error_t Nes_Film::record_frame(int32_t f, int joypad, Nes_Snapshot** out) {
+emu_error_t Nes_Film::record_frame(int32_t f, joypads_t joypads, Nes_Snapshot** out) {
     *out = nullptr;
     if (f < 0 || f > max_frame) return err_corrupt_file;
     if (f < begin_ || f > end_) {
@@ -468,7 +469,7 @@ emu_error_t Nes_Film::record_frame(int32_t f, int joypad, Nes_Snapshot** out) {
     // Always one spare block after the one that holds end.
     if (emu_error_t err = resize_blocks((f - base_ + 1) / frames_per_block_ + 2)) return err;
     end_ = f + 1;
-    if (emu_error_t err = set_joypad(f, joypad)) return err;
+    if (emu_error_t err = set_joypad(f, joypads)) return err;
 
     Nes_Snapshot* s = edit_snapshot_slot(f);
     if (!s) return err_out_of_memory;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/joypads.h"
 #include "core/nes_types.h"
 
 class Nes_Snapshot;
@@ -60,17 +61,18 @@ public:
     emu_error_t set_chr_capacity(int32_t bytes);
     int32_t chr_capacity() const { return chr_capacity_; }
 
-    // Appends frame f with joypad word (joypad 2 * 256 + joypad 1). Recording
+    // Appends frame f with its joypads. Recording
     // at a frame inside the range cuts off everything after it; at a frame
     // outside it starts a new range. When *slot comes back non-null, the
     // caller saves the machine's state at the start of frame f into it
     // before opening any other block. "Out of memory"; "Corrupt file" for a
     // frame below 0 or beyond max_frame, which no machine reaches.
-    emu_error_t record_frame(int32_t f, int joypad, Nes_Snapshot** slot);
+    emu_error_t record_frame(int32_t f, joypads_t joypads, Nes_Snapshot** slot);
 
-    // Frames outside the blocks read as 0 and are not stored.
-    int joypad_at(int32_t f);
-    emu_error_t set_joypad(int32_t f, int joypad); // "Out of memory"
+    // Frames outside the blocks read as no button held and are not stored.
+    // Each joypad's bytes lie in a stream of their own, as films keep them.
+    joypads_t joypad_at(int32_t f);
+    emu_error_t set_joypad(int32_t f, joypads_t joypads); // "Out of memory"
 
     // The keyframe with the latest frame not after f (limited to end), or
     // null. Points into the working block: valid until another block opens.
@@ -87,8 +89,8 @@ public:
     // That keyframe, in the working block or the scratch space; valid until
     // either changes. Null when there is none.
     const Nes_Snapshot* peek_keyframe(int32_t f, Nes_Film_Scratch& scratch) const;
-    // The joypad word joypad_at(f) gives.
-    int peek_joypad(int32_t f, Nes_Film_Scratch& scratch) const;
+    // The joypads joypad_at(f) gives.
+    joypads_t peek_joypad(int32_t f, Nes_Film_Scratch& scratch) const;
     // The keyframe slot of f's period, for reading or for changing; null if
     // f lies outside the blocks (or, for editing, when out of memory).
     const Nes_Snapshot* snapshot_slot(int32_t f);
@@ -110,8 +112,11 @@ public:
     int32_t base() const { return base_; }
     int32_t block_count() const { return block_count_; }
 
-    bool marks_unpolled = true; // frames without a joypad read carry 0xFF
-    bool has_joypad2 = false;   // joypad-2 bytes stored since the last clear
+    // While marks_unpolled is set, a frame without a joypad read holds this
+    // as joypad 1 and nothing as joypad 2.
+    static constexpr uint8_t unpolled_mark = 0xFF;
+    bool marks_unpolled = true;
+    bool has_joypad2 = false; // joypad-2 bytes stored since the last clear
     // The cartridge the history was made on (zlib's CRC-32 of its PRG ROM
     // continued over its CHR ROM, as Open takes it), set by the owner when it
     // opens one and kept by clear(): save writes it, a successful load takes

@@ -145,10 +145,10 @@ void Nes_Recorder::snapshot_loaded(const Nes_Snapshot& snapshot) {
     tell_ = snapshot.frame;
 }
 
-emu_error_t Nes_Recorder::advance_frame(int joypad1, int joypad2) {
+emu_error_t Nes_Recorder::advance_frame(joypads_t joypads) {
     if (!reverse_frames) {
         // Not initialised, so there is no cartridge and nothing to record.
-        return Nes_Emu::advance_frame(joypad1, joypad2);
+        return Nes_Emu::advance_frame(joypads);
     }
     if (reversing_) {
         // The machine has been emulating ahead of the shown frame.
@@ -163,8 +163,8 @@ emu_error_t Nes_Recorder::advance_frame(int joypad1, int joypad2) {
     // eight buttons (only a keyboard can press them; a pad's cross cannot
     // press Left with Right). Release Right so that the frame replays as
     // played.
-    if (film_ && film_->marks_unpolled && (joypad1 & 0xFF) == 0xFF) joypad1 &= ~joypad_right;
-    const int joypads = (joypad1 & 0xFF) | (joypad2 & 0xFF) << 8;
+    if (film_ && film_->marks_unpolled && joypads.pad(0) == Nes_Film::unpolled_mark)
+        joypads.bits &= uint16_t(~joypad_right);
     if (!film_) {
         emulate_recent(joypads);
         return nullptr;
@@ -178,7 +178,7 @@ emu_error_t Nes_Recorder::advance_frame(int joypad1, int joypad2) {
     if (film_->marks_unpolled && m.joypad_polls == 0) {
         // Joypad-1 byte 0xFF marks a frame in which the game did not look at
         // its input; replay uses it to keep the input in step with the reads.
-        if (emu_error_t err = film_->set_joypad(f, 0xFF)) return err;
+        if (emu_error_t err = film_->set_joypad(f, joypads_t(Nes_Film::unpolled_mark))) return err;
     }
     // A ring entry at the new position belongs to the timeline just cut off;
     // it is refilled when its frame is emulated.
@@ -207,13 +207,13 @@ long Nes_Recorder::fetch_samples(int16_t* out, long max_count) {
 
 // Recording and replay
 
-void Nes_Recorder::emulate_recent(int joypads) {
+void Nes_Recorder::emulate_recent(joypads_t joypads) {
     Nes_Machine& m = machine();
     if (floor_mod(m.frames_run, recent_period) == 0) save_state(&recent_entry(m.frames_run));
-    Nes_Emu::advance_frame(joypads & 0xFF, (joypads >> 8) & 0xFF);
+    Nes_Emu::advance_frame(joypads);
 }
 
-void Nes_Recorder::emulate_played(int joypads) {
+void Nes_Recorder::emulate_played(joypads_t joypads) {
     const int32_t f = machine().frames_run;
     if (floor_mod(f, film_->period()) == 0) {
         // Replaying a film fills in the keyframes it lacks.
@@ -232,14 +232,14 @@ void Nes_Recorder::emulate_played(int joypads) {
 int32_t Nes_Recorder::play_frame() {
     Nes_Machine& m = machine();
     const int32_t f = m.frames_run;
-    const int j = film_->joypad_at(f);
+    const joypads_t j = film_->joypad_at(f);
     if (!film_->marks_unpolled) {
         emulate_played(j);
-    } else if ((j & 0xFF) == 0xFF) {
-        int next = 0;
+    } else if (j.pad(0) == Nes_Film::unpolled_mark) {
+        joypads_t next;
         if (f + 1 < film_->end()) {
             next = film_->joypad_at(f + 1);
-            if ((next & 0xFF) == 0xFF) next = 0;
+            if (next.pad(0) == Nes_Film::unpolled_mark) next = {};
         }
         emulate_played(next);
         // The frame record is not filled without output: ask the machine.

@@ -37,7 +37,7 @@ public:
     ~Nes_Recorder() override;
 
     // Plays one live frame and records it: the film's range ends after it.
-    emu_error_t advance_frame(int joypad1, int joypad2) override;
+    emu_error_t advance_frame(joypads_t joypads) override;
     // While rewinding, the shown frame's samples in reverse order (stereo
     // pairs kept left-right); otherwise the facade's samples.
     long fetch_samples(int16_t* out, long max_count) override;
@@ -106,8 +106,8 @@ private:
     int32_t chr_room() const;
     emu_error_t size_ring(int32_t room);
     void clear_recent();
-    void emulate_recent(int joypads);
-    void emulate_played(int joypads);
+    void emulate_recent(joypads_t joypads);
+    void emulate_played(joypads_t joypads);
     int32_t play_frame();
     const Nes_Snapshot* find_keyframe(int32_t frame);
     void seek_machine(int32_t frame);

@@ -562,7 +562,7 @@ public:
     }
     void frames(int n) {
         for (int i = 0; i < n; i++) {
-            EXPECT_EQ(emu.advance_frame(0, 0), nullptr);
+            EXPECT_EQ(emu.advance_frame({}), nullptr);
             emu.fetch_samples(samples.data(), long(samples.size()));
         }
     }

@@ -38,7 +38,7 @@ public:
     // Runs a frame with joypad 1 from pads and returns its picture CRC.
     uint32_t frame(const std::function<int(int)>& pads) {
         int f = emu.frame_count();
-        EXPECT_EQ(emu.advance_frame(pads(f), 0), nullptr);
+        EXPECT_EQ(emu.advance_frame(joypads_t(uint16_t(pads(f)))), nullptr);
         emu.fetch_samples(samples.data(), long(samples.size()));
         return picture_crc(*emu.frame());
     }

@@ -235,7 +235,7 @@ TEST(MapperTestroms, BladeBusterStatusBarStaysPut) {
     std::vector<uint16_t> bar, playfield;
     int playfield_changes = 0;
     for (int f = 0; f <= 1640; f++) {
-        ASSERT_EQ(emu.advance_frame(pad_at(f), 0), nullptr);
+        ASSERT_EQ(emu.advance_frame(joypads_t(uint16_t(pad_at(f)))), nullptr);
         emu.fetch_samples(samples.data(), long(samples.size()));
         if (f < 1500) continue;
         // The bar's left part (lives and the score label) does not change.

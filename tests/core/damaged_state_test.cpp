@@ -49,7 +49,7 @@ protected:
 
     cpu_time_t run_frame() {
         int32_t before = emu.frame_count();
-        emu.advance_frame(0, 0);
+        emu.advance_frame({});
         std::vector<int16_t> out(4096);
         emu.fetch_samples(out.data(), long(out.size()));
         EXPECT_EQ(emu.frame_count(), before + 1);

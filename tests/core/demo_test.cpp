@@ -65,8 +65,9 @@ public:
 
     // One live frame with the script's joypads, or `held` when set.
     void frame(std::vector<int16_t>* samples = nullptr) {
-        const uint32_t pads = held >= 0 ? uint32_t(held) : script.pads_at(rig.rec.tell());
-        ASSERT_EQ(rig.rec.advance_frame(int(pads & 0xFF), int(pads >> 8)), nullptr);
+        const joypads_t pads =
+            held >= 0 ? joypads_t(uint16_t(held)) : script.pads_at(rig.rec.tell());
+        ASSERT_EQ(rig.rec.advance_frame(pads), nullptr);
         rig.fetch(samples);
     }
     void frames(int n) {

@@ -91,11 +91,11 @@ TEST_F(Emu_Fixture, FadeOutScalesTheTailAndRequestsAFadeIn) {
 }
 
 TEST_F(Emu_Fixture, UnreadSamplesAreDroppedBeforeTheNextFrame) {
-    ASSERT_EQ(emu.advance_frame(0, 0), nullptr);
+    ASSERT_EQ(emu.advance_frame({}), nullptr);
     int32_t first = emu.frame()->samples_out;
     EXPECT_GT(first, 700);
     EXPECT_LT(first, 760);
-    ASSERT_EQ(emu.advance_frame(0, 0), nullptr);
+    ASSERT_EQ(emu.advance_frame({}), nullptr);
     EXPECT_LT(emu.frame()->samples_out, 760) << "only the second frame's samples";
 
     std::vector<int16_t> out(4096);
@@ -108,9 +108,8 @@ TEST_F(Emu_Fixture, UnreadSamplesAreDroppedBeforeTheNextFrame) {
 }
 
 TEST_F(Emu_Fixture, FrameRecordDescribesTheFrame) {
-    ASSERT_EQ(emu.advance_frame(0x1FF, 0x280), nullptr);
-    EXPECT_EQ(emu.machine().joypad_latch[0], 0xFFFFFFFFu);
-    EXPECT_EQ(emu.machine().joypad_latch[1], 0xFFFFFF80u);
+    ASSERT_EQ(emu.advance_frame(joypads_t(0x80FF)), nullptr);
+    EXPECT_EQ(emu.machine().joypads, joypads_t(0x80FF));
     const frame_report_t& f = *emu.frame();
     EXPECT_EQ(f.sample_channels, 1);
     EXPECT_EQ(f.picture_start, nullptr) << "no picture buffer attached";
@@ -122,13 +121,13 @@ TEST_F(Emu_Fixture, FrameRecordDescribesTheFrame) {
     std::vector<uint8_t> pixels(size_t(emu.picture_rows() + 1) * Nes_Emu::picture_row_bytes);
     emu.attach_picture_buffer(pixels.data() + Nes_Emu::picture_row_bytes,
                               Nes_Emu::picture_row_bytes);
-    ASSERT_EQ(emu.advance_frame(0, 0), nullptr);
+    ASSERT_EQ(emu.advance_frame({}), nullptr);
     EXPECT_EQ(emu.frame()->picture_start, pixels.data() + Nes_Emu::picture_row_bytes + 8);
     EXPECT_EQ(emu.frame()->row_stride, Nes_Emu::picture_row_bytes);
 }
 
 TEST_F(Emu_Fixture, FrameWithoutRecordProducesNoSound) {
-    ASSERT_EQ(emu.advance_frame(0, 0), nullptr);
+    ASSERT_EQ(emu.advance_frame({}), nullptr);
     frame_report_t before = *emu.frame();
     std::vector<int16_t> out(4096);
     emu.fetch_samples(out.data(), long(out.size()));
@@ -136,7 +135,7 @@ TEST_F(Emu_Fixture, FrameWithoutRecordProducesNoSound) {
 
     emu.drop_frame_record();
     int32_t frames = emu.frame_count();
-    ASSERT_EQ(emu.advance_frame(0, 0), nullptr);
+    ASSERT_EQ(emu.advance_frame({}), nullptr);
     EXPECT_EQ(emu.frame_count(), frames + 1);
     EXPECT_EQ(buffer.samples_ready(), 0);
     EXPECT_EQ(std::memcmp(record, &before, sizeof before), 0) << "the record is left alone";
@@ -148,7 +147,7 @@ TEST_F(Emu_Fixture, SampleRateChangesBetweenFrames) {
         SCOPED_TRACE(rate);
         ASSERT_EQ(emu.set_output_rate(rate, &buffer), nullptr);
         for (int i = 0; i < 3; i++) {
-            ASSERT_EQ(emu.advance_frame(0, 0), nullptr);
+            ASSERT_EQ(emu.advance_frame({}), nullptr);
             long n = emu.fetch_samples(out.data(), long(out.size()));
             double expected = double(rate) * emu.machine().ppu().vblank_due / cpu_clock_rate;
             EXPECT_NEAR(double(n), expected, 1.5);
@@ -164,7 +163,7 @@ TEST_F(Emu_Fixture, CloseAndReload) {
     ASSERT_EQ(emu.load_cartridge(&cart), nullptr);
     EXPECT_TRUE(emu.cartridge_loaded());
     EXPECT_EQ(emu.frame_count(), 0);
-    ASSERT_EQ(emu.advance_frame(0, 0), nullptr);
+    ASSERT_EQ(emu.advance_frame({}), nullptr);
 }
 
 } // namespace

@@ -64,8 +64,7 @@ TEST_F(Program_Machine, PowerOnRamAndOpenBus) {
 
 TEST_F(Program_Machine, JoypadPortsShiftOutTheLatchedButtons) {
     ASSERT_EQ(load({0x4C, 0x00, 0x80}), nullptr);
-    machine.joypad_latch[0] = 0xA5 | 0xFFFFFF00;
-    machine.joypad_latch[1] = 0x3C | 0xFFFFFF00;
+    machine.joypads = joypads_t(0x3CA5);
     machine.joypad_polls = 0;
     write(0x4016, 1);
     write(0x4016, 0);
@@ -78,7 +77,7 @@ TEST_F(Program_Machine, JoypadPortsShiftOutTheLatchedButtons) {
 
     // With the strobe held, the port keeps reporting the first button and
     // holding it does not count as another latch.
-    machine.joypad_latch[0] = 0xFFFFFF00 | 0x02;
+    machine.joypads = joypads_t(0x0002);
     write(0x4016, 1);
     write(0x4016, 0);
     write(0x4016, 1);

@@ -115,7 +115,7 @@ public:
         ppu.output_pitch = 272;
         ppu.palette_out = codes;
         ppu.palette_capacity = picture ? 256 : 0;
-        machine.joypad_latch[0] = machine.joypad_latch[1] = 0xFFFFFF00;
+        machine.joypads = {};
         machine.advance_frame();
         hit_time = ppu.sprite0_hit_time;
         snapshot.clear();

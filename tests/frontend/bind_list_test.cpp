@@ -80,7 +80,7 @@ TEST_F(BindListTest, OppositeDirectionsLetThroughTheLastPressed) {
         for (const Step& s : steps) {
             SCOPED_TRACE(s.what);
             fresh.process_events({key_event(s.action + 0x10, s.pressed)});
-            EXPECT_EQ(fresh.pad(0), s.expected_pad);
+            EXPECT_EQ(fresh.joypads().pad(0), s.expected_pad);
         }
     }
 }
@@ -97,8 +97,8 @@ TEST_F(BindListTest, RapidFireRunsThreeOfFour) {
                                   key_event(pad * 8 + button + 0x10, true)});
             std::vector<int> seen;
             for (size_t f = 0; f < pattern.size(); f++) {
-                seen.push_back((fresh.pad(pad) >> button) & 1);
-                EXPECT_EQ(fresh.pad(1 - pad), 0) << "the other pad";
+                seen.push_back((fresh.joypads().pad(pad) >> button) & 1);
+                EXPECT_EQ(fresh.joypads().pad(1 - pad), 0) << "the other pad";
                 fresh.clock_rapid_fire(0);
                 fresh.clock_rapid_fire(1);
             }
@@ -111,23 +111,23 @@ TEST_F(BindListTest, RapidFireOffHoldsAgainAndRestartsItsPhase) {
     press(action_rapid_fire_1);
     press(pad_a);
     for (int f = 0; f < 3; f++) {
-        list.pad(0);
+        list.joypads().pad(0);
         list.clock_rapid_fire(0);
     }
-    EXPECT_EQ(list.pad(0) & 1, 1) << "fourth frame of the pattern";
+    EXPECT_EQ(list.joypads().pad(0) & 1, 1) << "fourth frame of the pattern";
     list.clock_rapid_fire(0);
-    EXPECT_EQ(list.pad(0) & 1, 0) << "fifth frame of the pattern";
+    EXPECT_EQ(list.joypads().pad(0) & 1, 0) << "fifth frame of the pattern";
     release(action_rapid_fire_1);
     press(action_rapid_fire_1); // the toggle turns it off
     for (int f = 0; f < 8; f++) {
-        EXPECT_EQ(list.pad(0) & 1, 1) << "frame " << f;
+        EXPECT_EQ(list.joypads().pad(0) & 1, 1) << "frame " << f;
         list.clock_rapid_fire(0);
     }
     // Turned on again with A still held: the pattern starts over.
     press(action_rapid_fire_1);
     std::vector<int> seen;
     for (int f = 0; f < 4; f++) {
-        seen.push_back(list.pad(0) & 1);
+        seen.push_back(list.joypads().pad(0) & 1);
         list.clock_rapid_fire(0);
     }
     EXPECT_EQ(seen, (std::vector<int>{1, 1, 0, 1}));
@@ -181,14 +181,14 @@ TEST_F(BindListTest, ResetControlsLetsGoOfEverything) {
                       action_fast_forward_toggle, action_rapid_fire_1, action_rapid_fire_2})
         press(a);
     list.reset_controls();
-    EXPECT_EQ(list.pad(0), 0);
-    EXPECT_EQ(list.pad(1), 0);
+    EXPECT_EQ(list.joypads().pad(0), 0);
+    EXPECT_EQ(list.joypads().pad(1), 0);
     EXPECT_EQ(list.rewind_direction(), 1);
     EXPECT_FALSE(list.fast_forward());
     // Rapid fire is off again: A pressed now holds steady.
     press(pad_a);
     for (int f = 0; f < 4; f++) {
-        EXPECT_EQ(list.pad(0), 1);
+        EXPECT_EQ(list.joypads().pad(0), 1);
         list.clock_rapid_fire(0);
     }
 }
@@ -200,11 +200,11 @@ TEST(BindList, AKeyBoundTwiceDrivesBothActions) {
     list.add(key_event(0x2D, true), action_pad2_a + pad_a);
     list.add(key_event(0x2C, true), pad_b);
     list.process_events({key_event(0x2D, true)});
-    EXPECT_EQ(list.pad(0), 0x01);
-    EXPECT_EQ(list.pad(1), 0x01);
+    EXPECT_EQ(list.joypads().pad(0), 0x01);
+    EXPECT_EQ(list.joypads().pad(1), 0x01);
     list.process_events({key_event(0x2C, true), key_event(0x2D, false)});
-    EXPECT_EQ(list.pad(0), 0x02);
-    EXPECT_EQ(list.pad(1), 0x00);
+    EXPECT_EQ(list.joypads().pad(0), 0x02);
+    EXPECT_EQ(list.joypads().pad(1), 0x00);
 }
 
 // Axes and hats press the binding of the position they moved to and let go of
@@ -251,7 +251,7 @@ TEST(BindList, JoystickPositionsMatchDeviceControlAndValue) {
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         list.process_events({s.e});
-        EXPECT_EQ(list.pad(0), s.expected_pad);
+        EXPECT_EQ(list.joypads().pad(0), s.expected_pad);
     }
 }
 
@@ -341,7 +341,7 @@ TEST(BindList, CloneCopiesBindingsButNothingHeld) {
     list.add(key_event(0x0E, true), action_rewind_hold);
     list.process_events({key_event(0x2D, true), key_event(0x0E, true)});
     std::unique_ptr<bind_list> copy = list.clone();
-    EXPECT_EQ(copy->pad(0), 0);
+    EXPECT_EQ(copy->joypads().pad(0), 0);
     EXPECT_EQ(copy->rewind_direction(), 1);
     for (int i = 0; i < 2; i++) {
         input_event_t a, b;
@@ -352,7 +352,7 @@ TEST(BindList, CloneCopiesBindingsButNothingHeld) {
         EXPECT_EQ(action_a, action_b);
     }
     copy->process_events({key_event(0x2D, false), key_event(0x0E, false)});
-    EXPECT_EQ(list.pad(0), 1) << "the copy holds nothing of the original";
+    EXPECT_EQ(list.joypads().pad(0), 1) << "the copy holds nothing of the original";
 }
 
 } // namespace

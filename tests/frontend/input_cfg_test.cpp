@@ -272,7 +272,7 @@ TEST(InputCfg, BindingsToAnAbsentPadWaitForIt) {
     int id = pads.attach_joystick(pad_2, "Pad");
     pads.queue(joystick_event(id, control_button, 4, 1));
     in.poll();
-    EXPECT_EQ(in.joypads(), 0x02);
+    EXPECT_EQ(in.joypads().bits, 0x02);
     EXPECT_EQ(in.binding_texts()[0].event, "Pad button 4");
     pads.detach_joystick(id);
     EXPECT_EQ(in.binding_texts()[0].event, "Unknown joystick button 4");

@@ -24,7 +24,7 @@ struct Rig {
     int after(const std::vector<input_event_t>& events) {
         for (const input_event_t& e : events) devices->queue(e);
         in->poll();
-        return in->joypads();
+        return in->joypads().bits;
     }
     dinput_i_null* devices;
     std::unique_ptr<input_i> in;
@@ -129,7 +129,7 @@ TEST(Input, DefaultsReplaceWhatWasThere) {
     r.in->bindings().add(key_event(0x10, true), action_pad2_a + pad_a);
     r.after({key_event(0x2D, true), key_event(0x10, true)});
     r.in->set_default_bindings();
-    EXPECT_EQ(r.in->joypads(), 0);
+    EXPECT_EQ(r.in->joypads().bits, 0);
     EXPECT_EQ(r.after({key_event(0x10, true)}), 0);
 }
 
@@ -143,7 +143,7 @@ TEST(Input, ConfigureKeepsTheCopyOnlyWhenTheDialogRan) {
             EXPECT_NE(&copy, &live->bindings()) << "the dialog never edits the live list";
             EXPECT_EQ(&guids, &live->guids());
             EXPECT_EQ(copy.count(), 1);
-            EXPECT_EQ(copy.pad(0), 0) << "the copy holds nothing";
+            EXPECT_EQ(copy.joypads().bits, 0) << "the copy holds nothing";
             copy.remove(0);
             copy.add(key_event(0x1E, true), action_pad1_a + pad_b);
             return ran;
@@ -153,7 +153,7 @@ TEST(Input, ConfigureKeepsTheCopyOnlyWhenTheDialogRan) {
         r.after({key_event(0x2D, true)});
         r.in->set_rewind_direction(-1);
         EXPECT_EQ(r.in->configure(), ran);
-        EXPECT_EQ(r.in->joypads(), 0);
+        EXPECT_EQ(r.in->joypads().bits, 0);
         EXPECT_EQ(r.in->rewind_direction(), 1);
         EXPECT_EQ(r.after({key_event(0x2D, true), key_event(0x1E, true)}), ran ? 0x02 : 0x01);
     }

@@ -239,13 +239,13 @@ TEST_F(JoystickTest, APadPluggedInLaterDrivesJoypadOne) {
         SCOPED_TRACE(s.what);
         s.act();
         in.poll();
-        EXPECT_EQ(in.joypads(), s.pads);
+        EXPECT_EQ(in.joypads().bits, s.pads);
     }
 
     // Pulled while held: everything it held is let go, the bindings stay.
     pull(pad);
     in.poll();
-    EXPECT_EQ(in.joypads(), 0);
+    EXPECT_EQ(in.joypads().bits, 0);
     EXPECT_EQ(b.count(), 5);
     EXPECT_EQ(in.binding_texts()[0].event, "Unknown joystick button 2");
 
@@ -256,7 +256,7 @@ TEST_F(JoystickTest, APadPluggedInLaterDrivesJoypadOne) {
     EXPECT_EQ(in.binding_texts()[0].event, "Test pad button 2");
     SDL_JoystickSetVirtualButton(pad, 2, 1);
     in.poll();
-    EXPECT_EQ(in.joypads(), 0x01);
+    EXPECT_EQ(in.joypads().bits, 0x01);
 }
 
 // A trigger rests at one end of its range; it is centred there, and a pad's
@@ -279,7 +279,7 @@ TEST_F(JoystickTest, AxesAreCentredWhereTheyRestAtOpen) {
         SCOPED_TRACE(position);
         SDL_JoystickSetVirtualAxis(pad, 2, position);
         in.poll();
-        EXPECT_EQ(in.joypads(), pads);
+        EXPECT_EQ(in.joypads().bits, pads);
     }
 }
 
@@ -326,10 +326,10 @@ TEST_F(JoystickTest, TwoPadsOfOneModelAreToldApart) {
     in.bindings().add(joystick_event(ids[1], control_button, 0, 1), action_pad2_a + pad_a);
     SDL_JoystickSetVirtualButton(first, 0, 1);
     in.poll();
-    EXPECT_EQ(in.joypads(), 0);
+    EXPECT_EQ(in.joypads().bits, 0);
     SDL_JoystickSetVirtualButton(second, 0, 1);
     in.poll();
-    EXPECT_EQ(in.joypads(), 0x0100);
+    EXPECT_EQ(in.joypads().bits, 0x0100);
 
     // The first pad pulled and plugged in again: both keep their GUIDs.
     SDL_JoystickSetVirtualButton(second, 0, 0);
@@ -340,10 +340,10 @@ TEST_F(JoystickTest, TwoPadsOfOneModelAreToldApart) {
     EXPECT_EQ(in.binding_texts()[0].event, "Twin pad button 0");
     SDL_JoystickSetVirtualButton(first, 0, 1);
     in.poll();
-    EXPECT_EQ(in.joypads(), 0) << "the returning pad is still the first";
+    EXPECT_EQ(in.joypads().bits, 0) << "the returning pad is still the first";
     SDL_JoystickSetVirtualButton(second, 0, 1);
     in.poll();
-    EXPECT_EQ(in.joypads(), 0x0100);
+    EXPECT_EQ(in.joypads().bits, 0x0100);
 }
 
 // A pad that SDL's controller database knows plays as labelled: the buttons
@@ -375,7 +375,7 @@ TEST_F(JoystickTest, DefaultsFollowTheControllerDatabase) {
     SDL_JoystickSetVirtualButton(pad, 5, 1);
     SDL_JoystickSetVirtualButton(pad, 9, 1);
     in.poll();
-    EXPECT_EQ(in.joypads(), 0x88);
+    EXPECT_EQ(in.joypads().bits, 0x88);
 }
 
 TEST_F(JoystickTest, DefaultsForAPadNoDatabaseKnows) {
@@ -392,7 +392,7 @@ TEST_F(JoystickTest, DefaultsForAPadNoDatabaseKnows) {
     for (const auto& [act, pads] : steps) {
         act();
         in.poll();
-        EXPECT_EQ(in.joypads(), pads);
+        EXPECT_EQ(in.joypads().bits, pads);
     }
 }
 

@@ -47,11 +47,11 @@ TEST_F(Main_Window_Input, TheWindowsKeysDriveJoypadOne) {
     QTest::keyPress(window->view(), Qt::Key_X);
     QTest::keyPress(window->view(), Qt::Key_Right);
     controls().poll();
-    EXPECT_EQ(controls().joypads(), 0x81);
+    EXPECT_EQ(controls().joypads().bits, 0x81);
     QTest::keyRelease(window->view(), Qt::Key_X);
     QTest::keyRelease(window->view(), Qt::Key_Right);
     controls().poll();
-    EXPECT_EQ(controls().joypads(), 0);
+    EXPECT_EQ(controls().joypads().bits, 0);
     QTest::keyPress(window->view(), Qt::Key_Backspace);
     controls().poll();
     EXPECT_EQ(controls().rewind_direction(), -1);
@@ -71,7 +71,7 @@ TEST_F(Main_Window_Input, ConfiguredBindingsOutliveTheWindow) {
     EXPECT_EQ(rows(), before) << "input.cfg kept them";
     QTest::keyPress(window->view(), Qt::Key_Q);
     controls().poll();
-    EXPECT_EQ(controls().joypads(), 0x0800);
+    EXPECT_EQ(controls().joypads().bits, 0x0800);
     QTest::keyRelease(window->view(), Qt::Key_Q);
 }
 

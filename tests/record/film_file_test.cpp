@@ -30,12 +30,13 @@ void fill_keyframe(Nes_Snapshot* s, int32_t f) {
     for (int i = 0; i < Nes_Snapshot::ram_size; i++) s->ram[i] = uint8_t(f * 7 + i);
 }
 
-// Records frames first .. end - 1 with joypad word joypads(f) and fake keyframes.
+// Records frames first .. end - 1 with the joypad word joypads(f) and fake
+// keyframes.
 template <class Joypads>
 void record_film(Nes_Film& film, int32_t first, int32_t end, Joypads joypads) {
     for (int32_t f = first; f < end; f++) {
         Nes_Snapshot* slot = nullptr;
-        ASSERT_EQ(film.record_frame(f, joypads(f), &slot), nullptr);
+        ASSERT_EQ(film.record_frame(f, joypads_t(uint16_t(joypads(f))), &slot), nullptr);
         if (slot) fill_keyframe(slot, f);
     }
 }
@@ -179,7 +180,7 @@ TEST(FilmSave, SecondJoypadStreamOnlyWhenJoypad2WasUsed) {
         back.clear(1800);
         ASSERT_EQ(load_bytes(back, bytes), nullptr);
         if (c.pressed >= 3600 && c.pressed < 6000) {
-            EXPECT_EQ(back.joypad_at(c.pressed) >> 8, 0x80);
+            EXPECT_EQ(back.joypad_at(c.pressed).pad(1), 0x80);
         }
     }
 }
@@ -336,7 +337,7 @@ TEST(FilmLoad, HandBuiltFilm) {
     EXPECT_EQ(film.end(), 1100);
     EXPECT_EQ(film.find_snapshot(1000)->frame, 900);
     EXPECT_EQ(film.find_snapshot(1000)->ram[0], uint8_t(900));
-    EXPECT_EQ(film.joypad_at(950), 0x11);
+    EXPECT_EQ(film.joypad_at(950).bits, 0x11);
     EXPECT_FALSE(film.has_joypad2);
 }
 
@@ -599,7 +600,7 @@ TEST(FilmLoad, OddButHarmlessFilesLoadAsWritten) {
         b.block("JOYP", joypads(200, 0x22)).block("JOYP", joypads(200, 0x33)).keyframe(900);
         b.end();
         ASSERT_EQ(load(b, film), nullptr);
-        EXPECT_EQ(film.joypad_at(1000), 0x2211) << "the third stream ignored";
+        EXPECT_EQ(film.joypad_at(1000).bits, 0x2211) << "the third stream ignored";
         EXPECT_TRUE(film.has_joypad2);
     }
     {
@@ -610,7 +611,7 @@ TEST(FilmLoad, OddButHarmlessFilesLoadAsWritten) {
         ASSERT_EQ(load(b, film), nullptr);
         EXPECT_EQ(film.find_snapshot(1000)->frame, 900);
         EXPECT_EQ(film.find_snapshot(1000)->ram[7], uint8_t(900));
-        EXPECT_EQ(film.joypad_at(1000), 0x2211);
+        EXPECT_EQ(film.joypad_at(1000).bits, 0x2211);
     }
     {
         Block_Bytes b = good_film();

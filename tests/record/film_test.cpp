@@ -15,8 +15,8 @@ constexpr int32_t empty_slot = Nes_Film::empty_slot;
 
 // The joypad word recorded for frame f: a held pattern that changes every
 // few frames, with joypad 2 pressed now and then.
-int joypad_for(int32_t f) {
-    return ((f / 7) & 0xFF) | (f % 1000 == 0 ? 0x1000 : 0);
+joypads_t joypad_for(int32_t f) {
+    return joypads_t(uint16_t(((f / 7) & 0xFF) | (f % 1000 == 0 ? 0x1000 : 0)));
 }
 
 uint8_t byte_for(int32_t f, size_t i, int area) {
@@ -158,10 +158,10 @@ TEST(FilmRecord, RecordingInsideTheRangeCutsTheFuture) {
     film.clear(3600);
     record(film, 0, 10000);
     Nes_Snapshot* slot = nullptr;
-    ASSERT_EQ(film.record_frame(5000, 0x0102, &slot), nullptr);
+    ASSERT_EQ(film.record_frame(5000, joypads_t(0x0102), &slot), nullptr);
     EXPECT_EQ(slot, nullptr) << "period 1 already has its keyframe at 3600";
     EXPECT_EQ(film.end(), 5001);
-    EXPECT_EQ(film.joypad_at(5000), 0x0102);
+    EXPECT_EQ(film.joypad_at(5000).bits, 0x0102);
     EXPECT_EQ(frame_of(film.find_snapshot(5000)), 3600);
     EXPECT_EQ(frame_of(film.find_snapshot(9999)), 3600) << "limited to end";
     EXPECT_EQ(frame_of(film.snapshot_slot(7200)), 7200) << "stays in its slot beyond end";
@@ -184,7 +184,7 @@ TEST(FilmRecord, RecordingPastTheEndStartsANewRange) {
     EXPECT_EQ(film.period(), 3600);
     EXPECT_EQ(frame_of(film.find_snapshot(19999)), -1);
     EXPECT_EQ(frame_of(film.find_snapshot(20000)), 20000);
-    EXPECT_EQ(film.joypad_at(5000), 0) << "the old range is gone";
+    EXPECT_EQ(film.joypad_at(5000).bits, 0) << "the old range is gone";
 }
 
 TEST(FilmRecord, FramesOutsideTheUsableRangeAreRefused) {
@@ -194,7 +194,7 @@ TEST(FilmRecord, FramesOutsideTheUsableRangeAreRefused) {
     for (int32_t f : {-1, -1800, int32_t(0x80000000), Nes_Film::max_frame + 1, empty_slot}) {
         SCOPED_TRACE(f);
         Nes_Snapshot* slot = reinterpret_cast<Nes_Snapshot*>(1);
-        EXPECT_STREQ(film.record_frame(f, 0, &slot), "Corrupt file");
+        EXPECT_STREQ(film.record_frame(f, {}, &slot), "Corrupt file");
         EXPECT_EQ(slot, nullptr);
         EXPECT_EQ(film.begin(), 0);
         EXPECT_EQ(film.end(), 100);
@@ -207,8 +207,8 @@ TEST(FilmRecord, UnpolledMarkAndJoypad2) {
     EXPECT_TRUE(film.marks_unpolled);
     EXPECT_FALSE(film.has_joypad2);
     record(film, 0, 10);
-    EXPECT_EQ(film.set_joypad(5, 0xFF), nullptr);
-    EXPECT_EQ(film.joypad_at(5), 0x00FF);
+    EXPECT_EQ(film.set_joypad(5, joypads_t(0xFF)), nullptr);
+    EXPECT_EQ(film.joypad_at(5).bits, 0x00FF);
     EXPECT_TRUE(film.has_joypad2);
     film.clear(1800);
     EXPECT_FALSE(film.has_joypad2);
@@ -373,8 +373,8 @@ TEST(FilmBlocks, InvalidIndicesAndFrames) {
     EXPECT_EQ(film.snapshot_slot(-1), nullptr);
     EXPECT_EQ(film.snapshot_slot(2 * 14400), nullptr);
     EXPECT_EQ(film.edit_snapshot_slot(2 * 14400), nullptr);
-    EXPECT_EQ(film.joypad_at(-1), 0);
-    EXPECT_EQ(film.joypad_at(1 << 29), 0);
+    EXPECT_EQ(film.joypad_at(-1).bits, 0);
+    EXPECT_EQ(film.joypad_at(1 << 29).bits, 0);
     EXPECT_EQ(frame_of(film.snapshot_slot(14400)), empty_slot) << "never written block";
 }
 
@@ -432,15 +432,15 @@ TEST(FilmBlocks, JoypadOnlyStorageKeepsJoypadsAndDropsKeyframes) {
     }
     film.set_joypad_only(false);
     EXPECT_EQ(film.find_snapshot(5000), nullptr);
-    EXPECT_EQ(film.joypad_at(3600 + 300), 300);
-    EXPECT_EQ(film.joypad_at(3600 + 2399), 2399);
+    EXPECT_EQ(film.joypad_at(3600 + 300).bits, 300);
+    EXPECT_EQ(film.joypad_at(3600 + 2399).bits, 2399);
     EXPECT_EQ(frame_of(film.snapshot_slot(3600)), empty_slot) << "opened with empty slots";
     EXPECT_EQ(film.find_snapshot(5000), nullptr);
     // Keyframes written afterwards are stored in full.
     fill_keyframe(film.edit_snapshot_slot(5400), 5400);
     film.open_block(1);
     EXPECT_TRUE(keyframe_intact(film.find_snapshot(5999), 5400));
-    EXPECT_EQ(film.joypad_at(3600 + 300), 300);
+    EXPECT_EQ(film.joypad_at(3600 + 300).bits, 300);
 }
 
 TEST(FilmBlocks, PrepareRangeRefusesImpossibleRanges) {
@@ -533,7 +533,7 @@ TEST(FilmChrRoom, NewRoomKeepsKeyframesAndJoypads) {
     const size_t used = read.memory_used();
     ASSERT_EQ(read.set_chr_capacity(small), nullptr);
     EXPECT_TRUE(keyframe_intact(read.find_snapshot(100), 0, small));
-    EXPECT_EQ(read.joypad_at(14400 + 5000), uint8_t(5000 + 1));
+    EXPECT_EQ(read.joypad_at(14400 + 5000).bits, uint8_t(5000 + 1));
     EXPECT_EQ(frame_of(read.snapshot_slot(14400 + 1800)), empty_slot);
     EXPECT_LT(read.memory_used(), used) << "no keyframe arrays stored for joypad-only blocks";
 }

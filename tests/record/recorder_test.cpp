@@ -75,12 +75,12 @@ TEST_F(Recorder_Fixture, LivePlayRecordsEveryFrameWithKeyframes) {
     // carry the input.
     int marked = 0;
     for (int32_t f = 100; f < 200; f++) {
-        const int j = rig.film.joypad_at(f);
-        if ((j & 0xFF) == 0xFF) {
+        const joypads_t j = rig.film.joypad_at(f);
+        if (j.pad(0) == Nes_Film::unpolled_mark) {
             marked++;
-            EXPECT_EQ(j >> 8, 0) << f;
+            EXPECT_EQ(j.pad(1), 0) << f;
         } else {
-            EXPECT_EQ(j, rig_joypads(f)) << f;
+            EXPECT_EQ(j.bits, rig_joypads(f).bits) << f;
         }
     }
     EXPECT_GE(marked, 10) << "the cartridge skips its joypad read every eighth frame";
@@ -333,21 +333,23 @@ TEST_F(Recorder_Fixture, ReplayFollowsTheGamesJoypadReads) {
     // A frame whose game did read, marked as unread: replay takes the next
     // frame's input for it and skips the next frame.
     int32_t f = 100;
-    while ((rig.film.joypad_at(f) & 0xFF) == 0xFF || (rig.film.joypad_at(f + 1) & 0xFF) == 0xFF)
-        f++;
-    const int next_input = rig.film.joypad_at(f + 1);
-    ASSERT_EQ(rig.film.set_joypad(f, 0xFF), nullptr);
+    auto marked = [&](int32_t frame) {
+        return rig.film.joypad_at(frame).pad(0) == Nes_Film::unpolled_mark;
+    };
+    while (marked(f) || marked(f + 1)) f++;
+    const int next_input = rig.film.joypad_at(f + 1).pad(0);
+    ASSERT_EQ(rig.film.set_joypad(f, joypads_t(Nes_Film::unpolled_mark)), nullptr);
     rig.rec.seek(f);
     ASSERT_EQ(rig.rec.tell(), f);
     rig.rec.play_forward();
     EXPECT_EQ(rig.rec.tell(), f + 2);
-    EXPECT_EQ(rig.rec.machine().work_ram[0x10], as_read(next_input & 0xFF));
+    EXPECT_EQ(rig.rec.machine().work_ram[0x10], as_read(next_input));
 
     // A frame without a read whose input is not marked: the same input is
     // offered again and the position stays.
     int32_t g = 200;
-    while ((rig.film.joypad_at(g) & 0xFF) != 0xFF) g++;
-    ASSERT_EQ(rig.film.set_joypad(g, 0x01), nullptr);
+    while (!marked(g)) g++;
+    ASSERT_EQ(rig.film.set_joypad(g, joypads_t(0x01)), nullptr);
     rig.rec.seek(g);
     rig.rec.play_forward();
     EXPECT_EQ(rig.rec.tell(), g);
@@ -362,7 +364,7 @@ TEST_F(Recorder_Fixture, AllEightButtonsReplayAsPlayed) {
     std::vector<uint32_t> pictures;
     for (int32_t f = 0; f < 200; f++) {
         const int pad1 = f >= 100 && f < 110 ? 0xFF : (f * 5) & 0x7F;
-        ASSERT_EQ(rig.rec.advance_frame(pad1, 0), nullptr);
+        ASSERT_EQ(rig.rec.advance_frame(joypads_t(uint16_t(pad1))), nullptr);
         rig.fetch(nullptr);
         pictures.push_back(shown_picture());
     }
@@ -440,10 +442,10 @@ TEST_F(Recorder_Fixture, LoadingAStateKeepsTheHistory) {
 TEST_F(Recorder_Fixture, NegativeFramesStayInsideTheRing) {
     record_to(10);
     rig.rec.machine().frames_run = -120;
-    EXPECT_STREQ(rig.rec.advance_frame(0, 0), err_corrupt_file) << "the film refuses the frame";
+    EXPECT_STREQ(rig.rec.advance_frame({}), err_corrupt_file) << "the film refuses the frame";
     rig.rec.attach_film(nullptr, 0);
     rig.rec.machine().frames_run = -120;
-    EXPECT_EQ(rig.rec.advance_frame(0, 0), nullptr);
+    EXPECT_EQ(rig.rec.advance_frame({}), nullptr);
     EXPECT_NE(rig.rec.recent_keyframe(-120), nullptr);
     EXPECT_EQ(rig.rec.reverse_frame_of(-1), rig.rec.reverse_frame_of(119 + 120));
     // Without a film there is nothing to move in.

@@ -46,7 +46,7 @@ public:
     void set_default_bindings() override { defaults++; }
     bool configure() override { return true; }
     void poll() override {}
-    int joypads() override { return pads; }
+    joypads_t joypads() override { return joypads_t(uint16_t(pads)); }
     void clock_rapid_fire() override {}
     int rewind_direction() override { return rewind; }
     void set_rewind_direction(int d) override { rewind = d; }

@@ -61,12 +61,12 @@ inline std::vector<uint8_t> rig_cartridge_image(uint8_t voices = rig_squares_noi
 // Input that changes every few frames and now and then uses joypad 2, the
 // same for every run. Joypad 1 never holds all eight buttons, which would read
 // as the no-joypad-read mark.
-inline int rig_joypads(int32_t frame) {
+inline joypads_t rig_joypads(int32_t frame) {
     uint32_t x = uint32_t(frame / 7) * 2654435761u;
     x ^= x >> 13;
-    int pad1 = int(x & 0x7F);
-    int pad2 = (frame / 7) % 11 == 0 ? int((x >> 8) & 0xFF) : 0;
-    return pad1 | pad2 << 8;
+    uint32_t pad1 = x & 0x7F;
+    uint32_t pad2 = (frame / 7) % 11 == 0 ? (x >> 8) & 0xFF : 0;
+    return joypads_t(uint16_t(pad1 | pad2 << 8));
 }
 
 struct Recorder_Rig {
@@ -104,8 +104,8 @@ struct Recorder_Rig {
 
     // One live frame with the rig's input, its samples read as the tick does.
     emu_error_t record(std::vector<int16_t>* samples = nullptr) {
-        const int j = rig_joypads(rec.tell()); // the frame advance_frame emulates
-        if (emu_error_t err = rec.advance_frame(j & 0xFF, j >> 8)) return err;
+        // The frame advance_frame emulates.
+        if (emu_error_t err = rec.advance_frame(rig_joypads(rec.tell()))) return err;
         fetch(samples);
         return nullptr;
     }

@@ -59,7 +59,7 @@ public:
     void run(int frames, std::vector<int16_t>* out = nullptr) {
         std::vector<int16_t> buf(4096);
         for (int i = 0; i < frames; i++) {
-            emu.advance_frame(0, 0);
+            emu.advance_frame({});
             long n = emu.fetch_samples(buf.data(), long(buf.size()));
             if (out) out->insert(out->end(), buf.data(), buf.data() + n);
         }

@@ -72,7 +72,9 @@ public:
     void poll() override {}
     // While the rewind key is held the pad is left alone: a button pressed
     // then would take over from the shown frame.
-    int joypads() override { return rewinding ? 0 : int(script.pads_at(recorder.tell())); }
+    joypads_t joypads() override {
+        return rewinding ? joypads_t() : script.pads_at(recorder.tell());
+    }
     void clock_rapid_fire() override {}
     int rewind_direction() override { return rewinding ? -1 : 1; }
     void set_rewind_direction(int d) override { rewinding = d < 0; }

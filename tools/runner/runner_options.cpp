@@ -193,17 +193,17 @@ emu_error_t Joypad_Script::parse(const std::string& text) {
         if (fields >> extra) return bad_line;
         int p1 = pad_bits(pad1), p2 = pad_bits(pad2);
         if (p1 < 0 || p2 < 0) return bad_line;
-        changes.push_back({int(frame), uint32_t(p1 | (p2 << 8))});
+        changes.push_back({int(frame), joypads_t(uint16_t(p1 | (p2 << 8)))});
     }
     std::stable_sort(changes.begin(), changes.end(),
                      [](const change_t& a, const change_t& b) { return a.frame < b.frame; });
     return nullptr;
 }
 
-uint32_t Joypad_Script::pads_at(int frame) const {
+joypads_t Joypad_Script::pads_at(int frame) const {
     auto it = std::upper_bound(changes.begin(), changes.end(), frame,
                                [](int f, const change_t& c) { return f < c.frame; });
-    return it == changes.begin() ? 0 : (it - 1)->pads;
+    return it == changes.begin() ? joypads_t() : (it - 1)->pads;
 }
 
 emu_error_t load_cartridge_file(const char* path, Nes_Cartridge* out) {

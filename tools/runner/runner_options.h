@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/joypads.h"
 #include "core/nes_types.h"
 
 class Nes_Cartridge;
@@ -54,13 +55,12 @@ class Joypad_Script {
 public:
     emu_error_t load(const char* path);
     emu_error_t parse(const std::string& text);
-    // Joypad 1 in the low byte, joypad 2 in the high byte.
-    uint32_t pads_at(int frame) const;
+    joypads_t pads_at(int frame) const;
 
 private:
     struct change_t {
         int frame;
-        uint32_t pads;
+        joypads_t pads;
     };
     std::vector<change_t> changes;
 };
