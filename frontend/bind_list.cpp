@@ -40,22 +40,22 @@ emu_error_t write_word(Data_Writer& out, int32_t v) {
 
 } // namespace
 
-bind_list_i::bind_list_i(guid_container& guids) : guids_(guids) {
+bind_list::bind_list(guid_container& guids) : guids_(guids) {
     rapid_[0] = rapid_fire_start;
     rapid_[1] = rapid_fire_start;
 }
 
-bind_list_i::~bind_list_i() {
+bind_list::~bind_list() {
     clear();
 }
 
-std::unique_ptr<bind_list> bind_list_i::clone() const {
-    auto copy = std::make_unique<bind_list_i>(guids_);
+std::unique_ptr<bind_list> bind_list::clone() const {
+    auto copy = std::make_unique<bind_list>(guids_);
     for (const binding_t& b : bindings_) copy->add(b.event, b.action);
     return copy;
 }
 
-bool bind_list_i::add(const input_event_t& event, int32_t action) {
+bool bind_list::add(const input_event_t& event, int32_t action) {
     if (action < 0 || action >= action_count || !valid_event(event)) return false;
     if (count() >= max_bindings) return false;
     if (event.kind == event_joystick) {
@@ -67,28 +67,28 @@ bool bind_list_i::add(const input_event_t& event, int32_t action) {
     return true;
 }
 
-void bind_list_i::get(int i, input_event_t& event, int32_t& action) const {
+void bind_list::get(int i, input_event_t& event, int32_t& action) const {
     event = bindings_[size_t(i)].event;
     action = bindings_[size_t(i)].action;
 }
 
-void bind_list_i::release_guid(const binding_t& b) {
+void bind_list::release_guid(const binding_t& b) {
     guid_t guid;
     if (b.event.kind == event_joystick && guids_.lookup(b.event.id, guid)) guids_.release(guid);
 }
 
-void bind_list_i::remove(int i) {
+void bind_list::remove(int i) {
     if (i < 0 || i >= count()) return;
     release_guid(bindings_[size_t(i)]);
     bindings_.erase(bindings_.begin() + i);
 }
 
-void bind_list_i::clear() {
+void bind_list::clear() {
     for (const binding_t& b : bindings_) release_guid(b);
     bindings_.clear();
 }
 
-emu_error_t bind_list_i::load(Data_Reader& in) {
+emu_error_t bind_list::load(Data_Reader& in) {
     clear();
     reset_controls();
     int32_t count;
@@ -120,7 +120,7 @@ emu_error_t bind_list_i::load(Data_Reader& in) {
     return nullptr;
 }
 
-emu_error_t bind_list_i::save(Data_Writer& out) const {
+emu_error_t bind_list::save(Data_Writer& out) const {
     if (emu_error_t err = write_word(out, count())) return err;
     for (const binding_t& b : bindings_) {
         const input_event_t& e = b.event;
@@ -141,7 +141,7 @@ emu_error_t bind_list_i::save(Data_Writer& out) const {
     return nullptr;
 }
 
-void bind_list_i::process_events(const std::vector<input_event_t>& events) {
+void bind_list::process_events(const std::vector<input_event_t>& events) {
     for (const input_event_t& e : events) {
         if (e.kind == event_keyboard) {
             for (const binding_t& b : bindings_)
@@ -168,7 +168,7 @@ void bind_list_i::process_events(const std::vector<input_event_t>& events) {
     }
 }
 
-void bind_list_i::press(int32_t action) {
+void bind_list::press(int32_t action) {
     if (action >= 0 && action < 16) {
         held_.bits |= uint16_t(1u << action);
         return;
@@ -183,7 +183,7 @@ void bind_list_i::press(int32_t action) {
     }
 }
 
-void bind_list_i::release(int32_t action) {
+void bind_list::release(int32_t action) {
     if (action >= 0 && action < 16) {
         held_.bits &= uint16_t(~(1u << action));
         return;
@@ -192,14 +192,14 @@ void bind_list_i::release(int32_t action) {
     if (action == action_fast_forward_hold) fast_forward_ = false;
 }
 
-joypads_t bind_list_i::joypads() {
+joypads_t bind_list::joypads() {
     joypads_t out;
     out.set_pad(0, pad(0));
     out.set_pad(1, pad(1));
     return out;
 }
 
-uint8_t bind_list_i::pad(int i) {
+uint8_t bind_list::pad(int i) {
     uint32_t a = held_.pad(i);
     if (rapid_fire_[i & 1]) a = ((a & 3) << 8) | (a & ~3u);
     rapid_fire_t& r = rapid_[i & 1];
@@ -217,7 +217,7 @@ uint8_t bind_list_i::pad(int i) {
     return uint8_t(out | ((out >> 8) & 3));
 }
 
-void bind_list_i::clock_rapid_fire(int i) {
+void bind_list::clock_rapid_fire(int i) {
     rapid_fire_t& r = rapid_[i & 1];
     r.phase_a += r.rate_a;
     if (r.phase_a >= 256) r.mask ^= 0x100;
@@ -227,7 +227,7 @@ void bind_list_i::clock_rapid_fire(int i) {
     r.phase_b &= 0xFF;
 }
 
-void bind_list_i::reset_controls() {
+void bind_list::reset_controls() {
     held_ = {};
     rewind_direction_ = 1;
     fast_forward_ = false;

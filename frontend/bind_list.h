@@ -1,6 +1,6 @@
-// The bindings and what they hold down: the two joypad bytes, the rewind and
+// The bindings and what they hold down: both joypads, the rewind and
 // fast-forward requests and rapid fire. Events come in from the devices; the
-// tick reads the pads once per frame.
+// tick reads the joypads once per frame.
 #pragma once
 
 #include <cstdint>
@@ -18,44 +18,6 @@ class Data_Writer;
 // More bindings than anyone makes by hand; input.cfg is read no further.
 constexpr int max_bindings = 4096;
 
-class bind_list {
-public:
-    virtual ~bind_list() = default;
-
-    // A new list on the same GUID container with the same bindings and
-    // nothing held.
-    virtual std::unique_ptr<bind_list> clone() const = 0;
-    // Appends a binding. Refused (false) for an action outside 0-21, an
-    // unknown kind or control, a joystick whose device id has no GUID, or a
-    // full list.
-    virtual bool add(const input_event_t& event, int32_t action) = 0;
-    virtual int count() const = 0;
-    virtual void get(int i, input_event_t& event, int32_t& action) const = 0;
-    // Nothing happens for an index out of range.
-    virtual void remove(int i) = 0;
-    virtual void clear() = 0;
-    // The bindings after input.cfg's signature. An entry of an unknown kind or
-    // an action outside 0-21 is skipped; a file that ends early, or an unknown
-    // control, keeps what was read before. Only a missing count is an error.
-    virtual emu_error_t load(Data_Reader& in) = 0;
-    // "GUID missing", or the writer's error.
-    virtual emu_error_t save(Data_Writer& out) const = 0;
-
-    virtual void process_events(const std::vector<input_event_t>& events) = 0;
-    // Both joypads for this frame: the buttons held, through the
-    // opposite-direction filter and rapid fire.
-    virtual joypads_t joypads() = 0;
-    // After each frame in which the game read its joypads.
-    virtual void clock_rapid_fire(int i) = 0;
-    virtual int rewind_direction() const = 0;
-    virtual void set_rewind_direction(int direction) = 0;
-    virtual bool fast_forward() const = 0;
-    virtual void set_fast_forward(bool on) = 0;
-    // Releases the pads, stops rewinding and fast forward, turns rapid fire
-    // off.
-    virtual void reset_controls() = 0;
-};
-
 // What a pad's output went through last: the opposite-direction filter and the
 // rapid-fire phases.
 struct rapid_fire_t {
@@ -68,29 +30,46 @@ struct rapid_fire_t {
 };
 static_assert(sizeof(rapid_fire_t) == 24);
 
-class bind_list_i : public bind_list {
+class bind_list {
 public:
     // guids is shared with the devices and must outlive the list.
-    explicit bind_list_i(guid_container& guids);
-    ~bind_list_i() override;
+    explicit bind_list(guid_container& guids);
+    ~bind_list();
+    bind_list(const bind_list&) = delete;
+    bind_list& operator=(const bind_list&) = delete;
 
-    std::unique_ptr<bind_list> clone() const override;
-    bool add(const input_event_t& event, int32_t action) override;
-    int count() const override { return int(bindings_.size()); }
-    void get(int i, input_event_t& event, int32_t& action) const override;
-    void remove(int i) override;
-    void clear() override;
-    emu_error_t load(Data_Reader& in) override;
-    emu_error_t save(Data_Writer& out) const override;
+    // A new list on the same GUID container with the same bindings and
+    // nothing held.
+    std::unique_ptr<bind_list> clone() const;
+    // Appends a binding. Refused (false) for an action outside 0-21, an
+    // unknown kind or control, a joystick whose device id has no GUID, or a
+    // full list.
+    bool add(const input_event_t& event, int32_t action);
+    int count() const { return int(bindings_.size()); }
+    void get(int i, input_event_t& event, int32_t& action) const;
+    // Nothing happens for an index out of range.
+    void remove(int i);
+    void clear();
+    // The bindings after input.cfg's signature. An entry of an unknown kind or
+    // an action outside 0-21 is skipped; a file that ends early, or an unknown
+    // control, keeps what was read before. Only a missing count is an error.
+    emu_error_t load(Data_Reader& in);
+    // "GUID missing", or the writer's error.
+    emu_error_t save(Data_Writer& out) const;
 
-    void process_events(const std::vector<input_event_t>& events) override;
-    joypads_t joypads() override;
-    void clock_rapid_fire(int i) override;
-    int rewind_direction() const override { return rewind_direction_; }
-    void set_rewind_direction(int direction) override { rewind_direction_ = direction; }
-    bool fast_forward() const override { return fast_forward_; }
-    void set_fast_forward(bool on) override { fast_forward_ = on; }
-    void reset_controls() override;
+    void process_events(const std::vector<input_event_t>& events);
+    // Both joypads for this frame: the buttons held, through the
+    // opposite-direction filter and rapid fire.
+    joypads_t joypads();
+    // After each frame in which the game read its joypads.
+    void clock_rapid_fire(int i);
+    int rewind_direction() const { return rewind_direction_; }
+    void set_rewind_direction(int direction) { rewind_direction_ = direction; }
+    bool fast_forward() const { return fast_forward_; }
+    void set_fast_forward(bool on) { fast_forward_ = on; }
+    // Releases the pads, stops rewinding and fast forward, turns rapid fire
+    // off.
+    void reset_controls();
 
 private:
     void press(int32_t action);

@@ -1,6 +1,6 @@
 #include "frontend/guid_container.h"
 
-int guid_container_i::add(const guid_t& guid) {
+int guid_container::add(const guid_t& guid) {
     for (entry& e : entries_) {
         if (e.guid == guid) {
             e.references++;
@@ -11,7 +11,7 @@ int guid_container_i::add(const guid_t& guid) {
     return next_id_++;
 }
 
-void guid_container_i::release(const guid_t& guid) {
+void guid_container::release(const guid_t& guid) {
     for (size_t i = 0; i < entries_.size(); i++) {
         if (entries_[i].guid == guid) {
             if (--entries_[i].references <= 0) entries_.erase(entries_.begin() + long(i));
@@ -20,7 +20,7 @@ void guid_container_i::release(const guid_t& guid) {
     }
 }
 
-bool guid_container_i::lookup(int device_id, guid_t& guid) const {
+bool guid_container::lookup(int device_id, guid_t& guid) const {
     for (const entry& e : entries_) {
         if (e.device_id == device_id) {
             guid = e.guid;

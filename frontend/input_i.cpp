@@ -9,7 +9,7 @@ const guid_t input_cfg_signature = {{0x1E, 0x56, 0x5C, 0x92, 0xFE, 0xFD, 0xB3, 0
 const char err_invalid_signature[] = "Invalid signature";
 
 input_i::input_i(std::unique_ptr<dinput> devices, dialog_runner run_dialog)
-    : devices_(std::move(devices)), bindings_(std::make_unique<bind_list_i>(guids_)),
+    : devices_(std::move(devices)), bindings_(std::make_unique<bind_list>(guids_)),
       run_dialog_(std::move(run_dialog)) {}
 
 input_i::~input_i() = default;

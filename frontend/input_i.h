@@ -65,7 +65,7 @@ public:
 private:
     // Destroyed in reverse: the bindings and the devices give their GUID
     // references back before the container goes.
-    guid_container_i guids_;
+    guid_container guids_;
     std::unique_ptr<dinput> devices_;
     std::unique_ptr<bind_list> bindings_;
     dialog_runner run_dialog_;

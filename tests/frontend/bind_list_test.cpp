@@ -20,8 +20,8 @@ protected:
     void release(int32_t action) { send(key_event(action + 0x10, false)); }
     void send(const input_event_t& e) { list.process_events({e}); }
 
-    guid_container_i guids;
-    bind_list_i list{guids};
+    guid_container guids;
+    bind_list list{guids};
 };
 
 struct Step {
@@ -75,7 +75,7 @@ TEST_F(BindListTest, OppositeDirectionsLetThroughTheLastPressed) {
     };
     for (const auto& [name, steps] : cases) {
         SCOPED_TRACE(name);
-        bind_list_i fresh(guids);
+        bind_list fresh(guids);
         for (int32_t a = 0; a < action_count; a++) fresh.add(key_event(a + 0x10, true), a);
         for (const Step& s : steps) {
             SCOPED_TRACE(s.what);
@@ -91,7 +91,7 @@ TEST_F(BindListTest, RapidFireRunsThreeOfFour) {
     for (int pad : {0, 1}) {
         for (int button : {pad_a, pad_b}) {
             SCOPED_TRACE("pad " + std::to_string(pad) + " button " + std::to_string(button));
-            bind_list_i fresh(guids);
+            bind_list fresh(guids);
             for (int32_t a = 0; a < action_count; a++) fresh.add(key_event(a + 0x10, true), a);
             fresh.process_events({key_event(action_rapid_fire_1 + pad + 0x10, true),
                                   key_event(pad * 8 + button + 0x10, true)});
@@ -194,8 +194,8 @@ TEST_F(BindListTest, ResetControlsLetsGoOfEverything) {
 }
 
 TEST(BindList, AKeyBoundTwiceDrivesBothActions) {
-    guid_container_i guids;
-    bind_list_i list(guids);
+    guid_container guids;
+    bind_list list(guids);
     list.add(key_event(0x2D, true), pad_a);
     list.add(key_event(0x2D, true), action_pad2_a + pad_a);
     list.add(key_event(0x2C, true), pad_b);
@@ -210,12 +210,12 @@ TEST(BindList, AKeyBoundTwiceDrivesBothActions) {
 // Axes and hats press the binding of the position they moved to and let go of
 // the others on the same control; other pads and controls are left alone.
 TEST(BindList, JoystickPositionsMatchDeviceControlAndValue) {
-    guid_container_i guids;
+    guid_container guids;
     int pad = guids.add(pad_guid);
     guid_t other_guid = pad_guid;
     other_guid.bytes[15] = 9;
     int other = guids.add(other_guid);
-    bind_list_i list(guids);
+    bind_list list(guids);
     list.add(joystick_event(pad, control_hat, 0, 0), pad_up);
     list.add(joystick_event(pad, control_hat, 0, 45), pad_up);
     list.add(joystick_event(pad, control_hat, 0, 45), pad_right);
@@ -256,9 +256,9 @@ TEST(BindList, JoystickPositionsMatchDeviceControlAndValue) {
 }
 
 TEST(BindList, AddRefusesWhatCouldNeverBeSavedOrNamed) {
-    guid_container_i guids;
+    guid_container guids;
     int pad = guids.add(pad_guid);
-    bind_list_i list(guids);
+    bind_list list(guids);
     struct Case {
         const char* name;
         input_event_t e;
@@ -282,7 +282,7 @@ TEST(BindList, AddRefusesWhatCouldNeverBeSavedOrNamed) {
 }
 
 TEST(GuidContainer, IdsFollowReferencesAndAreNeverReused) {
-    guid_container_i guids;
+    guid_container guids;
     guid_t a = pad_guid, b = pad_guid, g;
     b.bytes[6] = 1;
     EXPECT_EQ(guids.add(a), 0);
@@ -303,11 +303,11 @@ TEST(GuidContainer, IdsFollowReferencesAndAreNeverReused) {
 // Bindings hold their pad's GUID: the pad's id stays while it is unplugged,
 // and goes only with the last binding (or copy of one) that used it.
 TEST(BindList, JoystickBindingsHoldTheirGuid) {
-    guid_container_i guids;
+    guid_container guids;
     int pad = guids.add(pad_guid); // the attached pad's own reference
     guid_t g;
     {
-        bind_list_i list(guids);
+        bind_list list(guids);
         list.add(joystick_event(pad, control_button, 0, 1), pad_a);
         list.add(key_event(0x2D, true), pad_a);
         list.add(joystick_event(pad, control_button, 1, 1), pad_b);
@@ -335,8 +335,8 @@ TEST(BindList, JoystickBindingsHoldTheirGuid) {
 }
 
 TEST(BindList, CloneCopiesBindingsButNothingHeld) {
-    guid_container_i guids;
-    bind_list_i list(guids);
+    guid_container guids;
+    bind_list list(guids);
     list.add(key_event(0x2D, true), pad_a);
     list.add(key_event(0x0E, true), action_rewind_hold);
     list.process_events({key_event(0x2D, true), key_event(0x0E, true)});

@@ -167,7 +167,7 @@ TEST(InputNames, KeysActionsAndJoysticks) {
         std::string text;
         std::string expected;
     };
-    guid_container_i guids; // outlives the devices, which hold a GUID
+    guid_container guids; // outlives the devices, which hold a GUID
     dinput_i_null devices;
     ASSERT_EQ(devices.init(guids), nullptr);
     int pad = devices.attach_joystick(pad_guid, "Gamepad F310");

@@ -285,7 +285,7 @@ TEST_F(JoystickTest, AxesAreCentredWhereTheyRestAtOpen) {
 
 TEST_F(JoystickTest, HatsReportDegrees) {
     SDL_Joystick* pad = attach("Hat pad", 0, 1, 2);
-    guid_container_i guids; // outlives the devices, which hold a GUID
+    guid_container guids; // outlives the devices, which hold a GUID
     dinput_i_sdl devices(&window, false);
     ASSERT_EQ(devices.init(guids), nullptr);
     int id = device_id_of(devices, "Hat pad");

@@ -79,8 +79,8 @@ protected:
         return out;
     }
 
-    guid_container_i guids;
-    bind_list_i list{guids};
+    guid_container guids;
+    bind_list list{guids};
     std::unique_ptr<input_dialog> dialog;
     QTreeWidget* tree = nullptr;
     QTreeWidget* rows = nullptr;
