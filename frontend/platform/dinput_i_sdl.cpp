@@ -2,11 +2,7 @@
 
 #include <algorithm>
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <SDL.h>
-
-#include "frontend/platform/key_codes.h"
 
 struct dinput_i_sdl::joystick {
     SDL_Joystick* handle;
@@ -19,38 +15,6 @@ struct dinput_i_sdl::joystick {
     int32_t axis_value[joystick_axes]; // the values last reported
     uint32_t buttons_down;
     int32_t hat_value[joystick_hats];
-};
-
-class dinput_i_sdl::key_filter : public QObject {
-public:
-    key_filter(dinput_i_sdl& owner, bool swallow) : owner_(owner), swallow_(swallow) {}
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        QEvent::Type type = event->type();
-        if (type == QEvent::WindowDeactivate && watched == owner_.window_) {
-            owner_.release_keys();
-            return false;
-        }
-        if (type != QEvent::KeyPress && type != QEvent::KeyRelease &&
-            type != QEvent::ShortcutOverride)
-            return false;
-        QWidget* w = qobject_cast<QWidget*>(watched);
-        if (!w || !owner_.window_ || w->window() != owner_.window_) return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        // A shortcut takes the press before any widget sees it, but the
-        // override query comes first: it counts as the press. The release
-        // always arrives.
-        if (!key->isAutoRepeat())
-            if (int32_t code = key_code_of(*key))
-                owner_.key_changed(code, type != QEvent::KeyRelease);
-        if (!swallow_) return false;
-        if (type == QEvent::ShortcutOverride) key->accept(); // no shortcut fires
-        return true;
-    }
-
-private:
-    dinput_i_sdl& owner_;
-    bool swallow_;
 };
 
 namespace {
@@ -141,13 +105,9 @@ input_event_t event_of_bind(int device_id, const SDL_GameControllerButtonBind& b
 
 } // namespace
 
-dinput_i_sdl::dinput_i_sdl(QWidget* window, bool swallow_keys)
-    : window_(window), filter_(std::make_unique<key_filter>(*this, swallow_keys)) {
-    qApp->installEventFilter(filter_.get());
-}
+dinput_i_sdl::dinput_i_sdl(QWidget* window, bool swallow_keys) : keyboard_(window, swallow_keys) {}
 
 dinput_i_sdl::~dinput_i_sdl() {
-    qApp->removeEventFilter(filter_.get());
     for (joystick& j : joysticks_) {
         SDL_JoystickClose(j.handle);
         guids_->release(j.guid);
@@ -170,36 +130,13 @@ emu_error_t dinput_i_sdl::init(guid_container& guids) {
     return nullptr;
 }
 
-void dinput_i_sdl::key_changed(int32_t key, bool pressed) {
-    if (key <= 0 || key > 255 || !active_ || held_[key] == pressed) return;
-    held_[key] = pressed;
-    if (pending_keys_.size() < max_pending_keys)
-        pending_keys_.push_back(key_event(key, pressed));
-    else
-        keys_overflowed_ = true;
-}
-
-void dinput_i_sdl::release_keys() {
-    for (int32_t k = 1; k < 256; k++)
-        if (held_[k]) key_changed(k, false);
-}
-
 void dinput_i_sdl::set_active(bool active) {
-    if (!active) release_keys();
-    active_ = active;
+    keyboard_.set_active(active);
 }
 
 const std::vector<input_event_t>& dinput_i_sdl::poll() {
     events_.clear();
-    if (keys_overflowed_) {
-        for (int32_t k = 1; k < 256; k++)
-            if (held_[k] != reported_[k]) events_.push_back(key_event(k, held_[k]));
-    } else {
-        events_.insert(events_.end(), pending_keys_.begin(), pending_keys_.end());
-    }
-    pending_keys_.clear();
-    keys_overflowed_ = false;
-    std::copy(std::begin(held_), std::end(held_), reported_);
+    keyboard_.take_events(events_);
 
     if (sdl_ready_) {
         SDL_JoystickUpdate();
