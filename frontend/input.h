@@ -18,8 +18,9 @@ public:
 
     // Sets up the devices; their error text on failure.
     virtual emu_error_t init() = 0;
-    // The bindings from input.cfg: a read error, "Invalid signature", or the
-    // bind list's own result. A failed load leaves no bindings.
+    // The bindings from input.cfg (settings.h opens it): a read error,
+    // "Invalid signature", or the bind list's own result. A failed load
+    // leaves no bindings.
     virtual emu_error_t load(Data_Reader& in) = 0;
     virtual emu_error_t save(Data_Writer& out) = 0;
     // The bindings a new user starts with (no input.cfg, or one that failed).

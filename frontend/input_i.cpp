@@ -1,12 +1,8 @@
 #include "frontend/input_i.h"
 
 #include "frontend/input_names.h"
+#include "frontend/settings.h"
 #include "io/data_reader.h"
-
-const guid_t input_cfg_signature = {{0x1E, 0x56, 0x5C, 0x92, 0xFE, 0xFD, 0xB3, 0x40, 0x9A, 0xE9,
-                                     0xBF, 0x82, 0x85, 0x86, 0x4B, 0xB5}};
-
-const char err_invalid_signature[] = "Invalid signature";
 
 input_i::input_i(std::unique_ptr<dinput> devices, dialog_runner run_dialog)
     : devices_(std::move(devices)), bindings_(std::make_unique<bind_list>(guids_)),
@@ -19,10 +15,7 @@ emu_error_t input_i::init() {
 }
 
 emu_error_t input_i::load(Data_Reader& in) {
-    guid_t signature;
-    emu_error_t err = in.read(signature.bytes, 16);
-    if (!err && !(signature == input_cfg_signature)) err = err_invalid_signature;
-    if (err) {
+    if (emu_error_t err = read_signature(in, input_cfg)) {
         bindings_->clear();
         return err;
     }
@@ -30,7 +23,7 @@ emu_error_t input_i::load(Data_Reader& in) {
 }
 
 emu_error_t input_i::save(Data_Writer& out) {
-    if (emu_error_t err = out.write(input_cfg_signature.bytes, 16)) return err;
+    if (emu_error_t err = write_signature(out, input_cfg)) return err;
     return bindings_->save(out);
 }
 

@@ -12,12 +12,6 @@
 #include "frontend/guid_container.h"
 #include "frontend/input.h"
 
-// input.cfg's first 16 bytes: {925C561E-FDFE-40B3-9AE9-BF8285864BB5} as it
-// lies in memory.
-extern const guid_t input_cfg_signature;
-
-extern const char err_invalid_signature[]; // "Invalid signature"
-
 // The keys a new user starts with. None of them is one of the window's own
 // shortcuts (Ctrl+letters, Esc, F1-F12), so a game key never also runs a
 // command.

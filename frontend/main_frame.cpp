@@ -61,10 +61,10 @@ emu_error_t Main_Frame::start(const std::string& config_base, main_frame_platfor
 
     if (!config_base.empty()) {
         if (emu_error_t err = set_up_config_folder(config_base, &config_folder_)) return err;
-        read_core_settings(config_folder_, &core_);
-        read_sound_settings(config_folder_, &sound_);
-        read_view_settings(config_folder_, &view_settings_);
-        recent_.read(config_folder_ + recent_cfg_name);
+        read_settings(config_folder_, &core_);
+        read_settings(config_folder_, &sound_);
+        read_settings(config_folder_, &view_settings_);
+        read_settings(config_folder_, &recent_);
     }
     set_check(cmd_record_indefinitely, record_indefinitely());
     view.show_status_bar(core_.status_bar != 0);
@@ -80,13 +80,8 @@ emu_error_t Main_Frame::start(const std::string& config_base, main_frame_platfor
         if (emu_error_t err = in->init()) {
             set_status(err);
             platform_.controls.reset();
-        } else {
-            bool loaded = false;
-            if (!config_folder_.empty()) {
-                Gzip_File_Reader_u file;
-                if (!file.open(config_folder_ + input_cfg_name)) loaded = !in->load(file);
-            }
-            if (!loaded) in->set_default_bindings();
+        } else if (config_folder_.empty() || read_bindings(config_folder_, *in)) {
+            in->set_default_bindings();
         }
     }
 
@@ -102,17 +97,15 @@ emu_error_t Main_Frame::shut_down() {
     };
     if (!game_.name.empty()) note(save_battery());
     if (input* in = controls()) {
-        if (!config_folder_.empty())
-            note(write_file_safely(config_folder_ + input_cfg_name, true,
-                                   [&](Data_Writer& out) { return in->save(out); }));
+        if (!config_folder_.empty()) note(write_bindings(config_folder_, *in));
     }
     platform_.controls.reset();
     close_sound();
     platform_.screen.reset();
     if (!config_folder_.empty()) {
-        note(write_core_settings(config_folder_, core_));
-        note(write_sound_settings(config_folder_, sound_));
-        note(write_view_settings(config_folder_, view_settings_));
+        note(write_settings(config_folder_, core_));
+        note(write_settings(config_folder_, sound_));
+        note(write_settings(config_folder_, view_settings_));
     }
     return first;
 }
@@ -212,7 +205,7 @@ void Main_Frame::close_sound() {
 // Opens the output for the sound settings and points the facade at the
 // matching buffer. A machine without a sound device still plays, silently.
 bool Main_Frame::open_sound() {
-    const long rate = limit_sample_rate(sound_.sample_rate);
+    const long rate = sound_.sample_rate;
     const int channels = sound_.effects ? 2 : 1;
     const long packet = 2 * (rate / 30);
     sound_out_ = platform_.make_sound_out();
@@ -590,7 +583,7 @@ void Main_Frame::toggle_status_bar() {
 
 void Main_Frame::set_sound_settings(const sound_settings_t& s) {
     sound_ = s;
-    sound_.sample_rate = limit_sample_rate(s.sample_rate);
+    limit_settings(&sound_);
     close_sound();
 }
 
@@ -712,7 +705,7 @@ void Main_Frame::add_recent(const std::string& path) {
     // one entry.
     std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
     recent_.add(real ? std::string(real.get()) : path);
-    if (!config_folder_.empty()) show_notice(recent_.write(config_folder_ + recent_cfg_name));
+    if (!config_folder_.empty()) show_notice(write_settings(config_folder_, recent_));
 }
 
 // The history preview

@@ -1,30 +1,108 @@
-// The configuration folder and the small settings files in it.
+// The configuration folder and every settings file in it.
 //
-// The folder holds core.cfg, sound.cfg and input.cfg, the battery RAM of each
-// game in "sram" and the quick-slot snapshots in "snap". Each settings file is
-// a 16-byte signature followed by a fixed-size record; a file with another
-// signature, a missing file and a short record leave the defaults (or what
-// was read) in place.
+// The folder holds core.cfg, sound.cfg, view.cfg, recent.cfg and input.cfg,
+// the battery RAM of each game in "sram" and the quick-slot snapshots in
+// "snap". Each settings file is a 16-byte signature and then its content: a
+// record of fixed fields for core.cfg, sound.cfg and view.cfg, the recent
+// cartridges for recent.cfg, the bindings for input.cfg. A missing file, one
+// with another signature and one cut short leave the defaults (or, where a
+// file says so below, what was read) in place; writing keeps the old file on
+// any failure.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "core/bandlimited_buffer.h"
 #include "core/nes_types.h"
-#include "frontend/sound_settings.h"
+#include "frontend/guid.h"
+
+class Data_Reader;
+class Data_Writer;
+class Recent_Files;
+class input;
 
 struct core_settings_t {
     uint8_t record_indefinitely = 0; // keep all history instead of the last five minutes
     uint8_t status_bar = 1;          // status bar shown
 };
-static_assert(sizeof(core_settings_t) == 2);
 
-// A signature GUID as it lies in memory (and in the files).
-struct settings_signature_t {
-    uint8_t bytes[16];
+struct sound_settings_t {
+    uint16_t sample_rate = 44100; // Hz
+    uint8_t effects = 0;          // the "Effects" check box
+    uint8_t treble = 128;         // slider positions 0..255
+    uint8_t bass = 128;
+    uint8_t echo_depth = 31;
 };
-extern const settings_signature_t core_cfg_signature;
-extern const settings_signature_t sound_cfg_signature;
+
+struct view_settings_t {
+    uint8_t window_scale = 1; // the view is 602 x 480 times this
+    uint8_t full_screen = 0;
+};
+
+// The values a setting may take. A value outside them that comes from a
+// file is brought to the nearer end, or, where the range refuses, leaves
+// the whole record at what it was.
+struct setting_range_t {
+    int64_t lowest, highest;
+    bool refuses = false;
+
+    constexpr bool holds(int64_t v) const { return v >= lowest && v <= highest; }
+    constexpr int64_t limit(int64_t v) const {
+        return v < lowest ? lowest : v > highest ? highest : v;
+    }
+};
+constexpr setting_range_t any_value = {INT64_MIN, INT64_MAX};
+// The sound buffers work at these rates only.
+constexpr setting_range_t sample_rate_range = {Bandlimited_Buffer::min_rate,
+                                               Bandlimited_Buffer::max_rate};
+// View > Window size offers 1x to 4x; view.cfg holds nothing else.
+constexpr int min_window_scale = 1;
+constexpr int max_window_scale = 4;
+constexpr setting_range_t window_scale_range = {min_window_scale, max_window_scale, true};
+
+// The fields of each record in file order, each little-endian in its
+// member's width: field(member) for a member any value suits,
+// field(member, range) for one kept in a range. Reading, writing and
+// limiting all walk these lists, so a field is one line here. Any non-zero
+// flag byte means on.
+//
+// A field is added compatibly at the end of its list, with its default in
+// the record: a file from before it ends early and the field keeps its
+// default, and the readers from before it read no further than their own
+// fields, so they ignore its bytes.
+template <class Field> void settings_fields(core_settings_t& s, Field&& field) {
+    field(s.record_indefinitely);
+    field(s.status_bar);
+}
+template <class Field> void settings_fields(sound_settings_t& s, Field&& field) {
+    field(s.sample_rate, sample_rate_range);
+    field(s.effects);
+    field(s.treble);
+    field(s.bass);
+    field(s.echo_depth);
+}
+template <class Field> void settings_fields(view_settings_t& s, Field&& field) {
+    field(s.window_scale, window_scale_range);
+    field(s.full_screen, setting_range_t{0, 1, true});
+}
+
+// A settings file: its name in the configuration folder, its signature (a
+// GUID), and how much of a record a file must hold before any of it is
+// taken (the record as first written; past it each whole field is taken as
+// far as the file goes). input.cfg alone is gzip-compressed; the reader
+// takes it plain as well.
+struct settings_file_t {
+    const char* name;
+    guid_t signature;
+    int32_t record_needed;
+    bool gzip;
+};
+extern const settings_file_t core_cfg;   // a short file sets the fields it holds
+extern const settings_file_t sound_cfg;  // taken only whole
+extern const settings_file_t view_cfg;   // taken only whole, with every value in range
+extern const settings_file_t recent_cfg; // see recent_files.h
+extern const settings_file_t input_cfg;  // the bindings (bind_list::load)
 
 // Creates (mode 0700) base/Vantarex with its "snap" and "sram" folders and
 // returns the folder with a trailing '/'. "Setting up configuration
@@ -35,23 +113,31 @@ emu_error_t set_up_config_folder(const std::string& base, std::string* folder);
 // path exists as anything but a folder or cannot be made.
 bool make_folder(const std::string& path);
 
-// Reads signature + record: the record bytes read, or -1 when the file is
-// missing or has another signature. A short record keeps the bytes past the
-// end of the file as they were.
-int32_t read_settings_file(const std::string& path, const settings_signature_t& signature,
-                           void* record, int32_t size);
-// Writes signature + record safely: the old file is kept on any failure.
-emu_error_t write_settings_file(const std::string& path, const settings_signature_t& signature,
-                                const void* record, int32_t size);
+// The settings files in the configuration folder. An empty folder reads
+// nothing; whatever is read, the values end in their ranges.
+void read_settings(const std::string& folder, core_settings_t* out);
+void read_settings(const std::string& folder, sound_settings_t* out);
+void read_settings(const std::string& folder, view_settings_t* out);
+// A file that breaks any rule of recent.cfg gives an empty list.
+void read_settings(const std::string& folder, Recent_Files* out);
+emu_error_t write_settings(const std::string& folder, const core_settings_t& s);
+emu_error_t write_settings(const std::string& folder, const sound_settings_t& s);
+emu_error_t write_settings(const std::string& folder, const view_settings_t& s);
+emu_error_t write_settings(const std::string& folder, const Recent_Files& recent);
 
-// core.cfg and sound.cfg in the configuration folder. Any non-zero flag byte
-// means on. A short core.cfg sets what it holds; sound.cfg is taken only
-// whole, and its sample rate is limited to 6000..48000 whatever it held.
-void read_core_settings(const std::string& folder, core_settings_t* out);
-emu_error_t write_core_settings(const std::string& folder, const core_settings_t& s);
-void read_sound_settings(const std::string& folder, sound_settings_t* out);
-emu_error_t write_sound_settings(const std::string& folder, const sound_settings_t& s);
+// Brings every ranged field into its range, for values from elsewhere than
+// a file (a dialog, the runner's options).
+void limit_settings(sound_settings_t* s);
 
-extern const char core_cfg_name[];  // "core.cfg"
-extern const char sound_cfg_name[]; // "sound.cfg"
-extern const char input_cfg_name[]; // "input.cfg"
+// input.cfg, through the input's own load and save (signature included):
+// the file's error, or the input's result. The input is left untouched when
+// the file cannot be opened.
+emu_error_t read_bindings(const std::string& folder, input& in);
+emu_error_t write_bindings(const std::string& folder, input& in);
+
+// A settings file's first 16 bytes: a read error, or "Invalid signature"
+// when they are not the file's signature.
+emu_error_t read_signature(Data_Reader& in, const settings_file_t& file);
+emu_error_t write_signature(Data_Writer& out, const settings_file_t& file);
+
+extern const char err_invalid_signature[]; // "Invalid signature"

@@ -33,8 +33,8 @@ void apply_sound_settings(const sound_settings_t& s, Nes_Emu& emu, Effects_Buffe
 }
 
 bool rate_from_dialog_text(const char* text, uint16_t* rate) {
-    // The dialog's edit field was read into an 8-byte buffer, so longer texts
-    // arrive cut to 7 characters and fall outside the accepted lengths.
+    // Past seven characters the text is not looked at, so a longer one never
+    // has an accepted length.
     size_t len = strnlen(text, 7);
     if (len != 4 && len != 5) return false;
     long value = 0;
@@ -42,6 +42,6 @@ bool rate_from_dialog_text(const char* text, uint16_t* rate) {
         if (text[i] < '0' || text[i] > '9') return false;
         value = value * 10 + (text[i] - '0');
     }
-    *rate = limit_sample_rate(value);
+    *rate = uint16_t(sample_rate_range.limit(value));
     return true;
 }

@@ -79,9 +79,8 @@ bool settings_seeds(const std::string& dir) {
     };
     bool ok = true;
     for (const seed& s : seeds) {
-        ok = ok && !write_core_settings(scratch, s.core) &&
-             !write_sound_settings(scratch, s.sound) &&
-             put_written_pair(dir + "/" + s.name, core_cfg_name, sound_cfg_name);
+        ok = ok && !write_settings(scratch, s.core) && !write_settings(scratch, s.sound) &&
+             put_written_pair(dir + "/" + s.name, core_cfg.name, sound_cfg.name);
     }
     return ok;
 }
@@ -110,9 +109,8 @@ bool view_recent_seeds(const std::string& dir) {
     };
     bool ok = true;
     for (const seed& s : seeds) {
-        ok = ok && !write_view_settings(scratch, s.view) &&
-             !s.recent.write(scratch + recent_cfg_name) &&
-             put_written_pair(dir + "/" + s.name, view_cfg_name, recent_cfg_name);
+        ok = ok && !write_settings(scratch, s.view) && !write_settings(scratch, s.recent) &&
+             put_written_pair(dir + "/" + s.name, view_cfg.name, recent_cfg.name);
     }
     return ok;
 }
@@ -161,7 +159,7 @@ int main(int argc, char** argv) {
     const std::string dir = argv[1];
     bool ok = settings_seeds(dir + "/settings") && view_recent_seeds(dir + "/view_recent") &&
               battery_ram_seeds(dir + "/battery_ram");
-    for (const char* name : {core_cfg_name, sound_cfg_name, view_cfg_name, recent_cfg_name})
+    for (const char* name : {core_cfg.name, sound_cfg.name, view_cfg.name, recent_cfg.name})
         std::remove((scratch + name).c_str());
     std::remove(pattern);
     return ok ? 0 : 1;

@@ -64,14 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Console* console = new Console;
     const std::string& folder = console->folder;
     const size_t core_size = std::min<size_t>(data[0], size - 1);
-    put_file(folder + core_cfg_name, data + 1, core_size);
-    put_file(folder + sound_cfg_name, data + 1 + core_size, size - 1 - core_size);
+    put_file(folder + core_cfg.name, data + 1, core_size);
+    put_file(folder + sound_cfg.name, data + 1 + core_size, size - 1 - core_size);
 
     core_settings_t core;
-    read_core_settings(folder, &core);
+    read_settings(folder, &core);
     sound_settings_t s;
-    read_sound_settings(folder, &s);
-    if (s.sample_rate < min_sample_rate || s.sample_rate > max_sample_rate) std::abort();
+    read_settings(folder, &s);
+    if (!sample_rate_range.holds(s.sample_rate)) std::abort();
 
     // As the tick opens its sound output: the game is loaded, just reset
     // here, and then the output gets its rate.

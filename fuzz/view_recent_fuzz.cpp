@@ -36,11 +36,6 @@ void check_view(const view_settings_t& v) {
     }
 }
 
-bool storable(const std::string& path) {
-    return !path.empty() && path.size() <= size_t(Recent_Files::max_path_bytes) &&
-           path.find('\0') == std::string::npos;
-}
-
 void use_entry(const std::string& path, const std::string& folder) {
     std::string name, game_folder;
     split_game_path(path, &name, &game_folder);
@@ -61,28 +56,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > (1u << 24)) return 0;
     static const std::string folder = scratch_folder();
     const size_t view_size = std::min<size_t>(data[0], size - 1);
-    put_file(folder + view_cfg_name, data + 1, view_size);
-    put_file(folder + recent_cfg_name, data + 1 + view_size, size - 1 - view_size);
+    put_file(folder + view_cfg.name, data + 1, view_size);
+    put_file(folder + recent_cfg.name, data + 1 + view_size, size - 1 - view_size);
 
     view_settings_t view;
-    read_view_settings(folder, &view);
+    read_settings(folder, &view);
     check_view(view);
 
     Recent_Files recent;
-    recent.read(folder + recent_cfg_name);
+    read_settings(folder, &recent);
     const std::vector<std::string>& list = recent.entries();
     if (list.size() > size_t(Recent_Files::max_entries)) std::abort();
     for (size_t i = 0; i < list.size(); i++) {
-        if (!storable(list[i])) std::abort();
+        if (!Recent_Files::storable(list[i])) std::abort();
         if (std::find(list.begin(), list.begin() + long(i), list[i]) != list.begin() + long(i))
             std::abort();
         use_entry(list[i], folder);
     }
 
     // What was read writes and reads back as the same list.
-    if (recent.write(folder + "again.cfg")) std::abort();
+    if (write_settings(folder, recent)) std::abort();
     Recent_Files again;
-    again.read(folder + "again.cfg");
+    read_settings(folder, &again);
     if (again.entries() != list) std::abort();
 
     // Opening an entry moves it to the front and keeps the rest in order.

@@ -120,26 +120,15 @@ const Writer writers[] = {
          return save_battery_ram(p.emu, true, battery_ram_path(folder, "Quest"));
      }},
     {"core.cfg", "core.cfg",
-     [](Player_State& p, const std::string& folder) {
-         return write_core_settings(folder, p.core);
-     }},
+     [](Player_State& p, const std::string& folder) { return write_settings(folder, p.core); }},
     {"sound.cfg", "sound.cfg",
-     [](Player_State& p, const std::string& folder) {
-         return write_sound_settings(folder, p.sound);
-     }},
+     [](Player_State& p, const std::string& folder) { return write_settings(folder, p.sound); }},
     {"view.cfg", "view.cfg",
-     [](Player_State& p, const std::string& folder) {
-         return write_view_settings(folder, p.view);
-     }},
+     [](Player_State& p, const std::string& folder) { return write_settings(folder, p.view); }},
     {"recent.cfg", "recent.cfg",
-     [](Player_State& p, const std::string& folder) {
-         return p.recent.write(folder + recent_cfg_name);
-     }},
+     [](Player_State& p, const std::string& folder) { return write_settings(folder, p.recent); }},
     {"input.cfg", "input.cfg",
-     [](Player_State& p, const std::string& folder) {
-         return write_file_safely(folder + input_cfg_name, true,
-                                  [&](Data_Writer& out) { return p.input.save(out); });
-     }},
+     [](Player_State& p, const std::string& folder) { return write_bindings(folder, p.input); }},
     {"screenshot", "screenshots/Quest.png",
      [](Player_State& p, const std::string& folder) {
          return write_png_rgb565((folder + "screenshots/Quest.png").c_str(), p.picture.data(), 602,

@@ -39,7 +39,7 @@ std::vector<uint8_t> gzip_of(const std::vector<uint8_t>& plain) {
 }
 
 std::vector<uint8_t> signature_bytes() {
-    return std::vector<uint8_t>(input_cfg_signature.bytes, input_cfg_signature.bytes + 16);
+    return std::vector<uint8_t>(input_cfg.signature.bytes, input_cfg.signature.bytes + 16);
 }
 
 // The program with the real input over devices the test drives, and no

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/settings.h"
 #include "io/file_io.h"
 #include "tests/support/temp_folder.h"
 
@@ -22,7 +23,7 @@ constexpr guid_t pad_2 = {{0x05, 0, 0x33, 0x44, 0x4C, 0x05, 1, 0, 0x68, 0x02, 0,
 // input.cfg's content, word by word.
 struct Cfg {
     explicit Cfg(bool signed_ = true) {
-        if (signed_) guid(input_cfg_signature);
+        if (signed_) guid(input_cfg.signature);
     }
     Cfg& word(uint32_t v) {
         for (int i = 0; i < 4; i++) b.push_back(uint8_t(v >> (8 * i)));

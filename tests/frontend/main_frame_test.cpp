@@ -627,7 +627,7 @@ namespace {
 TEST_F(Frame_Test, EffectsByteOtherThanOneStillMeansOn) {
     sound_settings_t s;
     s.effects = 7;
-    ASSERT_EQ(write_sound_settings(config(""), s), nullptr);
+    ASSERT_EQ(write_settings(config(""), s), nullptr);
     Frame_Rig again;
     ASSERT_EQ(again.start(dir / "config"), nullptr);
     again.frame.open_cartridge(game);

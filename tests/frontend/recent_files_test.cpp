@@ -9,13 +9,14 @@
 
 #include "frontend/file_kind.h"
 #include "frontend/recent_files.h"
+#include "frontend/settings.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 std::string signature() {
-    return std::string(reinterpret_cast<const char*>(recent_cfg_signature.bytes), 16);
+    return std::string(reinterpret_cast<const char*>(recent_cfg.signature.bytes), 16);
 }
 
 std::string entry(const std::string& path) {
@@ -40,25 +41,27 @@ TEST(Recent_Files, MostRecentFirstNoDuplicatesAtMostTen) {
 
 TEST(Recent_Files, SurvivesAWriteAndARead) {
     Temp_Folder dir;
-    const std::string file = dir / "recent.cfg";
+    const std::string folder = dir.path() + "/";
+    const std::string file = folder + "recent.cfg";
     Recent_Files r;
     const std::string longest = "/" + std::string(Recent_Files::max_path_bytes - 1, 'y');
     r.add(longest);
     r.add("/home/player/Spiele/Größe (Europe).nes.gz");
-    ASSERT_EQ(r.write(file), nullptr);
+    ASSERT_EQ(write_settings(folder, r), nullptr);
 
     EXPECT_EQ(read_text(file), signature() + "\x02" +
                                    entry("/home/player/Spiele/Größe (Europe).nes.gz") +
                                    entry(longest));
 
     Recent_Files back;
-    back.read(file);
+    read_settings(folder, &back);
     EXPECT_EQ(back.entries(), r.entries());
 }
 
 TEST(Recent_Files, AHostileFileGivesAnEmptyList) {
     Temp_Folder dir;
-    const std::string file = dir / "recent.cfg";
+    const std::string folder = dir.path() + "/";
+    const std::string file = folder + "recent.cfg";
     std::string eleven;
     for (int i = 0; i < 11; i++) eleven += entry("/g" + std::to_string(i));
     struct Case {
@@ -86,7 +89,7 @@ TEST(Recent_Files, AHostileFileGivesAnEmptyList) {
             std::ofstream(file, std::ios::binary) << c.bytes;
         Recent_Files r;
         r.add("/stale.nes");
-        r.read(file);
+        read_settings(folder, &r);
         EXPECT_TRUE(r.entries().empty());
     }
 
@@ -94,7 +97,7 @@ TEST(Recent_Files, AHostileFileGivesAnEmptyList) {
     std::ofstream(file, std::ios::binary)
         << signature() + "\x02" + entry("/a.nes") + entry("/a.nes");
     Recent_Files r;
-    r.read(file);
+    read_settings(folder, &r);
     ASSERT_EQ(r.entries().size(), 1u);
 }
 

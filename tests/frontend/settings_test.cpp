@@ -1,4 +1,4 @@
-// The configuration folder, core.cfg, sound.cfg and battery RAM files.
+// The configuration folder, the settings files and battery RAM files.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #include "core/nes_emu.h"
 #include "frontend/battery_ram.h"
 #include "frontend/commands.h"
+#include "frontend/recent_files.h"
 #include "frontend/settings.h"
 #include "io/file_io.h"
 #include "tests/support/cart_builder.h"
@@ -29,7 +30,7 @@ protected:
         write_text(folder + name, bytes);
     }
     std::string get(const std::string& name) { return read_text(folder + name); }
-    static std::string signature(const settings_signature_t& s) {
+    static std::string signature(const guid_t& s) {
         return std::string(reinterpret_cast<const char*>(s.bytes), 16);
     }
     static std::string sound_record(uint16_t rate, uint8_t effects, uint8_t treble, uint8_t bass,
@@ -63,25 +64,25 @@ TEST_F(Config_Test, CoreSettingsFiles) {
         uint8_t record_indefinitely;
         uint8_t status_bar;
     } cases[] = {
-        {"whole", signature(core_cfg_signature) + std::string("\x01\x00", 2), 1, 0},
-        {"one record byte", signature(core_cfg_signature) + "\x01", 1, 1},
-        {"signature only", signature(core_cfg_signature), 0, 1},
-        {"other signature", signature(sound_cfg_signature) + std::string("\x01\x00", 2), 0, 1},
-        {"short signature", signature(core_cfg_signature).substr(0, 9), 0, 1},
-        {"any non-zero byte is on", signature(core_cfg_signature) + std::string("\x07\x00", 2), 7,
+        {"whole", signature(core_cfg.signature) + std::string("\x01\x00", 2), 1, 0},
+        {"one record byte", signature(core_cfg.signature) + "\x01", 1, 1},
+        {"signature only", signature(core_cfg.signature), 0, 1},
+        {"other signature", signature(sound_cfg.signature) + std::string("\x01\x00", 2), 0, 1},
+        {"short signature", signature(core_cfg.signature).substr(0, 9), 0, 1},
+        {"any non-zero byte is on", signature(core_cfg.signature) + std::string("\x07\x00", 2), 7,
          0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        put(core_cfg_name, c.bytes);
+        put(core_cfg.name, c.bytes);
         core_settings_t s;
-        read_core_settings(folder, &s);
+        read_settings(folder, &s);
         EXPECT_EQ(s.record_indefinitely, c.record_indefinitely);
         EXPECT_EQ(s.status_bar, c.status_bar);
     }
     core_settings_t missing;
-    unlink((folder + core_cfg_name).c_str());
-    read_core_settings(folder, &missing);
+    unlink((folder + core_cfg.name).c_str());
+    read_settings(folder, &missing);
     EXPECT_EQ(missing.status_bar, 1);
 }
 
@@ -92,23 +93,23 @@ TEST_F(Config_Test, SoundSettingsFiles) {
         uint16_t rate;
         uint8_t effects, treble, bass, echo;
     } cases[] = {
-        {"whole", signature(sound_cfg_signature) + sound_record(22050, 1, 2, 3, 4), 22050, 1, 2, 3,
+        {"whole", signature(sound_cfg.signature) + sound_record(22050, 1, 2, 3, 4), 22050, 1, 2, 3,
          4},
-        {"rate above the range", signature(sound_cfg_signature) + sound_record(65000, 0, 9, 9, 9),
+        {"rate above the range", signature(sound_cfg.signature) + sound_record(65000, 0, 9, 9, 9),
          48000, 0, 9, 9, 9},
-        {"rate below the range", signature(sound_cfg_signature) + sound_record(5000, 0, 9, 9, 9),
+        {"rate below the range", signature(sound_cfg.signature) + sound_record(5000, 0, 9, 9, 9),
          6000, 0, 9, 9, 9},
         {"short record",
-         signature(sound_cfg_signature) + sound_record(8000, 1, 1, 1, 1).substr(0, 5), 44100, 0,
+         signature(sound_cfg.signature) + sound_record(8000, 1, 1, 1, 1).substr(0, 5), 44100, 0,
          128, 128, 31},
-        {"other signature", signature(core_cfg_signature) + sound_record(8000, 1, 1, 1, 1), 44100,
+        {"other signature", signature(core_cfg.signature) + sound_record(8000, 1, 1, 1, 1), 44100,
          0, 128, 128, 31},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        put(sound_cfg_name, c.bytes);
+        put(sound_cfg.name, c.bytes);
         sound_settings_t s;
-        read_sound_settings(folder, &s);
+        read_settings(folder, &s);
         EXPECT_EQ(s.sample_rate, c.rate);
         EXPECT_EQ(s.effects, c.effects);
         EXPECT_EQ(s.treble, c.treble);
@@ -116,10 +117,10 @@ TEST_F(Config_Test, SoundSettingsFiles) {
         EXPECT_EQ(s.echo_depth, c.echo);
     }
     // A rate out of range is limited even when it came from elsewhere.
-    unlink((folder + sound_cfg_name).c_str());
+    unlink((folder + sound_cfg.name).c_str());
     sound_settings_t s;
     s.sample_rate = 3000;
-    read_sound_settings(folder, &s);
+    read_settings(folder, &s);
     EXPECT_EQ(s.sample_rate, 6000);
 }
 
@@ -127,8 +128,8 @@ TEST_F(Config_Test, SettingsWrittenHaveTheirExactLayout) {
     core_settings_t core;
     core.record_indefinitely = 1;
     core.status_bar = 0;
-    ASSERT_EQ(write_core_settings(folder, core), nullptr);
-    EXPECT_EQ(get(core_cfg_name),
+    ASSERT_EQ(write_settings(folder, core), nullptr);
+    EXPECT_EQ(get(core_cfg.name),
               std::string("\xEE\x50\x43\x90\x6A\x9A\xB2\x4D\xAD\x48\xF6\xEC\xD4\x94\x78\xCD", 16) +
                   std::string("\x01\x00", 2));
 
@@ -138,13 +139,75 @@ TEST_F(Config_Test, SettingsWrittenHaveTheirExactLayout) {
     sound.treble = 200;
     sound.bass = 10;
     sound.echo_depth = 0;
-    ASSERT_EQ(write_sound_settings(folder, sound), nullptr);
-    EXPECT_EQ(get(sound_cfg_name),
+    ASSERT_EQ(write_settings(folder, sound), nullptr);
+    EXPECT_EQ(get(sound_cfg.name),
               std::string("\xC5\x67\x5C\xA4\x4D\x11\xE6\x4A\xA9\x77\x7B\x2E\x67\x33\xC2\xDE", 16) +
                   sound_record(32000, 1, 200, 10, 0));
     sound_settings_t back;
-    read_sound_settings(folder, &back);
+    read_settings(folder, &back);
     EXPECT_EQ(std::memcmp(&back, &sound, sizeof sound), 0);
+}
+
+// The files the other readers take, byte for byte as the program has always
+// written them.
+TEST_F(Config_Test, ViewAndRecentFilesHaveTheirExactLayout) {
+    view_settings_t view;
+    view.window_scale = 3;
+    view.full_screen = 1;
+    ASSERT_EQ(write_settings(folder, view), nullptr);
+    EXPECT_EQ(get(view_cfg.name),
+              std::string("\x58\x45\x05\x19\xDE\xF9\xB7\x44\x9A\x61\xB4\x5F\x37\xD8\x04\xB2", 16) +
+                  "\x03\x01");
+
+    Recent_Files recent;
+    recent.add("/g/b.nes");
+    recent.add("/g/a.nes.gz");
+    ASSERT_EQ(write_settings(folder, recent), nullptr);
+    EXPECT_EQ(get(recent_cfg.name),
+              std::string("\x97\xF9\x56\xE1\xD0\x7D\xCD\x4E\xB1\x68\x21\x15\xE5\x72\x5B\x1F", 16) +
+                  std::string("\x02\x0B\x00/g/a.nes.gz\x08\x00/g/b.nes", 24));
+}
+
+// A later program may add fields at the end of a record: what follows the
+// fields we know is passed over, as the programs before ours pass over
+// what we add.
+TEST_F(Config_Test, BytesAfterTheKnownFieldsAreIgnored) {
+    const std::string later = "\x7F\x00\xFF";
+    put(core_cfg.name, signature(core_cfg.signature) + std::string("\x01\x00", 2) + later);
+    core_settings_t core;
+    read_settings(folder, &core);
+    EXPECT_EQ(core.record_indefinitely, 1);
+    EXPECT_EQ(core.status_bar, 0);
+
+    put(sound_cfg.name, signature(sound_cfg.signature) + sound_record(22050, 1, 2, 3, 4) + later);
+    sound_settings_t sound;
+    read_settings(folder, &sound);
+    EXPECT_EQ(sound.sample_rate, 22050);
+    EXPECT_EQ(sound.echo_depth, 4);
+
+    put(view_cfg.name, signature(view_cfg.signature) + "\x04\x01" + later);
+    view_settings_t view;
+    read_settings(folder, &view);
+    EXPECT_EQ(view.window_scale, 4);
+    EXPECT_EQ(view.full_screen, 1);
+}
+
+// Values from elsewhere than a file (the sound dialog, the runner) end in
+// the same ranges as those read.
+TEST(Settings_Limits, RatesFromElsewhereAreBroughtIntoRange) {
+    struct Case {
+        uint16_t rate, limited;
+    } cases[] = {{0, 6000},      {5999, 6000},   {6000, 6000},
+                 {32000, 32000}, {48001, 48000}, {65535, 48000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        sound_settings_t s;
+        s.sample_rate = c.rate;
+        s.treble = 255;
+        limit_settings(&s);
+        EXPECT_EQ(s.sample_rate, c.limited);
+        EXPECT_EQ(s.treble, 255) << "fields any value suits are left alone";
+    }
 }
 
 // A machine with a cartridge loaded, its save RAM filled with a pattern.

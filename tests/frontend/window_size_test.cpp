@@ -13,9 +13,9 @@ namespace {
 class View_Cfg : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(set_up_config_folder(dir.path(), &folder), nullptr); }
-    void put(const std::string& bytes) { write_text(folder + view_cfg_name, bytes); }
+    void put(const std::string& bytes) { write_text(folder + view_cfg.name, bytes); }
     static std::string signature() {
-        return std::string(reinterpret_cast<const char*>(view_cfg_signature.bytes), 16);
+        return std::string(reinterpret_cast<const char*>(view_cfg.signature.bytes), 16);
     }
 
     Temp_Folder dir;
@@ -26,15 +26,15 @@ TEST_F(View_Cfg, RoundTripsBesideCoreCfg) {
     view_settings_t s;
     s.window_scale = 3;
     s.full_screen = 1;
-    ASSERT_EQ(write_view_settings(folder, s), nullptr);
-    EXPECT_EQ(read_text(folder + view_cfg_name), signature() + "\x03\x01");
+    ASSERT_EQ(write_settings(folder, s), nullptr);
+    EXPECT_EQ(read_text(folder + view_cfg.name), signature() + "\x03\x01");
     view_settings_t back;
-    read_view_settings(folder, &back);
+    read_settings(folder, &back);
     EXPECT_EQ(back.window_scale, 3);
     EXPECT_EQ(back.full_screen, 1);
     // A signature of our own: core.cfg's bytes are not taken for it.
     EXPECT_NE(signature(),
-              std::string(reinterpret_cast<const char*>(core_cfg_signature.bytes), 16));
+              std::string(reinterpret_cast<const char*>(core_cfg.signature.bytes), 16));
 }
 
 TEST_F(View_Cfg, AnythingButAWholeValidRecordGivesTheDefaults) {
@@ -50,13 +50,13 @@ TEST_F(View_Cfg, AnythingButAWholeValidRecordGivesTheDefaults) {
         {"scale 255", signature() + "\xFF\x00"},
         {"full screen 2", signature() + "\x02\x02"},
         {"core.cfg's signature",
-         std::string(reinterpret_cast<const char*>(core_cfg_signature.bytes), 16) + "\x02\x01"},
+         std::string(reinterpret_cast<const char*>(core_cfg.signature.bytes), 16) + "\x02\x01"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         put(c.bytes);
         view_settings_t s;
-        read_view_settings(folder, &s);
+        read_settings(folder, &s);
         EXPECT_EQ(s.window_scale, 1);
         EXPECT_EQ(s.full_screen, 0);
     }
