@@ -1,6 +1,6 @@
-// A 16-byte GUID as it lies in memory and in our files: the first 32-bit
-// field, then two 16-bit fields, all little-endian, then eight bytes as they
-// stand. Joysticks are told apart by one; each settings file begins with one.
+// A GUID in its 16-byte memory form (data1, data2 and data3 little-endian,
+// data4 as written), the form our files keep it in. Joysticks are told
+// apart by one; each settings file begins with one.
 #pragma once
 
 #include <cstdint>

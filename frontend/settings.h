@@ -1,7 +1,7 @@
 // The configuration folder and every settings file in it.
 //
-// The folder holds core.cfg, sound.cfg, view.cfg, recent.cfg and input.cfg,
-// the battery RAM of each game in "sram" and the quick-slot snapshots in
+// Beside core.cfg, sound.cfg, view.cfg, recent.cfg and input.cfg, the folder
+// keeps each game's battery RAM in "sram" and its quick-slot snapshots in
 // "snap". Each settings file is a 16-byte signature and then its content: a
 // record of fixed fields for core.cfg, sound.cfg and view.cfg, the recent
 // cartridges for recent.cfg, the bindings for input.cfg. A missing file, one
