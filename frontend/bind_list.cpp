@@ -171,6 +171,7 @@ void bind_list::process_events(const std::vector<input_event_t>& events) {
 void bind_list::press(int32_t action) {
     if (action >= 0 && action < 16) {
         held_.bits |= uint16_t(1u << action);
+        pressed_.bits |= uint16_t(1u << action);
         return;
     }
     switch (action) {
@@ -193,14 +194,19 @@ void bind_list::release(int32_t action) {
 }
 
 joypads_t bind_list::joypads() {
+    // A tap shorter than a frame still reaches the game: a button let go
+    // before this frame's read counts as pressed in it, and as let go in the
+    // next.
+    const joypads_t buttons{uint16_t(held_.bits | pressed_.bits)};
+    pressed_ = {};
     joypads_t out;
-    out.set_pad(0, pad(0));
-    out.set_pad(1, pad(1));
+    out.set_pad(0, pad(0, buttons.pad(0)));
+    out.set_pad(1, pad(1, buttons.pad(1)));
     return out;
 }
 
-uint8_t bind_list::pad(int i) {
-    uint32_t a = held_.pad(i);
+uint8_t bind_list::pad(int i, uint32_t buttons) {
+    uint32_t a = buttons;
     if (rapid_fire_[i & 1]) a = ((a & 3) << 8) | (a & ~3u);
     rapid_fire_t& r = rapid_[i & 1];
     uint32_t changed = a ^ r.last;
@@ -229,6 +235,7 @@ void bind_list::clock_rapid_fire(int i) {
 
 void bind_list::reset_controls() {
     held_ = {};
+    pressed_ = {};
     rewind_direction_ = 1;
     fast_forward_ = false;
     rapid_fire_[0] = rapid_fire_[1] = false;

@@ -58,8 +58,9 @@ public:
     emu_error_t save(Data_Writer& out) const;
 
     void process_events(const std::vector<input_event_t>& events);
-    // Both joypads for this frame: the buttons held, through the
-    // opposite-direction filter and rapid fire.
+    // Both joypads for this frame: the buttons held, and those pressed since
+    // the last call even if already let go, through the opposite-direction
+    // filter and rapid fire.
     joypads_t joypads();
     // After each frame in which the game read its joypads.
     void clock_rapid_fire(int i);
@@ -75,10 +76,11 @@ private:
     void press(int32_t action);
     void release(int32_t action);
     void release_guid(const binding_t& b);
-    uint8_t pad(int i);
+    uint8_t pad(int i, uint32_t buttons);
 
     guid_container& guids_;
-    joypads_t held_; // action n held sets bit n
+    joypads_t held_;    // action n held sets bit n
+    joypads_t pressed_; // pressed since the frame last read the pads
     int rewind_direction_ = 1;
     bool fast_forward_ = false;
     bool rapid_fire_[2] = {false, false};

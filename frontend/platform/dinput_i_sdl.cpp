@@ -122,8 +122,10 @@ emu_error_t dinput_i_sdl::init(guid_container& guids) {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return err_enumerating_joysticks;
         sdl_ready_ = true;
-        // Nobody drains SDL's queue of joystick events: the state is read.
-        SDL_JoystickEventState(SDL_IGNORE);
+        // Button events are queued so that a press and release between two
+        // polls is not lost; axes and hats are read by their state, and the
+        // rest of the queue is dropped at each poll.
+        SDL_JoystickEventState(SDL_ENABLE);
     }
     SDL_JoystickUpdate();
     open_new_joysticks();
@@ -140,6 +142,7 @@ const std::vector<input_event_t>& dinput_i_sdl::poll() {
 
     if (sdl_ready_) {
         SDL_JoystickUpdate();
+        read_button_events();
         drop_detached_joysticks();
         open_new_joysticks();
         for (joystick& j : joysticks_) read_joystick(j);
@@ -184,6 +187,24 @@ void dinput_i_sdl::open_new_joysticks() {
     }
 }
 
+void dinput_i_sdl::read_button_events() {
+    SDL_Event queued[64];
+    int n;
+    while ((n = SDL_PeepEvents(queued, 64, SDL_GETEVENT, SDL_JOYBUTTONDOWN, SDL_JOYBUTTONUP)) > 0) {
+        for (int i = 0; i < n; i++) {
+            const SDL_JoyButtonEvent& e = queued[i].jbutton;
+            auto same = [&e](const joystick& j) { return j.instance == e.which; };
+            auto j = std::find_if(joysticks_.begin(), joysticks_.end(), same);
+            if (j == joysticks_.end() || e.button >= j->buttons) continue;
+            const bool down = e.state == SDL_PRESSED;
+            if (down == ((j->buttons_down >> e.button) & 1)) continue;
+            j->buttons_down ^= 1u << e.button;
+            events_.push_back(joystick_event(j->device_id, control_button, e.button, down));
+        }
+    }
+    SDL_FlushEvents(SDL_JOYAXISMOTION, SDL_JOYDEVICEREMOVED);
+}
+
 void dinput_i_sdl::drop_detached_joysticks() {
     std::erase_if(unopenable_, [](int32_t instance) { return device_index_of(instance) < 0; });
     for (size_t k = 0; k < joysticks_.size();) {
@@ -215,6 +236,8 @@ void dinput_i_sdl::read_joystick(joystick& j) {
         j.axis_value[a] = v;
         events_.push_back(joystick_event(j.device_id, control_axis, a, v));
     }
+    // Buttons mostly change through their events; this catches up a pad
+    // opened during this poll, whose earlier presses were never queued.
     for (int b = 0; b < j.buttons; b++) {
         bool down = SDL_JoystickGetButton(j.handle, b) != 0;
         if (down == ((j.buttons_down >> b) & 1)) continue;

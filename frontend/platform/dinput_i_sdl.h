@@ -32,6 +32,7 @@ private:
     struct joystick;
 
     void open_new_joysticks();
+    void read_button_events();
     void drop_detached_joysticks();
     void read_joystick(joystick& j);
 

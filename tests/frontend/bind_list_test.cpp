@@ -207,6 +207,40 @@ TEST(BindList, AKeyBoundTwiceDrivesBothActions) {
     EXPECT_EQ(list.joypads().pad(1), 0x00);
 }
 
+// A press and its release both arriving between two frames' reads still
+// reach the game: pressed in the next frame, let go in the one after.
+TEST(BindList, TapsShorterThanAFrameCountForOneFrame) {
+    guid_container guids;
+    const int stick = guids.add(pad_guid);
+    const input_event_t a_key = key_event(0x2D, true), a_up = key_event(0x2D, false);
+    const input_event_t b_key = key_event(0x2C, true), b_up = key_event(0x2C, false);
+    const input_event_t fire = joystick_event(stick, control_button, 3, 1);
+    const input_event_t fire_up = joystick_event(stick, control_button, 3, 0);
+    struct case_t {
+        const char* name;
+        std::vector<std::vector<input_event_t>> frames; // events before each read
+        std::vector<int> pads;                          // pad 1 at each read
+    } cases[] = {
+        {"key tapped between two reads", {{a_key, a_up}, {}, {}}, {0x01, 0x00, 0x00}},
+        {"tapped twice between two reads", {{a_key, a_up, a_key, a_up}, {}}, {0x01, 0x00}},
+        {"held over a read, then let go", {{a_key}, {a_up}, {}}, {0x01, 0x00, 0x00}},
+        {"let go and pressed again", {{a_key}, {a_up, a_key}, {}}, {0x01, 0x01, 0x01}},
+        {"tap beside a held button", {{b_key}, {a_key, a_up}, {b_up}}, {0x02, 0x03, 0x00}},
+        {"joystick button tapped", {{fire, fire_up}, {}}, {0x01, 0x00}},
+    };
+    for (const case_t& c : cases) {
+        SCOPED_TRACE(c.name);
+        bind_list list(guids);
+        list.add(a_key, pad_a);
+        list.add(b_key, pad_b);
+        list.add(fire, pad_a);
+        for (size_t i = 0; i < c.frames.size(); i++) {
+            list.process_events(c.frames[i]);
+            EXPECT_EQ(list.joypads().pad(0), c.pads[i]) << "read " << i;
+        }
+    }
+}
+
 // Axes and hats press the binding of the position they moved to and let go of
 // the others on the same control; other pads and controls are left alone.
 TEST(BindList, JoystickPositionsMatchDeviceControlAndValue) {

@@ -136,6 +136,28 @@ TEST_F(JoystickTest, APadPluggedInLaterDrivesJoypadOne) {
 
 // A trigger rests at one end of its range; it is centred there, and a pad's
 // axes are read only once it is open.
+// The pad reports a press and its release before the program polls again
+// (SDL reads each report as the device sends it): the game still sees the
+// button in one frame.
+TEST_F(JoystickTest, AButtonTappedBetweenTwoPollsIsSeenOnce) {
+    input_i in(std::make_unique<dinput_i_sdl>(&window, false));
+    ASSERT_EQ(in.init(), nullptr);
+    SDL_Joystick* pad = attach("Tap pad", 2, 4, 0);
+    in.poll();
+    const int id = device_id_of(in.devices(), "Tap pad");
+    ASSERT_GE(id, 0);
+    in.bindings().add(joystick_event(id, control_button, 1, 1), pad_b);
+    EXPECT_EQ(in.joypads().bits, 0);
+
+    SDL_JoystickSetVirtualButton(pad, 1, 1);
+    SDL_JoystickUpdate();
+    SDL_JoystickSetVirtualButton(pad, 1, 0);
+    in.poll();
+    EXPECT_EQ(in.joypads().bits, 0x02);
+    in.poll();
+    EXPECT_EQ(in.joypads().bits, 0x00);
+}
+
 TEST_F(JoystickTest, AxesAreCentredWhereTheyRestAtOpen) {
     SDL_Joystick* pad = attach("Trigger pad", 3, 2, 0);
     SDL_JoystickSetVirtualAxis(pad, 2, -32768);
