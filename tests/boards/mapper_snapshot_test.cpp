@@ -175,6 +175,10 @@ std::vector<Snapshot_Case> snapshot_cases() {
         {"mapper184_board", cart_path("mapper184_board.nes"), 125, 90, no_input, true},
         {"mapper185_board", cart_path("mapper185_board.nes"), 125, 90, no_input, true},
         {"mapper193_board", cart_path("mapper193_board.nes"), 125, 90, no_input, true},
+        {"mapper225_board", cart_path("mapper225_board.nes"), 125, 90, no_input, true},
+        {"mapper41_board", cart_path("mapper41_board.nes"), 125, 90, no_input, true},
+        {"mapper72_board", cart_path("mapper72_board.nes"), 125, 90, no_input, true},
+        {"mapper138_board", cart_path("mapper138_board.nes"), 125, 90, no_input, true},
         {"BladeBuster", testrom_path("other/BladeBuster.nes"), 1201, 120, blade_buster_pads, true},
         // On an NTSC console this PAL demo stays on one black picture (its NMI
         // handler outlasts the frame); the final state still has to match.
