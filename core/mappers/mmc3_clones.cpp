@@ -1,8 +1,8 @@
 // Unlicensed boards around an MMC3 clone:
 // - Mapper 205 (JC-016-2 multicart): an outer register at $6000-$7FFF, bits
-//   0-1 the block: blocks 0 and 1 hold 256 KB of PRG and of CHR at 128 KB x
-//   the block, blocks 2 and 3 128 KB each. Every MMC3 bank, the fixed ones
-//   too, stays inside the block.
+//   0-1 the block: block 0 is the first 256 KB of PRG and of CHR, blocks 1-3
+//   the 128 KB at 128 KB x the block. Every MMC3 bank, the fixed ones too,
+//   stays inside the block.
 // - Mapper 208 (Gouder 37017, Street Fighter IV): a 32 KB PRG register at
 //   $4800-$4FFF, bits 0 and 4 (the MMC3's PRG registers are not wired), and
 //   a protection chip: an index written at $5000-$57FF, four bytes at
@@ -37,7 +37,7 @@ public:
 protected:
     void update_prg() override {
         int block = record.extra[0];
-        int base = block << 4, mask = block < 2 ? 0x1F : 0x0F; // in 8 KB banks
+        int base = block << 4, mask = block ? 0x0F : 0x1F; // in 8 KB banks
         uint32_t p = (state.bank_select & 0x40) ? 0xC000 : 0x8000;
         select_prg(p, 13, base | (state.banks[6] & mask));
         select_prg(0xA000, 13, base | (state.banks[7] & mask));
@@ -46,7 +46,7 @@ protected:
     }
     void update_chr() override {
         int block = record.extra[0];
-        int base = block << 7, mask = block < 2 ? 0xFF : 0x7F; // in 1 KB banks
+        int base = block << 7, mask = block ? 0x7F : 0xFF; // in 1 KB banks
         uint32_t swap = (state.bank_select & 0x80) ? 0x1000 : 0;
         for (uint32_t slot = 0; slot < 8; slot++)
             select_chr((slot * 0x400) ^ swap, 10, base | (chr_bank_1k(int(slot)) & mask));

@@ -179,6 +179,9 @@ std::vector<Snapshot_Case> snapshot_cases() {
         {"mapper41_board", cart_path("mapper41_board.nes"), 125, 90, no_input, true},
         {"mapper72_board", cart_path("mapper72_board.nes"), 125, 90, no_input, true},
         {"mapper138_board", cart_path("mapper138_board.nes"), 125, 90, no_input, true},
+        {"mapper132_board", cart_path("mapper132_board.nes"), 125, 90, no_input, true},
+        {"mapper43_board", cart_path("mapper43_board.nes"), 125, 90, no_input, true},
+        {"mapper205_board", cart_path("mapper205_board.nes"), 125, 90, no_input, true},
         {"BladeBuster", testrom_path("other/BladeBuster.nes"), 1201, 120, blade_buster_pads, true},
         // On an NTSC console this PAL demo stays on one black picture (its NMI
         // handler outlasts the frame); the final state still has to match.

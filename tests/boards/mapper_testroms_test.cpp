@@ -164,6 +164,9 @@ TEST(MapperTestroms, BoardCartridgesPass) {
         {"mapper41_board.nes", false, "MAPPER 41 BOARD PASSED"},
         {"mapper72_board.nes", false, "MAPPER 72 BOARD PASSED"},
         {"mapper138_board.nes", false, "MAPPER 138 BOARD PASSED"},
+        {"mapper132_board.nes", false, "MAPPER 132 BOARD PASSED"},
+        {"mapper43_board.nes", false, "MAPPER 43 BOARD PASSED"},
+        {"mapper205_board.nes", false, "MAPPER 205 BOARD PASSED"},
         // The boards with IRQ counters and the licensed ASIC boards: each
         // also times its IRQ.
         {"mmc2_board.nes", false, "MMC2 BOARD PASSED"},
