@@ -110,8 +110,15 @@ readback:
     s_write $4100, 0
     s_read $4100, $4B
     s_read $5FFC, $4B
-    s_write $4103, 0
+    s_check $43, "read-back count wraps"
     s_write $4101, 0
+    s_write $4103, 0
+    s_write $4102, $0F
+    s_write $4100, 0
+    s_write $4103, 1
+    s_write $4100, 0
+    s_read $4100, $40
+    s_write $4103, 0
     s_end
 
 extra_checks:
