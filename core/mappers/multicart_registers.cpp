@@ -55,138 +55,112 @@ private:
     }
 };
 
-// Mapper 41 (Caltron 6-in-1): the outer register is the address of a write to
-// $6000-$67FF: A0-A2 the 32 KB PRG bank, A2 also enabling the inner register,
-// A3-A4 CHR bank bits 2-3, A5 horizontal mirroring. The inner register,
-// written at $8000-$FFFF, holds CHR bank bits 0-1.
-struct caltron_state_t {
-    uint8_t outer; // low byte of the last $6000-$67FF address
-    uint8_t inner; // last accepted $8000-$FFFF value
+// The outer register at $6000 and up, the inner one at $8000-$FFFF.
+struct outer_inner_state_t {
+    uint8_t outer;
+    uint8_t inner;
 };
-static_assert(sizeof(caltron_state_t) == 2);
+static_assert(sizeof(outer_inner_state_t) == 2);
 
-class Mapper_41 : public Multicart_Mapper {
+// A board whose outer register takes writes to $6000 up to outer_end and
+// whose inner one takes writes to $8000-$FFFF; the board says what a write
+// stores and maps both.
+class Outer_Inner_Mapper : public Multicart_Mapper {
 public:
-    Mapper_41() {
-        reg_block = &state.outer;
-        reg_block_size = sizeof state;
-    }
-    bool claim_write(cpu_time_t, uint32_t address, int) override {
-        if (address < 0x6000 || address >= 0x6800) return false;
-        state.outer = uint8_t(address & 0x3F);
-        apply();
-        return true;
-    }
-    void write(cpu_time_t, uint32_t, int data) override {
-        if (!(state.outer & 4)) return;
-        state.inner = uint8_t(data);
-        apply();
-    }
-    void rebuild_banks() override {
-        machine->route_to_mapper(0x6000, 0x800, false, true);
-        apply();
-    }
-
-private:
-    void apply() {
-        select_prg(0x8000, 15, state.outer & 7);
-        select_chr(0, 13, ((state.outer >> 1) & 0x0C) | (state.inner & 3));
-        select_h_or_v(state.outer & 0x20);
-    }
-
-    caltron_state_t state = {};
-};
-
-// Mapper 46 (Rumble Station 15-in-1): the outer register at $6000-$7FFF holds
-// the 32 KB bank's bits 1-4 (bits 0-3) and the 8 KB CHR bank's bits 3-6 (bits
-// 4-7); the inner one at $8000-$FFFF the PRG bank's bit 0 (bit 0) and the CHR
-// bank's bits 0-2 (bits 4-6). Mirroring is wired.
-struct rumble_state_t {
-    uint8_t outer; // last $6000-$7FFF value
-    uint8_t inner; // last $8000-$FFFF value
-};
-static_assert(sizeof(rumble_state_t) == 2);
-
-class Mapper_46 : public Nes_Mapper {
-public:
-    Mapper_46() {
+    explicit Outer_Inner_Mapper(uint32_t end) : outer_end(end) {
         reg_block = &state.outer;
         reg_block_size = sizeof state;
     }
     bool claim_write(cpu_time_t, uint32_t address, int data) override {
-        if (address < 0x6000 || address >= 0x8000) return false;
-        state.outer = uint8_t(data);
-        apply();
-        return true;
-    }
-    void write(cpu_time_t, uint32_t, int data) override {
-        state.inner = uint8_t(data);
-        apply();
-    }
-    void rebuild_banks() override {
-        machine->route_to_mapper(0x6000, 0x2000, false, true);
-        apply();
-    }
-
-private:
-    void apply() {
-        select_prg(0x8000, 15, ((state.outer & 0x0F) << 1) | (state.inner & 1));
-        select_chr(0, 13, ((state.outer >> 4) << 3) | ((state.inner >> 4) & 7));
-    }
-
-    rumble_state_t state = {};
-};
-
-// Mapper 51 (11-in-1 Ball Games): a 16-game bank B written at $8000-$FFFF
-// and a mode from bits 1 and 4 of $6000-$7FFF writes (writes to
-// $C000-$DFFF set bit 4 as well). Mode bit 1 set: 32 KB bank B at $8000 and
-// 8 KB bank 4B + 35 at $6000. Clear: 16 KB bank 2B + bit 4 at $8000, 2B + 7
-// at $C000, and 8 KB bank 4B + 47 at $6000. Mode $12 is the one horizontal
-// game. The ROM at $6000 is what the games need there: they run code from
-// it, and no RAM is fitted.
-struct ball_games_state_t {
-    uint8_t bank; // bits 0-3
-    uint8_t mode; // bits 1 and 4
-};
-static_assert(sizeof(ball_games_state_t) == 2);
-
-class Mapper_51 : public Nes_Mapper {
-public:
-    Mapper_51() {
-        reg_block = &state.bank;
-        reg_block_size = sizeof state;
-    }
-    bool claim_write(cpu_time_t, uint32_t address, int data) override {
-        if (address < 0x6000 || address >= 0x8000) return false;
-        state.mode = uint8_t(data & 0x12);
+        if (address < 0x6000 || address >= outer_end) return false;
+        take_outer(address, data);
         apply();
         return true;
     }
     void write(cpu_time_t, uint32_t address, int data) override {
-        state.bank = uint8_t(data & 0x0F);
-        if ((address & 0xE000) == 0xC000) state.mode = uint8_t((state.mode & 2) | (data & 0x10));
+        take_inner(address, data);
         apply();
     }
     void rebuild_banks() override {
-        machine->route_to_mapper(0x6000, 0x2000, false, true);
+        machine->route_to_mapper(0x6000, outer_end - 0x6000, false, true);
         apply();
     }
 
+protected:
+    virtual void take_outer(uint32_t, int data) { state.outer = uint8_t(data); }
+    virtual void take_inner(uint32_t, int data) { state.inner = uint8_t(data); }
+    virtual void apply() = 0;
+
+    outer_inner_state_t state = {};
+
 private:
-    void apply() {
-        int b = state.bank;
-        if (state.mode & 2) {
+    uint32_t outer_end;
+};
+
+// Mapper 41 (Caltron 6-in-1): the outer register is the low six bits of the
+// address of a write to $6000-$67FF: A0-A2 the 32 KB PRG bank, A2 also
+// enabling the inner register, A3-A4 CHR bank bits 2-3, A5 horizontal
+// mirroring. The inner register holds CHR bank bits 0-1.
+class Mapper_41 : public Outer_Inner_Mapper {
+public:
+    Mapper_41() : Outer_Inner_Mapper(0x6800) {}
+
+private:
+    void take_outer(uint32_t address, int) override { state.outer = uint8_t(address & 0x3F); }
+    void take_inner(uint32_t, int data) override {
+        if (state.outer & 4) state.inner = uint8_t(data);
+    }
+    void apply() override {
+        select_prg(0x8000, 15, state.outer & 7);
+        select_chr(0, 13, ((state.outer >> 1) & 0x0C) | (state.inner & 3));
+        select_h_or_v(state.outer & 0x20);
+    }
+};
+
+// Mapper 46 (Rumble Station 15-in-1): the outer register at $6000-$7FFF holds
+// the 32 KB bank's bits 1-4 (bits 0-3) and the 8 KB CHR bank's bits 3-6 (bits
+// 4-7); the inner one the PRG bank's bit 0 (bit 0) and the CHR bank's bits
+// 0-2 (bits 4-6). Mirroring is wired.
+class Mapper_46 : public Outer_Inner_Mapper {
+public:
+    Mapper_46() : Outer_Inner_Mapper(0x8000) {}
+
+private:
+    void apply() override {
+        select_prg(0x8000, 15, ((state.outer & 0x0F) << 1) | (state.inner & 1));
+        select_chr(0, 13, ((state.outer >> 4) << 3) | ((state.inner >> 4) & 7));
+    }
+};
+
+// Mapper 51 (11-in-1 Ball Games): the outer register is a mode from bits 1
+// and 4 of $6000-$7FFF writes, the inner one a 16-game bank B (bits 0-3);
+// writes to $C000-$DFFF set the mode's bit 4 as well. Mode bit 1 set: 32 KB
+// bank B at $8000 and 8 KB bank 4B + 35 at $6000. Clear: 16 KB bank 2B + bit
+// 4 at $8000, 2B + 7 at $C000, and 8 KB bank 4B + 47 at $6000. Mode $12 is
+// the one horizontal game. The ROM at $6000 is what the games need there:
+// they run code from it, and no RAM is fitted.
+class Mapper_51 : public Outer_Inner_Mapper {
+public:
+    Mapper_51() : Outer_Inner_Mapper(0x8000) {}
+
+private:
+    void take_outer(uint32_t, int data) override { state.outer = uint8_t(data & 0x12); }
+    void take_inner(uint32_t address, int data) override {
+        state.inner = uint8_t(data & 0x0F);
+        if ((address & 0xE000) == 0xC000) state.outer = uint8_t((state.outer & 2) | (data & 0x10));
+    }
+    void apply() override {
+        int b = state.inner, mode = state.outer;
+        if (mode & 2) {
             select_prg(0x6000, 13, (b << 2) | 0x23);
             select_prg(0x8000, 15, b);
         } else {
             select_prg(0x6000, 13, (b << 2) | 0x2F);
-            select_prg(0x8000, 14, (b << 1) | (state.mode >> 4));
+            select_prg(0x8000, 14, (b << 1) | (mode >> 4));
             select_prg(0xC000, 14, (b << 1) | 7);
         }
-        set_mirroring_mode(state.mode == 0x12 ? mirroring_horizontal : mirroring_vertical);
+        set_mirroring_mode(mode == 0x12 ? mirroring_horizontal : mirroring_vertical);
     }
-
-    ball_games_state_t state = {};
 };
 
 // Mapper 57 (GK 6-in-1 and others): two registers by address bit 11. $8800:
