@@ -13,19 +13,6 @@
 
 namespace {
 
-// A one-latch board that maps everything from the latch in apply.
-class Applied_Latch : public Latch_Mapper {
-public:
-    void write(cpu_time_t, uint32_t, int data) override {
-        state.latch = uint8_t(data);
-        apply(data);
-    }
-    void rebuild_banks() override { apply(state.latch); }
-
-protected:
-    virtual void apply(int latch) = 0;
-};
-
 // Mapper 13 (CPROM): 32 KB of PRG, 16 KB of CHR RAM. $0000-$0FFF always
 // shows the first 4 KB; bits 0-1 choose the 4 KB at $1000.
 class Mapper_Cprom : public Applied_Latch {
@@ -73,30 +60,6 @@ class Mapper_78 : public Applied_Latch {
         else
             set_mirroring_mode(bit ? mirroring_page_1 : mirroring_page_0);
     }
-};
-
-// A latch below $8000, in the 8 KB page of match, where (address & mask) =
-// match; writes to $8000-$FFFF do nothing.
-class Window_Latch : public Applied_Latch {
-public:
-    void write(cpu_time_t, uint32_t, int) override {}
-    bool claim_write(cpu_time_t, uint32_t address, int data) override {
-        if ((address & mask) != match) return false;
-        state.latch = uint8_t(data);
-        apply(data);
-        return true;
-    }
-    void rebuild_banks() override {
-        machine->route_to_mapper(match & 0xE000, 0x2000, false, true);
-        apply(state.latch);
-    }
-
-protected:
-    Window_Latch(uint32_t address_mask, uint32_t address_match)
-        : mask(address_mask), match(address_match) {}
-
-private:
-    uint32_t mask, match;
 };
 
 // The NINA-03/06 register: written at $4100-$5FFF where address bit 8 is set;

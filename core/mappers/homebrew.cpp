@@ -1,7 +1,7 @@
 // Boards of today's homebrew games: Action 53 (mapper 28), UNROM 512
-// (mapper 30) and GTROM (mapper 111). All three bank CHR RAM of more than
-// 8 KB. Their flash chips are treated as ROM: the writes that would program
-// them are ignored, so games that save to flash lose their saves on exit.
+// (mapper 30), GTROM (mapper 111) and the NSF player board (mapper 31). The first three bank CHR
+// RAM of more than 8 KB. Their flash chips are treated as ROM: the writes that would program them
+// are ignored, so games that save to flash lose their saves on exit.
 
 #include <new>
 
@@ -157,6 +157,38 @@ private:
     }
 };
 
+// The NSF player board (mapper 31, INL's), made for music players and games
+// laid out like NSF files: eight 4 KB PRG banks at $8000-$FFFF, each set by
+// a write to $5000-$5FFF with address bits 0-2 naming the window. The last
+// window starts on the last bank. CHR is 8 KB, unbanked; mirroring is wired.
+struct nsf_board_state_t {
+    uint8_t banks[8]; // 4 KB banks at $8000, $9000, ... $F000
+};
+static_assert(sizeof(nsf_board_state_t) == 8);
+
+class Mapper_Nsf_Board : public Nes_Mapper {
+public:
+    Mapper_Nsf_Board() {
+        reg_block = state.banks;
+        reg_block_size = sizeof state;
+    }
+    void power_on_registers() override { state.banks[7] = 0xFF; }
+    void write(cpu_time_t, uint32_t, int) override {}
+    bool claim_write(cpu_time_t, uint32_t address, int data) override {
+        if (address < 0x5000 || address >= 0x6000) return false;
+        state.banks[address & 7] = uint8_t(data);
+        select_prg(0x8000 + (address & 7) * 0x1000, 12, data);
+        return true;
+    }
+    void rebuild_banks() override {
+        machine->route_to_mapper(0x5000, 0x1000, false, true);
+        for (uint32_t i = 0; i < 8; i++) select_prg(0x8000 + i * 0x1000, 12, state.banks[i]);
+    }
+
+private:
+    nsf_board_state_t state = {};
+};
+
 } // namespace
 
 Nes_Mapper* new_mapper_action53() {
@@ -167,4 +199,7 @@ Nes_Mapper* new_mapper_unrom512() {
 }
 Nes_Mapper* new_mapper_gtrom() {
     return new (std::nothrow) Mapper_Gtrom;
+}
+Nes_Mapper* new_mapper_nsf_board() {
+    return new (std::nothrow) Mapper_Nsf_Board;
 }

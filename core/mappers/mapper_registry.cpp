@@ -78,6 +78,72 @@ Nes_Mapper* new_mapper_184();
 Nes_Mapper* new_mapper_185();
 Nes_Mapper* new_mapper_193();
 
+// Multicarts, licensed latch boards, Sachen, TXC, other unlicensed boards and
+// the MMC3 clones (multicart_latches.cpp, multicart_registers.cpp,
+// licensed_latches.cpp, sachen.cpp, txc.cpp, unlicensed.cpp,
+// mmc3_clones.cpp; mapper 31 in homebrew.cpp).
+Nes_Mapper* new_mapper_15();
+Nes_Mapper* new_mapper_36();
+Nes_Mapper* new_mapper_38();
+Nes_Mapper* new_mapper_41();
+Nes_Mapper* new_mapper_43();
+Nes_Mapper* new_mapper_46();
+Nes_Mapper* new_mapper_51();
+Nes_Mapper* new_mapper_57();
+Nes_Mapper* new_mapper_58();
+Nes_Mapper* new_mapper_61();
+Nes_Mapper* new_mapper_62();
+Nes_Mapper* new_mapper_72();
+Nes_Mapper* new_mapper_77();
+Nes_Mapper* new_mapper_86();
+Nes_Mapper* new_mapper_92();
+Nes_Mapper* new_mapper_94();
+Nes_Mapper* new_mapper_96();
+Nes_Mapper* new_mapper_97();
+Nes_Mapper* new_mapper_107();
+Nes_Mapper* new_mapper_132();
+Nes_Mapper* new_mapper_133();
+Nes_Mapper* new_mapper_136();
+Nes_Mapper* new_mapper_137();
+Nes_Mapper* new_mapper_138();
+Nes_Mapper* new_mapper_139();
+Nes_Mapper* new_mapper_141();
+Nes_Mapper* new_mapper_143();
+Nes_Mapper* new_mapper_145();
+Nes_Mapper* new_mapper_147();
+Nes_Mapper* new_mapper_148();
+Nes_Mapper* new_mapper_149();
+Nes_Mapper* new_mapper_150();
+Nes_Mapper* new_mapper_163();
+Nes_Mapper* new_mapper_172();
+Nes_Mapper* new_mapper_173();
+Nes_Mapper* new_mapper_200();
+Nes_Mapper* new_mapper_201();
+Nes_Mapper* new_mapper_202();
+Nes_Mapper* new_mapper_203();
+Nes_Mapper* new_mapper_204();
+Nes_Mapper* new_mapper_205();
+Nes_Mapper* new_mapper_208();
+Nes_Mapper* new_mapper_212();
+Nes_Mapper* new_mapper_214();
+Nes_Mapper* new_mapper_225();
+Nes_Mapper* new_mapper_226();
+Nes_Mapper* new_mapper_227();
+Nes_Mapper* new_mapper_228();
+Nes_Mapper* new_mapper_229();
+Nes_Mapper* new_mapper_230();
+Nes_Mapper* new_mapper_231();
+Nes_Mapper* new_mapper_233();
+Nes_Mapper* new_mapper_234();
+Nes_Mapper* new_mapper_235();
+Nes_Mapper* new_mapper_240();
+Nes_Mapper* new_mapper_241();
+Nes_Mapper* new_mapper_242();
+Nes_Mapper* new_mapper_243();
+Nes_Mapper* new_mapper_244();
+Nes_Mapper* new_mapper_246();
+Nes_Mapper* new_mapper_nsf_board();
+
 namespace {
 
 struct mapper_type_t {
@@ -193,6 +259,73 @@ void Nes_Mapper::add_extra_mapper_types() {
     add_mapper_type(184, new_mapper_184);
     add_mapper_type(185, new_mapper_185);
     add_mapper_type(193, new_mapper_193);
+
+    // Multicarts, licensed latch boards, Sachen, TXC, other unlicensed boards
+    // and the MMC3 clones. 146 (Sachen 3015) is NINA-03/06, 213 a second
+    // number of 58's board.
+    add_mapper_type(15, new_mapper_15);
+    add_mapper_type(31, new_mapper_nsf_board);
+    add_mapper_type(36, new_mapper_36);
+    add_mapper_type(38, new_mapper_38);
+    add_mapper_type(41, new_mapper_41);
+    add_mapper_type(43, new_mapper_43);
+    add_mapper_type(46, new_mapper_46);
+    add_mapper_type(51, new_mapper_51);
+    add_mapper_type(57, new_mapper_57);
+    add_mapper_type(58, new_mapper_58);
+    add_mapper_type(61, new_mapper_61);
+    add_mapper_type(62, new_mapper_62);
+    add_mapper_type(72, new_mapper_72);
+    add_mapper_type(77, new_mapper_77);
+    add_mapper_type(86, new_mapper_86);
+    add_mapper_type(92, new_mapper_92);
+    add_mapper_type(94, new_mapper_94);
+    add_mapper_type(96, new_mapper_96);
+    add_mapper_type(97, new_mapper_97);
+    add_mapper_type(107, new_mapper_107);
+    add_mapper_type(132, new_mapper_132);
+    add_mapper_type(133, new_mapper_133);
+    add_mapper_type(136, new_mapper_136);
+    add_mapper_type(137, new_mapper_137);
+    add_mapper_type(138, new_mapper_138);
+    add_mapper_type(139, new_mapper_139);
+    add_mapper_type(141, new_mapper_141);
+    add_mapper_type(143, new_mapper_143);
+    add_mapper_type(145, new_mapper_145);
+    add_mapper_type(146, new_mapper_79);
+    add_mapper_type(147, new_mapper_147);
+    add_mapper_type(148, new_mapper_148);
+    add_mapper_type(149, new_mapper_149);
+    add_mapper_type(150, new_mapper_150);
+    add_mapper_type(163, new_mapper_163);
+    add_mapper_type(172, new_mapper_172);
+    add_mapper_type(173, new_mapper_173);
+    add_mapper_type(200, new_mapper_200);
+    add_mapper_type(201, new_mapper_201);
+    add_mapper_type(202, new_mapper_202);
+    add_mapper_type(203, new_mapper_203);
+    add_mapper_type(204, new_mapper_204);
+    add_mapper_type(205, new_mapper_205);
+    add_mapper_type(208, new_mapper_208);
+    add_mapper_type(212, new_mapper_212);
+    add_mapper_type(213, new_mapper_58);
+    add_mapper_type(214, new_mapper_214);
+    add_mapper_type(225, new_mapper_225);
+    add_mapper_type(226, new_mapper_226);
+    add_mapper_type(227, new_mapper_227);
+    add_mapper_type(228, new_mapper_228);
+    add_mapper_type(229, new_mapper_229);
+    add_mapper_type(230, new_mapper_230);
+    add_mapper_type(231, new_mapper_231);
+    add_mapper_type(233, new_mapper_233);
+    add_mapper_type(234, new_mapper_234);
+    add_mapper_type(235, new_mapper_235);
+    add_mapper_type(240, new_mapper_240);
+    add_mapper_type(241, new_mapper_241);
+    add_mapper_type(242, new_mapper_242);
+    add_mapper_type(243, new_mapper_243);
+    add_mapper_type(244, new_mapper_244);
+    add_mapper_type(246, new_mapper_246);
 }
 
 bool Nes_Mapper::is_supported(int number) {

@@ -24,9 +24,9 @@ static_assert(sizeof(mmc3_state_t) == 15);
 // The MMC3's record followed by registers of the board around it.
 struct mmc3_board_state_t {
     mmc3_state_t mmc3;
-    uint8_t extra[1];
+    uint8_t extra[6];
 };
-static_assert(sizeof(mmc3_board_state_t) == 16);
+static_assert(sizeof(mmc3_board_state_t) == 21);
 
 // PPU clocks of the frame at which the counter is clocked: the pre-render line,
 // then each visible line, 341 apart.

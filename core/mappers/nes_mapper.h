@@ -72,7 +72,7 @@ public:
 
     // Registry. A creator returns a new board, or null when it cannot allocate.
     typedef Nes_Mapper* (*creator_t)();
-    enum { max_mapper_types = 128 };
+    enum { max_mapper_types = 256 };
 
     // A new board for the cartridge's mapper number, or null. On null, *error
     // (when given) says why: "Unsupported mapper" for a number without an

@@ -8,37 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/mapper_board.h"
+#include "tests/support/board_layouts.h"
 
 namespace {
 
-typedef std::array<int, 4> prg_8k_t;
-typedef std::array<int, 8> chr_1k_t;
-
-struct Layout_Case {
-    const char* name;
-    int mapper;
-    int32_t prg_kb;
-    int32_t chr_kb; // 0: CHR RAM
-    uint32_t flags;
-    std::vector<bus_write_t> writes;
-    prg_8k_t prg; // 8 KB banks at $8000, $A000, $C000, $E000
-    chr_1k_t chr; // 1 KB banks of the eight pattern slots
-    nt_layout_t nt;
-};
-
 constexpr uint32_t v = Mapper_Board::vertical;
 constexpr uint32_t four = Mapper_Board::four_screen;
-
-// 8 consecutive 1 KB banks from the first.
-constexpr chr_1k_t chr_run(int first) {
-    return {first, first + 1, first + 2, first + 3, first + 4, first + 5, first + 6, first + 7};
-}
-// Two 4 KB banks, in 1 KB banks.
-constexpr chr_1k_t chr_halves(int low, int high) {
-    return {4 * low,  4 * low + 1,  4 * low + 2,  4 * low + 3,
-            4 * high, 4 * high + 1, 4 * high + 2, 4 * high + 3};
-}
 
 const Layout_Case layout_cases[] = {
     {"cprom power-on", 13, 32, 0, v, {}, {0, 1, 2, 3}, chr_halves(0, 0), nt_vertical},
@@ -261,48 +236,14 @@ const Layout_Case layout_cases[] = {
      nt_vertical},
 };
 
-void expect_layout(const Mapper_Board& board, const Layout_Case& c) {
-    EXPECT_EQ(board.prg_banks_8k(), c.prg);
-    EXPECT_EQ(board.chr_banks_1k(), c.chr);
-    EXPECT_EQ(board.nametable_pages(), c.nt);
-}
-
-emu_error_t load(Mapper_Board& board, const Layout_Case& c) {
-    return board.load(c.mapper, c.prg_kb * 1024, c.chr_kb * 1024, c.flags);
-}
-
 } // namespace
 
 TEST(DiscreteMore, RegisterEffects) {
-    Nes_Mapper::add_extra_mapper_types();
-    for (const Layout_Case& c : layout_cases) {
-        SCOPED_TRACE(c.name);
-        Mapper_Board board;
-        ASSERT_EQ(load(board, c), nullptr);
-        board.apply(c.writes);
-        expect_layout(board, c);
-    }
+    expect_layouts(layout_cases);
 }
 
 TEST(DiscreteMore, SnapshotAndResetRebuildTheLayout) {
-    Nes_Mapper::add_extra_mapper_types();
-    for (const Layout_Case& c : layout_cases) {
-        SCOPED_TRACE(c.name);
-        Mapper_Board board;
-        ASSERT_EQ(load(board, c), nullptr);
-        board.apply(c.writes);
-        mapper_regs_t saved = board.save_regs();
-        ASSERT_LE(saved.count, 256u);
-
-        board.machine.reset(true, true);
-        board.load_regs(saved);
-        expect_layout(board, c);
-
-        Mapper_Board other;
-        ASSERT_EQ(load(other, c), nullptr);
-        other.load_regs(saved);
-        expect_layout(other, c);
-    }
+    expect_layouts_restored(layout_cases);
 }
 
 // The boards whose registers sit at $4100-$7FFF still let the sound unit,

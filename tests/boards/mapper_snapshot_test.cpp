@@ -6,6 +6,7 @@
 // pictures and ends in the same state as the original.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "io/block_file.h"
 #include "io/data_reader.h"
 #include "io/snapshot.h"
+#include "tests/support/cart_builder.h"
 #include "tests/support/runner.h"
 #include "tools/runner/runner_options.h"
 
@@ -173,12 +175,113 @@ std::vector<Snapshot_Case> snapshot_cases() {
         {"mapper184_board", cart_path("mapper184_board.nes"), 125, 90, no_input, true},
         {"mapper185_board", cart_path("mapper185_board.nes"), 125, 90, no_input, true},
         {"mapper193_board", cart_path("mapper193_board.nes"), 125, 90, no_input, true},
+        {"mapper225_board", cart_path("mapper225_board.nes"), 125, 90, no_input, true},
+        {"mapper41_board", cart_path("mapper41_board.nes"), 125, 90, no_input, true},
+        {"mapper72_board", cart_path("mapper72_board.nes"), 125, 90, no_input, true},
+        {"mapper138_board", cart_path("mapper138_board.nes"), 125, 90, no_input, true},
+        {"mapper132_board", cart_path("mapper132_board.nes"), 125, 90, no_input, true},
+        {"mapper43_board", cart_path("mapper43_board.nes"), 125, 90, no_input, true},
+        {"mapper205_board", cart_path("mapper205_board.nes"), 125, 90, no_input, true},
         {"BladeBuster", testrom_path("other/BladeBuster.nes"), 1201, 120, blade_buster_pads, true},
         // On an NTSC console this PAL demo stays on one black picture (its NMI
         // handler outlasts the frame); the final state still has to match.
         {"high-hopes", testrom_path("other/high-hopes.nes"), 301, 60, no_input, false},
     };
 }
+
+// Runs before frames, saves a snapshot, runs after frames, then checks that
+// the snapshot restored into the same emulator and, through the block file
+// form, into a fresh one continues with the same pictures to the same state.
+void expect_run_continues(const Nes_Cartridge& cart, int before, int after, int (*pads)(int),
+                          bool moving) {
+    auto run = std::make_unique<Cart_Run>();
+    ASSERT_EQ(run->start(cart), nullptr);
+    run->frames(before, pads);
+
+    auto snapshot = std::make_unique<Nes_Free_Snapshot>();
+    run->emu.save_state(snapshot.get());
+    std::vector<uint32_t> original = run->frames(after, pads);
+    auto end = std::make_unique<Nes_Free_Snapshot>();
+    run->emu.save_state(end.get());
+    // The frames must move, or equal CRCs would prove nothing.
+    int changes = 0;
+    for (size_t i = 1; i < original.size(); i++) changes += original[i] != original[i - 1];
+    if (moving) {
+        EXPECT_GT(changes, after / 2);
+    }
+
+    // Restored into the same emulator.
+    run->emu.load_state(*snapshot);
+    EXPECT_EQ(run->frames(after, pads), original);
+    auto again = std::make_unique<Nes_Free_Snapshot>();
+    run->emu.save_state(again.get());
+    EXPECT_TRUE(same_state(*again, *end)) << "state differs after the restored run";
+
+    // Through the block file form, into a freshly loaded emulator.
+    std::vector<uint8_t> file = snapshot_file(*snapshot);
+    auto read_back = std::make_unique<Nes_Free_Snapshot>();
+    ASSERT_EQ(read_snapshot_file(file, *read_back), nullptr);
+    auto fresh = std::make_unique<Cart_Run>();
+    ASSERT_EQ(fresh->start(cart), nullptr);
+    fresh->emu.load_state(*read_back);
+    EXPECT_EQ(fresh->frames(after, pads), original);
+    auto fresh_end = std::make_unique<Nes_Free_Snapshot>();
+    fresh->emu.save_state(fresh_end.get());
+    EXPECT_TRUE(same_state(*fresh_end, *end)) << "state differs after the file round trip";
+}
+
+// A program for the last 256 bytes of every 4 KB of PRG, so that it starts
+// whatever bank a board shows at $F000: it copies a loop to RAM at $0300
+// that, once a frame, writes the frame number to the register windows the
+// boards use (at an offset of the frame number), reads the four PRG windows
+// and $6000, and writes what it read into the nametable with rendering on,
+// the backdrop colour following the frame number.
+std::vector<uint8_t> bank_reading_program() {
+    std::vector<uint8_t> p(256, 0xEA);
+    const uint8_t boot[] = {
+        0x78, 0xD8, 0xA2, 0xFF, 0x9A,       // sei, cld, ldx #$FF, txs
+        0xA2, 0x00,                         // ldx #0
+        0xBD, 0x40, 0xFF, 0x9D, 0x00, 0x03, // lda $FF40,x; sta $0300,x
+        0xE8, 0xE0, 0xC0, 0xD0, 0xF5,       // inx; cpx #$C0; bne
+        0x4C, 0x00, 0x03,                   // jmp $0300
+    };
+    const uint8_t loop[] = {
+        0xA9, 0x00, 0x8D, 0x01, 0x20, 0x8D, 0x00, 0x20, // rendering and NMI off
+        0x2C, 0x02, 0x20, 0x10, 0xFB,                   // $0308: wait for vertical blank
+        0xE6, 0x10, 0xA6, 0x10, 0x8A,                   // the frame number in X and A
+        0x9D, 0x00, 0x41, 0x9D, 0x00, 0x42, 0x9D, 0x20, 0x40, 0x9D, 0x00, 0x50, // sta abs,x
+        0x9D, 0x00, 0x58, 0x9D, 0x00, 0x60, 0x9D, 0x00, 0x70, 0x9D, 0x00, 0x80, 0x9D, 0x00,
+        0xA0, 0x9D, 0x00, 0xC0, 0x9D, 0x00, 0xE0, 0x8D, 0x80, 0xFF, 0x8D, 0xE8, 0xFF, // sta $FF80,
+                                                                                      // sta $FFE8
+        0xAD, 0x00, 0x80, 0x85, 0x20, 0xAD, 0x00, 0xA0, 0x85, 0x21, // the banks to $20-$24
+        0xAD, 0x00, 0xC0, 0x85, 0x22, 0xAD, 0x00, 0xE0, 0x85, 0x23, 0xAD, 0x00, 0x60, 0x85,
+        0x24, 0xA9, 0x3F, 0x8D, 0x06, 0x20, 0xA9, 0x00, 0x8D, 0x06, 0x20, // the palette: the
+        0xA5, 0x10, 0x29, 0x3F, 0x8D, 0x07, 0x20,                         // frame number, then
+        0xA9, 0x30, 0x8D, 0x07, 0x20, 0xA9, 0x16, 0x8D, 0x07, 0x20,       // three colours
+        0xA9, 0x2A, 0x8D, 0x07, 0x20, 0xA9, 0x20, 0x8D, 0x06, 0x20, 0xA9, 0x00, 0x8D, 0x06,
+        0x20, // PPU address $2000
+        0xA2, 0x00, 0xB5, 0x20, 0x8D, 0x07, 0x20, 0xE8, 0xE0, 0x05, 0xD0, 0xF6, 0xA5, 0x10,
+        0x8D, 0x07, 0x20,                               // and the frame number
+        0xA9, 0x00, 0x8D, 0x05, 0x20, 0x8D, 0x05, 0x20, // no scroll
+        0xA9, 0x0A, 0x8D, 0x01, 0x20,                   // background on
+        0x4C, 0x08, 0x03,                               // jmp $0308
+    };
+    static_assert(sizeof loop <= 0xBA, "the loop must end before the vectors");
+    std::copy(std::begin(boot), std::end(boot), p.begin());
+    std::copy(std::begin(loop), std::end(loop), p.begin() + 0x40);
+    for (int v = 0xFA; v < 0x100; v += 2) {
+        p[size_t(v)] = 0x00; // NMI, reset and IRQ at $FF00
+        p[size_t(v + 1)] = 0xFF;
+    }
+    return p;
+}
+
+// The multicart, Sachen, TXC, licensed latch and unlicensed boards.
+constexpr int synthetic_numbers[] = {
+    15,  31,  36,  38,  41,  43,  46,  51,  57,  58,  61,  62,  72,  77,  86,  92,
+    94,  96,  97,  107, 132, 133, 136, 137, 138, 139, 141, 143, 145, 146, 147, 148,
+    149, 150, 163, 172, 173, 200, 201, 202, 203, 204, 205, 208, 212, 213, 214, 225,
+    226, 227, 228, 229, 230, 231, 233, 234, 235, 240, 241, 242, 243, 244, 246};
 
 } // namespace
 
@@ -189,39 +292,27 @@ TEST(MapperSnapshot, RestoredRunShowsTheSameFrames) {
         if (c.path.empty()) continue; // a public cartridge that is not present
         Nes_Cartridge cart;
         ASSERT_EQ(load_cartridge_file(c.path.c_str(), &cart), nullptr);
-        auto run = std::make_unique<Cart_Run>();
-        ASSERT_EQ(run->start(cart), nullptr);
-        run->frames(c.before, c.pads);
+        expect_run_continues(cart, c.before, c.after, c.pads, c.moving);
+    }
+}
 
-        auto snapshot = std::make_unique<Nes_Free_Snapshot>();
-        run->emu.save_state(snapshot.get());
-        std::vector<uint32_t> original = run->frames(c.after, c.pads);
-        auto end = std::make_unique<Nes_Free_Snapshot>();
-        run->emu.save_state(end.get());
-        // The frames must move, or equal CRCs would prove nothing.
-        int changes = 0;
-        for (size_t i = 1; i < original.size(); i++) changes += original[i] != original[i - 1];
-        if (c.moving) {
-            EXPECT_GT(changes, c.after / 2);
-        }
-
-        // Restored into the same emulator.
-        run->emu.load_state(*snapshot);
-        EXPECT_EQ(run->frames(c.after, c.pads), original);
-        auto again = std::make_unique<Nes_Free_Snapshot>();
-        run->emu.save_state(again.get());
-        EXPECT_TRUE(same_state(*again, *end)) << "state differs after the restored run";
-
-        // Through the block file form, into a freshly loaded emulator.
-        std::vector<uint8_t> file = snapshot_file(*snapshot);
-        auto read_back = std::make_unique<Nes_Free_Snapshot>();
-        ASSERT_EQ(read_snapshot_file(file, *read_back), nullptr);
-        auto fresh = std::make_unique<Cart_Run>();
-        ASSERT_EQ(fresh->start(cart), nullptr);
-        fresh->emu.load_state(*read_back);
-        EXPECT_EQ(fresh->frames(c.after, c.pads), original);
-        auto fresh_end = std::make_unique<Nes_Free_Snapshot>();
-        fresh->emu.save_state(fresh_end.get());
-        EXPECT_TRUE(same_state(*fresh_end, *end)) << "state differs after the file round trip";
+// An image of each board with the bank-reading program, 300 frames, the
+// second half again from the snapshot taken at its middle.
+TEST(MapperSnapshot, SyntheticImagesContinueFromAMidRunSnapshot) {
+    Nes_Mapper::add_extra_mapper_types();
+    std::vector<uint8_t> program = bank_reading_program();
+    for (int n : synthetic_numbers) {
+        SCOPED_TRACE(n);
+        cart_layout layout;
+        layout.mapper = n;
+        layout.prg_banks = n == 43 ? 5 : 32; // the SMB2J board's 80 KB, else 512 KB
+        layout.chr_banks = 16;
+        std::vector<uint8_t> image = build_ines(layout);
+        for (int32_t at = 0; at < layout.prg_banks * 16384; at += 4096)
+            std::copy(program.begin(), program.end(),
+                      image.begin() + cart_prg_offset(layout) + at + 0xF00);
+        Nes_Cartridge cart;
+        ASSERT_EQ(load_cart(cart, image), nullptr);
+        expect_run_continues(cart, 150, 150, no_input, true);
     }
 }

@@ -45,10 +45,15 @@ Probe_Mapper& probe(Mapper_Board& board) {
 }
 
 constexpr int built_in_numbers[] = {0, 1, 2, 3, 4, 7};
-constexpr int extra_numbers[] = {11, 34, 66, 71, 87, 232, 5, 19, 156,
-                                 // latch, simple ASIC and homebrew boards
-                                 13, 28, 30, 32, 70, 78, 79, 89, 93, 111, 113, 140, 144, 152, 180,
-                                 184, 185, 193};
+constexpr int extra_numbers[] = {
+    11, 34, 66, 71, 87, 232, 5, 19, 156,
+    // latch, simple ASIC and homebrew boards
+    13, 28, 30, 32, 70, 78, 79, 89, 93, 111, 113, 140, 144, 152, 180, 184, 185, 193,
+    // multicart, Sachen, TXC, licensed latch and unlicensed boards
+    15, 31, 36, 38, 41, 43, 46, 51, 57, 58, 61, 62, 72, 77, 86, 92, 94, 96, 97, 107, 132, 133, 136,
+    137, 138, 139, 141, 143, 145, 146, 147, 148, 149, 150, 163, 172, 173, 200, 201, 202, 203, 204,
+    205, 208, 212, 213, 214, 225, 226, 227, 228, 229, 230, 231, 233, 234, 235, 240, 241, 242, 243,
+    244, 246};
 
 } // namespace
 

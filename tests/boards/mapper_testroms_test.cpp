@@ -158,6 +158,15 @@ TEST(MapperTestroms, BoardCartridgesPass) {
         {"mapper184_board.nes", false, "MAPPER 184 BOARD PASSED"},
         {"mapper185_board.nes", false, "MAPPER 185 BOARD PASSED"},
         {"mapper193_board.nes", false, "MAPPER 193 BOARD PASSED"},
+        // Multicarts, licensed latch, Sachen, TXC, unlicensed and MMC3 clone
+        // boards: one board of each family.
+        {"mapper225_board.nes", false, "MAPPER 225 BOARD PASSED"},
+        {"mapper41_board.nes", false, "MAPPER 41 BOARD PASSED"},
+        {"mapper72_board.nes", false, "MAPPER 72 BOARD PASSED"},
+        {"mapper138_board.nes", false, "MAPPER 138 BOARD PASSED"},
+        {"mapper132_board.nes", false, "MAPPER 132 BOARD PASSED"},
+        {"mapper43_board.nes", false, "MAPPER 43 BOARD PASSED"},
+        {"mapper205_board.nes", false, "MAPPER 205 BOARD PASSED"},
         // The boards with IRQ counters and the licensed ASIC boards: each
         // also times its IRQ.
         {"mmc2_board.nes", false, "MMC2 BOARD PASSED"},

@@ -1,6 +1,7 @@
 // A machine with a cartridge built in memory, for board tests. Every PRG byte
-// holds the number of the 2 KB ROM page it lies in and every CHR byte the
-// number of its 1 KB bank, so peeks show which bank a board mapped where.
+// holds the number of the 2 KB ROM page it lies in (modulo 256) and every CHR
+// byte the number of its 1 KB bank, so that a program can tell the banks
+// apart; the bank getters below look at where the maps point.
 #pragma once
 
 #include <array>
@@ -66,12 +67,20 @@ public:
     // Number of the 2^bits-byte PRG bank mapped at CPU address, or -1 when
     // the pages there are not one whole bank in order.
     int prg_bank(uint32_t address, int bits) const {
-        int first = machine.peek(address);
+        int first = prg_page(address);
         int pages = 1 << (bits - 11);
-        if (first % pages != 0) return -1;
+        if (first < 0 || first % pages != 0) return -1;
         for (int i = 1; i < pages; i++)
-            if (machine.peek(address + uint32_t(i) * 0x800) != first + i) return -1;
+            if (prg_page(address + uint32_t(i) * 0x800) != first + i) return -1;
         return first / pages;
+    }
+    // Number of the 2 KB PRG page the code map shows at CPU address (where
+    // the page's bytes lie in the ROM, so that images of more than 256 pages
+    // are told apart too), or -1 when it is not PRG.
+    int prg_page(uint32_t address) const {
+        const uint8_t* at = &machine.page_map[address >> 11][address & ~0x7FFu];
+        if (at < cart.prg() || at >= cart.prg() + cart.prg_size()) return -1;
+        return int((at - cart.prg()) >> 11);
     }
 
     // The 8 KB PRG banks at $8000, $A000, $C000 and $E000.
