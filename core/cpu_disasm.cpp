@@ -6,22 +6,19 @@
 namespace {
 
 enum addr_mode : uint8_t {
-    mode_imp,   // no operand
-    mode_acc,   // A
-    mode_imm,   // #$nn
-    mode_zp,    // $nn
-    mode_zpx,   // $nn,X
-    mode_zpy,   // $nn,Y
-    mode_abs,   // $nnnn
-    mode_abx,   // $nnnn,X
-    mode_aby,   // $nnnn,Y
-    mode_ind,   // ($nnnn)
-    mode_izx,   // ($nn,X)
-    mode_izy,   // ($nn),Y
-    mode_rel,   // branch target
-    mode_skip1, // skipped opcodes, by their length
-    mode_skip2,
-    mode_skip3,
+    mode_imp, // no operand
+    mode_acc, // A
+    mode_imm, // #$nn
+    mode_zp,  // $nn
+    mode_zpx, // $nn,X
+    mode_zpy, // $nn,Y
+    mode_abs, // $nnnn
+    mode_abx, // $nnnn,X
+    mode_aby, // $nnnn,Y
+    mode_ind, // ($nnnn)
+    mode_izx, // ($nn,X)
+    mode_izy, // ($nn),Y
+    mode_rel, // branch target
 };
 
 struct op_info_t {
@@ -31,73 +28,73 @@ struct op_info_t {
 
 // Mnemonic and addressing mode per opcode; '*' marks unofficial opcodes.
 constexpr op_info_t op_table[256] = {
-    {"BRK", mode_imp},    {"ORA", mode_izx},  {"*SKP", mode_skip1}, {"*SKP", mode_skip2},
-    {"*NOP", mode_zp},    {"ORA", mode_zp},   {"ASL", mode_zp},     {"*SKP", mode_skip2}, // 00
-    {"PHP", mode_imp},    {"ORA", mode_imm},  {"ASL", mode_acc},    {"*SKP", mode_skip2},
-    {"*NOP", mode_abs},   {"ORA", mode_abs},  {"ASL", mode_abs},    {"*SKP", mode_skip3}, // 08
-    {"BPL", mode_rel},    {"ORA", mode_izy},  {"*SKP", mode_skip1}, {"*SKP", mode_skip2},
-    {"*NOP", mode_zpx},   {"ORA", mode_zpx},  {"ASL", mode_zpx},    {"*SKP", mode_skip2}, // 10
-    {"CLC", mode_imp},    {"ORA", mode_aby},  {"*NOP", mode_imp},   {"*SKP", mode_skip3},
-    {"*NOP", mode_abx},   {"ORA", mode_abx},  {"ASL", mode_abx},    {"*SKP", mode_skip3}, // 18
-    {"JSR", mode_abs},    {"AND", mode_izx},  {"*SKP", mode_skip1}, {"*SKP", mode_skip2},
-    {"BIT", mode_zp},     {"AND", mode_zp},   {"ROL", mode_zp},     {"*SKP", mode_skip2}, // 20
-    {"PLP", mode_imp},    {"AND", mode_imm},  {"ROL", mode_acc},    {"*SKP", mode_skip2},
-    {"BIT", mode_abs},    {"AND", mode_abs},  {"ROL", mode_abs},    {"*SKP", mode_skip3}, // 28
-    {"BMI", mode_rel},    {"AND", mode_izy},  {"*SKP", mode_skip1}, {"*SKP", mode_skip2},
-    {"*NOP", mode_zpx},   {"AND", mode_zpx},  {"ROL", mode_zpx},    {"*SKP", mode_skip2}, // 30
-    {"SEC", mode_imp},    {"AND", mode_aby},  {"*NOP", mode_imp},   {"*SKP", mode_skip3},
-    {"*NOP", mode_abx},   {"AND", mode_abx},  {"ROL", mode_abx},    {"*SKP", mode_skip3}, // 38
-    {"RTI", mode_imp},    {"EOR", mode_izx},  {"*SKP", mode_skip1}, {"*SKP", mode_skip2},
-    {"*NOP", mode_zp},    {"EOR", mode_zp},   {"LSR", mode_zp},     {"*SKP", mode_skip2}, // 40
-    {"PHA", mode_imp},    {"EOR", mode_imm},  {"LSR", mode_acc},    {"*SKP", mode_skip2},
-    {"JMP", mode_abs},    {"EOR", mode_abs},  {"LSR", mode_abs},    {"*SKP", mode_skip3}, // 48
-    {"BVC", mode_rel},    {"EOR", mode_izy},  {"*SKP", mode_skip1}, {"*SKP", mode_skip2},
-    {"*NOP", mode_zpx},   {"EOR", mode_zpx},  {"LSR", mode_zpx},    {"*SKP", mode_skip2}, // 50
-    {"CLI", mode_imp},    {"EOR", mode_aby},  {"*NOP", mode_imp},   {"*SKP", mode_skip3},
-    {"*NOP", mode_abx},   {"EOR", mode_abx},  {"LSR", mode_abx},    {"*SKP", mode_skip3}, // 58
-    {"RTS", mode_imp},    {"ADC", mode_izx},  {"*SKP", mode_skip1}, {"*SKP", mode_skip2},
-    {"*NOP", mode_zp},    {"ADC", mode_zp},   {"ROR", mode_zp},     {"*SKP", mode_skip2}, // 60
-    {"PLA", mode_imp},    {"ADC", mode_imm},  {"ROR", mode_acc},    {"*SKP", mode_skip2},
-    {"JMP", mode_ind},    {"ADC", mode_abs},  {"ROR", mode_abs},    {"*SKP", mode_skip3}, // 68
-    {"BVS", mode_rel},    {"ADC", mode_izy},  {"*SKP", mode_skip1}, {"*SKP", mode_skip2},
-    {"*NOP", mode_zpx},   {"ADC", mode_zpx},  {"ROR", mode_zpx},    {"*SKP", mode_skip2}, // 70
-    {"SEI", mode_imp},    {"ADC", mode_aby},  {"*NOP", mode_imp},   {"*SKP", mode_skip3},
-    {"*NOP", mode_abx},   {"ADC", mode_abx},  {"ROR", mode_abx},    {"*SKP", mode_skip3}, // 78
-    {"*NOP", mode_imm},   {"STA", mode_izx},  {"*NOP", mode_imm},   {"*SKP", mode_skip2},
-    {"STY", mode_zp},     {"STA", mode_zp},   {"STX", mode_zp},     {"*SKP", mode_skip2}, // 80
-    {"DEY", mode_imp},    {"*NOP", mode_imm}, {"TXA", mode_imp},    {"*SKP", mode_skip2},
-    {"STY", mode_abs},    {"STA", mode_abs},  {"STX", mode_abs},    {"*SKP", mode_skip3}, // 88
-    {"BCC", mode_rel},    {"STA", mode_izy},  {"*SKP", mode_skip1}, {"*SKP", mode_skip2},
-    {"STY", mode_zpx},    {"STA", mode_zpx},  {"STX", mode_zpy},    {"*SKP", mode_skip2}, // 90
-    {"TYA", mode_imp},    {"STA", mode_aby},  {"TXS", mode_imp},    {"*SKP", mode_skip3},
-    {"*SKP", mode_skip3}, {"STA", mode_abx},  {"*SKP", mode_skip3}, {"*SKP", mode_skip3}, // 98
-    {"LDY", mode_imm},    {"LDA", mode_izx},  {"LDX", mode_imm},    {"*SKP", mode_skip2},
-    {"LDY", mode_zp},     {"LDA", mode_zp},   {"LDX", mode_zp},     {"*SKP", mode_skip2}, // A0
-    {"TAY", mode_imp},    {"LDA", mode_imm},  {"TAX", mode_imp},    {"*SKP", mode_skip2},
-    {"LDY", mode_abs},    {"LDA", mode_abs},  {"LDX", mode_abs},    {"*SKP", mode_skip3}, // A8
-    {"BCS", mode_rel},    {"LDA", mode_izy},  {"*SKP", mode_skip1}, {"*SKP", mode_skip2},
-    {"LDY", mode_zpx},    {"LDA", mode_zpx},  {"LDX", mode_zpy},    {"*SKP", mode_skip2}, // B0
-    {"CLV", mode_imp},    {"LDA", mode_aby},  {"TSX", mode_imp},    {"*SKP", mode_skip3},
-    {"LDY", mode_abx},    {"LDA", mode_abx},  {"LDX", mode_aby},    {"*SKP", mode_skip3}, // B8
-    {"CPY", mode_imm},    {"CMP", mode_izx},  {"*NOP", mode_imm},   {"*SKP", mode_skip2},
-    {"CPY", mode_zp},     {"CMP", mode_zp},   {"DEC", mode_zp},     {"*SKP", mode_skip2}, // C0
-    {"INY", mode_imp},    {"CMP", mode_imm},  {"DEX", mode_imp},    {"*SKP", mode_skip2},
-    {"CPY", mode_abs},    {"CMP", mode_abs},  {"DEC", mode_abs},    {"*SKP", mode_skip3}, // C8
-    {"BNE", mode_rel},    {"CMP", mode_izy},  {"*SKP", mode_skip1}, {"*SKP", mode_skip2},
-    {"*NOP", mode_zpx},   {"CMP", mode_zpx},  {"DEC", mode_zpx},    {"*SKP", mode_skip2}, // D0
-    {"CLD", mode_imp},    {"CMP", mode_aby},  {"*NOP", mode_imp},   {"*SKP", mode_skip3},
-    {"*NOP", mode_abx},   {"CMP", mode_abx},  {"DEC", mode_abx},    {"*SKP", mode_skip3}, // D8
-    {"CPX", mode_imm},    {"SBC", mode_izx},  {"*NOP", mode_imm},   {"*SKP", mode_skip2},
-    {"CPX", mode_zp},     {"SBC", mode_zp},   {"INC", mode_zp},     {"*SKP", mode_skip2}, // E0
-    {"INX", mode_imp},    {"SBC", mode_imm},  {"NOP", mode_imp},    {"*SBC", mode_imm},
-    {"CPX", mode_abs},    {"SBC", mode_abs},  {"INC", mode_abs},    {"*SKP", mode_skip3}, // E8
-    {"BEQ", mode_rel},    {"SBC", mode_izy},  {"*SKP", mode_skip1}, {"*SKP", mode_skip2},
-    {"*NOP", mode_zpx},   {"SBC", mode_zpx},  {"INC", mode_zpx},    {"*SKP", mode_skip2}, // F0
-    {"SED", mode_imp},    {"SBC", mode_aby},  {"*NOP", mode_imp},   {"*SKP", mode_skip3},
-    {"*NOP", mode_abx},   {"SBC", mode_abx},  {"INC", mode_abx},    {"*SKP", mode_skip3}, // F8
+    {"BRK", mode_imp},  {"ORA", mode_izx},  {"*KIL", mode_imp}, {"*SLO", mode_izx},
+    {"*NOP", mode_zp},  {"ORA", mode_zp},   {"ASL", mode_zp},   {"*SLO", mode_zp}, // 00
+    {"PHP", mode_imp},  {"ORA", mode_imm},  {"ASL", mode_acc},  {"*ANC", mode_imm},
+    {"*NOP", mode_abs}, {"ORA", mode_abs},  {"ASL", mode_abs},  {"*SLO", mode_abs}, // 08
+    {"BPL", mode_rel},  {"ORA", mode_izy},  {"*KIL", mode_imp}, {"*SLO", mode_izy},
+    {"*NOP", mode_zpx}, {"ORA", mode_zpx},  {"ASL", mode_zpx},  {"*SLO", mode_zpx}, // 10
+    {"CLC", mode_imp},  {"ORA", mode_aby},  {"*NOP", mode_imp}, {"*SLO", mode_aby},
+    {"*NOP", mode_abx}, {"ORA", mode_abx},  {"ASL", mode_abx},  {"*SLO", mode_abx}, // 18
+    {"JSR", mode_abs},  {"AND", mode_izx},  {"*KIL", mode_imp}, {"*RLA", mode_izx},
+    {"BIT", mode_zp},   {"AND", mode_zp},   {"ROL", mode_zp},   {"*RLA", mode_zp}, // 20
+    {"PLP", mode_imp},  {"AND", mode_imm},  {"ROL", mode_acc},  {"*ANC", mode_imm},
+    {"BIT", mode_abs},  {"AND", mode_abs},  {"ROL", mode_abs},  {"*RLA", mode_abs}, // 28
+    {"BMI", mode_rel},  {"AND", mode_izy},  {"*KIL", mode_imp}, {"*RLA", mode_izy},
+    {"*NOP", mode_zpx}, {"AND", mode_zpx},  {"ROL", mode_zpx},  {"*RLA", mode_zpx}, // 30
+    {"SEC", mode_imp},  {"AND", mode_aby},  {"*NOP", mode_imp}, {"*RLA", mode_aby},
+    {"*NOP", mode_abx}, {"AND", mode_abx},  {"ROL", mode_abx},  {"*RLA", mode_abx}, // 38
+    {"RTI", mode_imp},  {"EOR", mode_izx},  {"*KIL", mode_imp}, {"*SRE", mode_izx},
+    {"*NOP", mode_zp},  {"EOR", mode_zp},   {"LSR", mode_zp},   {"*SRE", mode_zp}, // 40
+    {"PHA", mode_imp},  {"EOR", mode_imm},  {"LSR", mode_acc},  {"*ALR", mode_imm},
+    {"JMP", mode_abs},  {"EOR", mode_abs},  {"LSR", mode_abs},  {"*SRE", mode_abs}, // 48
+    {"BVC", mode_rel},  {"EOR", mode_izy},  {"*KIL", mode_imp}, {"*SRE", mode_izy},
+    {"*NOP", mode_zpx}, {"EOR", mode_zpx},  {"LSR", mode_zpx},  {"*SRE", mode_zpx}, // 50
+    {"CLI", mode_imp},  {"EOR", mode_aby},  {"*NOP", mode_imp}, {"*SRE", mode_aby},
+    {"*NOP", mode_abx}, {"EOR", mode_abx},  {"LSR", mode_abx},  {"*SRE", mode_abx}, // 58
+    {"RTS", mode_imp},  {"ADC", mode_izx},  {"*KIL", mode_imp}, {"*RRA", mode_izx},
+    {"*NOP", mode_zp},  {"ADC", mode_zp},   {"ROR", mode_zp},   {"*RRA", mode_zp}, // 60
+    {"PLA", mode_imp},  {"ADC", mode_imm},  {"ROR", mode_acc},  {"*ARR", mode_imm},
+    {"JMP", mode_ind},  {"ADC", mode_abs},  {"ROR", mode_abs},  {"*RRA", mode_abs}, // 68
+    {"BVS", mode_rel},  {"ADC", mode_izy},  {"*KIL", mode_imp}, {"*RRA", mode_izy},
+    {"*NOP", mode_zpx}, {"ADC", mode_zpx},  {"ROR", mode_zpx},  {"*RRA", mode_zpx}, // 70
+    {"SEI", mode_imp},  {"ADC", mode_aby},  {"*NOP", mode_imp}, {"*RRA", mode_aby},
+    {"*NOP", mode_abx}, {"ADC", mode_abx},  {"ROR", mode_abx},  {"*RRA", mode_abx}, // 78
+    {"*NOP", mode_imm}, {"STA", mode_izx},  {"*NOP", mode_imm}, {"*SAX", mode_izx},
+    {"STY", mode_zp},   {"STA", mode_zp},   {"STX", mode_zp},   {"*SAX", mode_zp}, // 80
+    {"DEY", mode_imp},  {"*NOP", mode_imm}, {"TXA", mode_imp},  {"*XAA", mode_imm},
+    {"STY", mode_abs},  {"STA", mode_abs},  {"STX", mode_abs},  {"*SAX", mode_abs}, // 88
+    {"BCC", mode_rel},  {"STA", mode_izy},  {"*KIL", mode_imp}, {"*SHA", mode_izy},
+    {"STY", mode_zpx},  {"STA", mode_zpx},  {"STX", mode_zpy},  {"*SAX", mode_zpy}, // 90
+    {"TYA", mode_imp},  {"STA", mode_aby},  {"TXS", mode_imp},  {"*TAS", mode_aby},
+    {"*SHY", mode_abx}, {"STA", mode_abx},  {"*SHX", mode_aby}, {"*SHA", mode_aby}, // 98
+    {"LDY", mode_imm},  {"LDA", mode_izx},  {"LDX", mode_imm},  {"*LAX", mode_izx},
+    {"LDY", mode_zp},   {"LDA", mode_zp},   {"LDX", mode_zp},   {"*LAX", mode_zp}, // A0
+    {"TAY", mode_imp},  {"LDA", mode_imm},  {"TAX", mode_imp},  {"*LAX", mode_imm},
+    {"LDY", mode_abs},  {"LDA", mode_abs},  {"LDX", mode_abs},  {"*LAX", mode_abs}, // A8
+    {"BCS", mode_rel},  {"LDA", mode_izy},  {"*KIL", mode_imp}, {"*LAX", mode_izy},
+    {"LDY", mode_zpx},  {"LDA", mode_zpx},  {"LDX", mode_zpy},  {"*LAX", mode_zpy}, // B0
+    {"CLV", mode_imp},  {"LDA", mode_aby},  {"TSX", mode_imp},  {"*LAS", mode_aby},
+    {"LDY", mode_abx},  {"LDA", mode_abx},  {"LDX", mode_aby},  {"*LAX", mode_aby}, // B8
+    {"CPY", mode_imm},  {"CMP", mode_izx},  {"*NOP", mode_imm}, {"*DCP", mode_izx},
+    {"CPY", mode_zp},   {"CMP", mode_zp},   {"DEC", mode_zp},   {"*DCP", mode_zp}, // C0
+    {"INY", mode_imp},  {"CMP", mode_imm},  {"DEX", mode_imp},  {"*AXS", mode_imm},
+    {"CPY", mode_abs},  {"CMP", mode_abs},  {"DEC", mode_abs},  {"*DCP", mode_abs}, // C8
+    {"BNE", mode_rel},  {"CMP", mode_izy},  {"*KIL", mode_imp}, {"*DCP", mode_izy},
+    {"*NOP", mode_zpx}, {"CMP", mode_zpx},  {"DEC", mode_zpx},  {"*DCP", mode_zpx}, // D0
+    {"CLD", mode_imp},  {"CMP", mode_aby},  {"*NOP", mode_imp}, {"*DCP", mode_aby},
+    {"*NOP", mode_abx}, {"CMP", mode_abx},  {"DEC", mode_abx},  {"*DCP", mode_abx}, // D8
+    {"CPX", mode_imm},  {"SBC", mode_izx},  {"*NOP", mode_imm}, {"*ISB", mode_izx},
+    {"CPX", mode_zp},   {"SBC", mode_zp},   {"INC", mode_zp},   {"*ISB", mode_zp}, // E0
+    {"INX", mode_imp},  {"SBC", mode_imm},  {"NOP", mode_imp},  {"*SBC", mode_imm},
+    {"CPX", mode_abs},  {"SBC", mode_abs},  {"INC", mode_abs},  {"*ISB", mode_abs}, // E8
+    {"BEQ", mode_rel},  {"SBC", mode_izy},  {"*KIL", mode_imp}, {"*ISB", mode_izy},
+    {"*NOP", mode_zpx}, {"SBC", mode_zpx},  {"INC", mode_zpx},  {"*ISB", mode_zpx}, // F0
+    {"SED", mode_imp},  {"SBC", mode_aby},  {"*NOP", mode_imp}, {"*ISB", mode_aby},
+    {"*NOP", mode_abx}, {"SBC", mode_abx},  {"INC", mode_abx},  {"*ISB", mode_abx}, // F8
 };
 
-constexpr uint8_t mode_length[] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 2, 2, 2, 1, 2, 3};
+constexpr uint8_t mode_length[] = {1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 2, 2, 2};
 
 } // namespace
 
@@ -113,10 +110,7 @@ size_t cpu_disassemble(char* out, size_t size, uint32_t pc, const uint8_t bytes[
     const char* n = op.name;
     int len = 0;
     switch (op.mode) {
-    case mode_imp:
-    case mode_skip1:
-    case mode_skip2:
-    case mode_skip3: len = std::snprintf(out, size, "%s", n); break;
+    case mode_imp: len = std::snprintf(out, size, "%s", n); break;
     case mode_acc: len = std::snprintf(out, size, "%s A", n); break;
     case mode_imm: len = std::snprintf(out, size, "%s #$%02X", n, b1); break;
     case mode_zp: len = std::snprintf(out, size, "%s $%02X", n, b1); break;

@@ -78,27 +78,29 @@ enum : uint8_t {
     jp = ik_jump,
 };
 
-// Per opcode. Stores, read-modify-writes, pushes and pulls, TXS, JSR, RTS,
-// RTI, BRK, CLI, SEI, JMP (ind) and $F2 (the wrap at $10000) are bad; the skipped
-// unofficial opcodes touch nothing.
+// Per opcode. Stores, read-modify-writes (the unofficial ones too), pushes
+// and pulls, TXS, LAS and TAS (they set S), JSR, RTS, RTI, BRK, CLI, SEI,
+// JMP (ind), the unstable stores and $F2 (the wrap at $10000) are bad; LAX
+// reads through the bus as LDX does, and the opcodes that halt the
+// console's CPU touch nothing.
 inline constexpr uint8_t table[256] = {
     // 0 1   2   3   4   5   6   7   8   9   A   B   C   D   E   F
-    __, ix, n1, n2, n2, zp, __, n2, __, n2, n1, n2, n3, ab, __, n3, // 0
-    br, iy, n1, n2, n2, zp, __, n2, n1, ay, n1, n3, n3, ax, __, n3, // 1
-    __, ix, n1, n2, zp, zp, __, n2, __, n2, n1, n2, af, ab, __, n3, // 2
-    br, iy, n1, n2, n2, zp, __, n2, n1, ay, n1, n3, n3, ax, __, n3, // 3
-    __, ix, n1, n2, n2, zp, __, n2, __, n2, n1, n2, jp, ab, __, n3, // 4
-    br, iy, n1, n2, n2, zp, __, n2, __, ay, n1, n3, n3, ax, __, n3, // 5
-    __, ix, n1, n2, n2, zp, __, n2, __, n2, n1, n2, __, ab, __, n3, // 6
-    br, iy, n1, n2, n2, zp, __, n2, __, ay, n1, n3, n3, ax, __, n3, // 7
-    n2, __, n2, n2, __, __, __, n2, n1, n2, n1, n2, __, __, __, n3, // 8
-    br, __, n1, n2, __, __, __, n2, n1, __, __, n3, n3, __, n3, n3, // 9
-    n2, ix, n2, n2, zp, zp, zp, n2, n1, n2, n1, n2, ab, af, ab, n3, // A
-    br, mi, n1, n2, zp, zp, zp, n2, n1, my, n1, n3, ax, mx, ay, n3, // B
-    n2, ix, n2, n2, zp, zp, __, n2, n1, n2, n1, n2, ab, ab, __, n3, // C
-    br, iy, n1, n2, n2, zp, __, n2, n1, ay, n1, n3, n3, ax, __, n3, // D
-    n2, ix, n2, n2, zp, zp, __, n2, n1, n2, n1, n2, ab, ab, __, n3, // E
-    br, iy, __, n2, n2, zp, __, n2, n1, ay, n1, n3, n3, ax, __, n3, // F
+    __, ix, n1, __, n2, zp, __, __, __, n2, n1, n2, n3, ab, __, __, // 0
+    br, iy, n1, __, n2, zp, __, __, n1, ay, n1, __, n3, ax, __, __, // 1
+    __, ix, n1, __, zp, zp, __, __, __, n2, n1, n2, af, ab, __, __, // 2
+    br, iy, n1, __, n2, zp, __, __, n1, ay, n1, __, n3, ax, __, __, // 3
+    __, ix, n1, __, n2, zp, __, __, __, n2, n1, n2, jp, ab, __, __, // 4
+    br, iy, n1, __, n2, zp, __, __, __, ay, n1, __, n3, ax, __, __, // 5
+    __, ix, n1, __, n2, zp, __, __, __, n2, n1, n2, __, ab, __, __, // 6
+    br, iy, n1, __, n2, zp, __, __, __, ay, n1, __, n3, ax, __, __, // 7
+    n2, __, n2, __, __, __, __, __, n1, n2, n1, n2, __, __, __, __, // 8
+    br, __, n1, __, __, __, __, __, n1, __, __, __, __, __, __, __, // 9
+    n2, ix, n2, ix, zp, zp, zp, zp, n1, n2, n1, n2, ab, af, ab, ab, // A
+    br, mi, n1, iy, zp, zp, zp, zp, n1, my, n1, __, ax, mx, ay, ay, // B
+    n2, ix, n2, __, zp, zp, __, __, n1, n2, n1, n2, ab, ab, __, __, // C
+    br, iy, n1, __, n2, zp, __, __, n1, ay, n1, __, n3, ax, __, __, // D
+    n2, ix, n2, __, zp, zp, __, __, n1, n2, n1, n2, ab, ab, __, __, // E
+    br, iy, __, __, n2, zp, __, __, n1, ay, n1, __, n3, ax, __, __, // F
 };
 } // namespace idle_kinds
 

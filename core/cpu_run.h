@@ -51,15 +51,6 @@ inline constexpr uint8_t clock_table[256] = {
     3, 5, 2, 8, 4, 4, 6, 6, 2, 4, 2, 7, 4, 4, 7, 7, // F
 };
 
-// Byte lengths of the skipped (unimplemented) opcodes, two bits per opcode:
-// entry (op >> 2) & 7, bits (op & 3) * 2. $9C is the one exception.
-inline constexpr uint8_t skip_length_bits[8] = {0x95, 0x95, 0x95, 0xD5, 0x95, 0x95, 0xD5, 0xF5};
-
-constexpr int skip_length(uint32_t opcode) {
-    if (opcode == 0x9C) return 3;
-    return (skip_length_bits[(opcode >> 2) & 7] >> ((opcode & 3) * 2)) & 3;
-}
-
 // Status byte from the lazy flag parts: carry in bit 8 of c; N from bit 7 or
 // bit 11 of nz (BIT keeps M's bit 7 in bit 11 when the result is zero), Z
 // from nz's low byte; V, D and I kept as they are.
@@ -75,6 +66,10 @@ inline uint32_t pack_status(uint32_t vdi, uint32_t c, uint32_t nz) {
 // alone swung whole-emulator speed by several percent).
 template <class Bus, bool traced> [[gnu::noinline, gnu::aligned(64)]] int run_stretch(Bus& bus) {
     enum : uint32_t { flag_v = 0x40, flag_d = 0x08, flag_i = 0x04, kept = 0x4C };
+    // What the unstable immediates XAA and LAX # OR into A before the AND.
+    // It varies between chips; the instruction test cartridges, made on an
+    // NES, expect every bit to get through.
+    constexpr uint32_t unstable_magic = 0xFF;
 
     uint8_t* const ram = bus.cpu_ram();
     uint32_t pc = bus.r.pc;
@@ -112,6 +107,12 @@ template <class Bus, bool traced> [[gnu::noinline, gnu::aligned(64)]] int run_st
             bus.write_vram_fast(int(value));                                                       \
         else                                                                                       \
             bus.bus_write(write_address, int(value), clock);                                       \
+    } while (0)
+// The write of a read-modify-write.
+#define CPU_RMW_WRITE(address, before, value)                                                      \
+    do {                                                                                           \
+        (void)(before);                                                                            \
+        CPU_WRITE(address, value);                                                                 \
     } while (0)
 // Indexed absolute address with the page-crossing clock; leaves the base in
 // base for the load fast paths.
@@ -165,6 +166,7 @@ template <class Bus, bool traced> [[gnu::noinline, gnu::aligned(64)]] int run_st
         clock += clock_table[opcode];
 
         uint32_t v;    // operand value
+        uint32_t old;  // a read-modify-write's operand before the change
         uint32_t addr; // effective address
         uint32_t base; // indexed base address
 
@@ -481,8 +483,9 @@ template <class Bus, bool traced> [[gnu::noinline, gnu::aligned(64)]] int run_st
     label##_zp : label(v);                                                                         \
     ram[data] = uint8_t(v);                                                                        \
     continue;                                                                                      \
-    label##_mem : label(v);                                                                        \
-    CPU_WRITE(addr, v);                                                                            \
+    label##_mem : old = v;                                                                         \
+    label(v);                                                                                      \
+    CPU_RMW_WRITE(addr, old, v);                                                                   \
     continue
 
 #define CPU_ASL(v)                                                                                 \
@@ -524,6 +527,67 @@ template <class Bus, bool traced> [[gnu::noinline, gnu::aligned(64)]] int run_st
             CPU_RMW_TAIL(CPU_DEC);
 #undef CPU_RMW_GROUP
 #undef CPU_RMW_TAIL
+
+            // Unofficial read-modify-writes (columns 3, 7 and F, and B of
+            // the odd rows): the shift, rotate, increment or decrement of the
+            // row's official group, then the row's logic or arithmetic
+            // operation on the changed value.
+#define CPU_COMBO_GROUP(opc, label)                                                                \
+    case opc + 0x07: /* zp */                                                                      \
+        pc++;                                                                                      \
+        v = ram[data];                                                                             \
+        goto label##_zp;                                                                           \
+    case opc + 0x17: /* zp,X */                                                                    \
+        pc++;                                                                                      \
+        data = CPU_ZP_X();                                                                         \
+        v = ram[data];                                                                             \
+        goto label##_zp;                                                                           \
+    case opc + 0x0F: /* abs */                                                                     \
+        addr = CPU_ABS();                                                                          \
+        pc += 2;                                                                                   \
+        v = CPU_READ(addr);                                                                        \
+        goto label##_mem;                                                                          \
+    case opc + 0x1F: /* abs,X */                                                                   \
+        CPU_ABS_INDEXED(x);                                                                        \
+        v = CPU_READ(addr);                                                                        \
+        goto label##_mem;                                                                          \
+    case opc + 0x1B: /* abs,Y */                                                                   \
+        CPU_ABS_INDEXED(y);                                                                        \
+        v = CPU_READ(addr);                                                                        \
+        goto label##_mem;                                                                          \
+    case opc + 0x03: /* (zp,X) */                                                                  \
+        pc++;                                                                                      \
+        addr = CPU_IND_X();                                                                        \
+        v = CPU_READ(addr);                                                                        \
+        goto label##_mem;                                                                          \
+    case opc + 0x13: /* (zp),Y */                                                                  \
+        CPU_IND_Y();                                                                               \
+        v = CPU_READ(addr);                                                                        \
+        goto label##_mem
+
+#define CPU_COMBO_TAIL(label, change, then)                                                        \
+    label##_zp : change(v);                                                                        \
+    ram[data] = uint8_t(v);                                                                        \
+    goto then;                                                                                     \
+    label##_mem : old = v;                                                                         \
+    change(v);                                                                                     \
+    CPU_RMW_WRITE(addr, old, v);                                                                   \
+    goto then
+
+            CPU_COMBO_GROUP(0x00, slo); // ASL, then ORA
+            CPU_COMBO_TAIL(slo, CPU_ASL, ora);
+            CPU_COMBO_GROUP(0x20, rla); // ROL, then AND
+            CPU_COMBO_TAIL(rla, CPU_ROL, and_);
+            CPU_COMBO_GROUP(0x40, sre); // LSR, then EOR
+            CPU_COMBO_TAIL(sre, CPU_LSR, eor);
+            CPU_COMBO_GROUP(0x60, rra); // ROR, then ADC with the carry it shifted out
+            CPU_COMBO_TAIL(rra, CPU_ROR, adc);
+            CPU_COMBO_GROUP(0xC0, dcp); // DEC, then CMP
+            CPU_COMBO_TAIL(dcp, CPU_DEC, cmp);
+            CPU_COMBO_GROUP(0xE0, isc); // INC, then SBC
+            CPU_COMBO_TAIL(isc, CPU_INC, sbc);
+#undef CPU_COMBO_GROUP
+#undef CPU_COMBO_TAIL
 
         case 0x0A: // ASL A
             CPU_ASL(a);
@@ -722,6 +786,130 @@ template <class Bus, bool traced> [[gnu::noinline, gnu::aligned(64)]] int run_st
         case 0xF0:
             CPU_BRANCH(!(nz & 0xFF)); // BEQ
 
+        // Unofficial loads and stores
+        case 0xA7: // LAX zp
+            pc++;
+            v = ram[data];
+            goto lax;
+        case 0xB7: // LAX zp,Y
+            pc++;
+            v = ram[CPU_ZP_Y()];
+            goto lax;
+        case 0xAF: // LAX abs
+            addr = CPU_ABS();
+            pc += 2;
+            v = CPU_READ(addr);
+            goto lax;
+        case 0xBF: // LAX abs,Y
+            CPU_ABS_INDEXED(y);
+            v = CPU_READ(addr);
+            goto lax;
+        case 0xA3: // LAX (zp,X)
+            pc++;
+            v = CPU_READ(CPU_IND_X());
+            goto lax;
+        case 0xB3: // LAX (zp),Y
+            CPU_IND_Y();
+            v = CPU_READ(addr);
+            goto lax;
+        case 0xAB: // LAX #: the unstable immediate form, A and X = (A OR magic) AND operand
+            pc++;
+            v = (a | unstable_magic) & data;
+        lax:
+            a = v;
+            x = v;
+            nz = v;
+            continue;
+        case 0xBB: // LAS abs,Y: A, X and S = the operand AND S
+            CPU_ABS_INDEXED(y);
+            v = CPU_READ(addr) & sp;
+            a = v;
+            x = v;
+            sp = v;
+            nz = v;
+            continue;
+
+        case 0x87: // SAX zp: stores A AND X
+            pc++;
+            ram[data] = uint8_t(a & x);
+            continue;
+        case 0x97: // SAX zp,Y
+            pc++;
+            ram[CPU_ZP_Y()] = uint8_t(a & x);
+            continue;
+        case 0x8F: // SAX abs
+            addr = CPU_ABS();
+            pc += 2;
+            CPU_WRITE(addr, a & x);
+            continue;
+        case 0x83: // SAX (zp,X)
+            pc++;
+            CPU_WRITE(CPU_IND_X(), a & x);
+            continue;
+
+        // The unstable stores: the value is ANDed with the high byte of the
+        // base address plus one, and when indexing crosses a page that value
+        // also becomes the high byte of the address written.
+        case 0x9C: // SHY abs,X
+            CPU_ABS_INDEXED(x);
+            v = y;
+            goto unstable_store;
+        case 0x9E: // SHX abs,Y
+            CPU_ABS_INDEXED(y);
+            v = x;
+            goto unstable_store;
+        case 0x9F: // SHA abs,Y
+            CPU_ABS_INDEXED(y);
+            v = a & x;
+            goto unstable_store;
+        case 0x93: // SHA (zp),Y
+            CPU_IND_Y();
+            v = a & x;
+            goto unstable_store;
+        case 0x9B: // TAS abs,Y: S = A AND X, then stored as SHA does with S
+            CPU_ABS_INDEXED(y);
+            sp = a & x;
+            v = sp;
+        unstable_store:
+            v &= ((base >> 8) + 1) & 0xFF;
+            if ((base ^ addr) & 0xFF00) addr = (addr & 0xFF) | (v << 8);
+            CPU_WRITE(addr, v);
+            continue;
+
+        // Unofficial immediates
+        case 0x0B: // ANC #: AND, with N copied into C
+        case 0x2B:
+            pc++;
+            a &= data;
+            nz = a;
+            c = a << 1;
+            continue;
+        case 0x4B: // ALR #: AND, then LSR A
+            pc++;
+            a &= data;
+            c = a << 8;
+            a >>= 1;
+            nz = a;
+            continue;
+        case 0x6B: // ARR #: AND, then ROR A; C from bit 6, V from bit 6 XOR bit 5
+            pc++;
+            a = ((a & data) >> 1) | ((c >> 1) & 0x80);
+            nz = a;
+            c = (a & 0x40) << 2;
+            status = (status & ~flag_v) | ((a ^ (a << 1)) & flag_v);
+            continue;
+        case 0xCB: // AXS #: X = (A AND X) - operand, flags as CMP
+            pc++;
+            c = (a & x) - data + 0x100;
+            x = c & 0xFF;
+            nz = x;
+            continue;
+        case 0x8B: // XAA #: the unstable A = (A OR magic) AND X AND operand
+            pc++;
+            a = (a | unstable_magic) & x & data;
+            nz = a;
+            continue;
+
         // No-operations: they advance PC and touch nothing.
         case 0xEA:
         case 0x1A:
@@ -762,8 +950,8 @@ template <class Bus, bool traced> [[gnu::noinline, gnu::aligned(64)]] int run_st
             }
             [[fallthrough]];
         default:
-            // Unimplemented opcodes are skipped by their length.
-            pc += uint32_t(skip_length(opcode)) - 1;
+            // The opcodes that halt the console's CPU are passed over as
+            // one-byte no-operations instead.
             continue;
         }
     }
@@ -785,6 +973,7 @@ done:
 #undef CPU_IND
 #undef CPU_READ
 #undef CPU_WRITE
+#undef CPU_RMW_WRITE
 #undef CPU_ABS_INDEXED
 #undef CPU_IND_Y
 #undef CPU_PUSH

@@ -73,12 +73,12 @@ TEST_F(CpuTiming, ClocksAndLengths) {
         {"NOP #$E2 takes 3", {0xE2, 0x00}, 0, 0, 3, 2},
         {"NOP zp,X $14", {0x14, 0x00}, 0, 0, 4, 2},
         {"NOP $1A", {0x1A}, 0, 0, 2, 1},
-        {"skipped $A7", {0xA7, 0x10}, 0, 0, 3, 2},
-        {"skipped $02", {0x02}, 0, 0, 2, 1},
-        {"skipped $F2 below $10000", {0xF2}, 0, 0, 2, 1},
-        {"skipped $0F", {0x0F, 0x00, 0x02}, 0, 0, 6, 3},
-        {"skipped $9C", {0x9C, 0x00, 0x02}, 0, 0, 5, 3},
-        {"skipped $93", {0x93, 0x10}, 0, 0, 6, 2},
+        {"halting $02 passed over", {0x02}, 0, 0, 2, 1},
+        {"halting $F2 below $10000 passed over", {0xF2}, 0, 0, 2, 1},
+        {"SLO abs,Y across a page", {0x1B, 0xFF, 0x02}, 0, 1, 8, 3},
+        {"LAX (zp),Y across a page", {0xB3, 0x10}, 0, 1, 6, 2},
+        {"SHY abs,X same page", {0x9C, 0x00, 0x02}, 1, 0, 5, 3},
+        {"SHA (zp),Y across a page", {0x93, 0x10}, 0, 1, 7, 2},
         {"JMP abs", {0x4C, 0x03, 0x80}, 0, 0, 3, 3},
         {"PHP", {0x08}, 0, 0, 3, 1},
         {"PLA", {0x68}, 0, 0, 4, 1},
@@ -135,22 +135,11 @@ TEST_F(CpuTiming, InstructionStartedBeforeStopTimeCompletes) {
     EXPECT_EQ(bus.r.pc, 0x8004u);
 }
 
-TEST_F(CpuTiming, SkippedOpcodesChangeNothing) {
-    // The unofficial opcodes this CPU does not implement, by byte length.
-    const uint8_t one[] = {0x02, 0x12, 0x22, 0x32, 0x42, 0x52, 0x62, 0x72, 0x92, 0xB2, 0xD2, 0xF2};
-    const uint8_t three[] = {0x0F, 0x1B, 0x1F, 0x2F, 0x3B, 0x3F, 0x4F, 0x5B, 0x5F,
-                             0x6F, 0x7B, 0x7F, 0x8F, 0x9B, 0x9C, 0x9E, 0x9F, 0xAF,
-                             0xBB, 0xBF, 0xCF, 0xDB, 0xDF, 0xEF, 0xFB, 0xFF};
-    std::vector<std::pair<uint8_t, uint32_t>> skipped;
-    for (uint8_t op : one) skipped.push_back({op, 1});
-    for (uint8_t op : three) skipped.push_back({op, 3});
-    for (int op = 0x03; op < 0x100; op += 4) {
-        bool three_bytes = (op & 0x0F) == 0x0F || (op & 0x1F) == 0x1B;
-        if (!three_bytes && op != 0xEB) skipped.push_back({uint8_t(op), 2});
-    }
-    ASSERT_EQ(skipped.size(), 77u);
-
-    for (auto [op, length] : skipped) {
+TEST_F(CpuTiming, HaltingOpcodesChangeNothing) {
+    // The opcodes that halt the console's CPU are passed over as one byte.
+    const uint8_t halts[] = {0x02, 0x12, 0x22, 0x32, 0x42, 0x52,
+                             0x62, 0x72, 0x92, 0xB2, 0xD2, 0xF2};
+    for (uint8_t op : halts) {
         SCOPED_TRACE(testing::Message() << "opcode $" << std::hex << int(op));
         Flat_Bus b;
         for (int i = 0; i < 0x800; i++) b.mem[i] = uint8_t(i * 7);
@@ -159,8 +148,8 @@ TEST_F(CpuTiming, SkippedOpcodesChangeNothing) {
         std::vector<uint8_t> before(b.mem, b.mem + sizeof b.mem);
         b.recording = true;
         EXPECT_EQ(b.run(1), 0);
-        EXPECT_EQ(b.r.pc, 0x8000 + length);
-        EXPECT_EQ(b.clock_count, cpu_detail::clock_table[op]);
+        EXPECT_EQ(b.r.pc, 0x8001u);
+        EXPECT_EQ(b.clock_count, 2);
         EXPECT_EQ(b.r.a, 0x12);
         EXPECT_EQ(b.r.x, 0x34);
         EXPECT_EQ(b.r.y, 0x56);
@@ -660,6 +649,226 @@ TEST_F(CpuFlags, ShiftsAndRotates) {
     }
 }
 
+TEST_F(CpuFlags, UnofficialOpcodes) {
+    struct regs_t {
+        uint8_t a, x, y, p, s;
+    };
+    struct unofficial_case {
+        const char* name;
+        std::vector<uint8_t> code;
+        regs_t in;
+        std::vector<std::pair<uint16_t, uint8_t>> memory; // before the instruction
+        regs_t out;
+        std::vector<std::pair<uint16_t, uint8_t>> after; // memory afterwards
+    };
+    const uint8_t c_ = flag_c, z_ = flag_z, v_ = flag_v, n_ = flag_n;
+    const unofficial_case cases[] = {
+        // Immediates
+        {"ANC copies N into C",
+         {0x0B, 0xF0},
+         {0x8F, 0, 0, 0, 0xFD},
+         {},
+         {0x80, 0, 0, uint8_t(n_ | c_), 0xFD},
+         {}},
+        {"ANC $2B clears C", {0x2B, 0x0F}, {0x8F, 0, 0, c_, 0xFD}, {}, {0x0F, 0, 0, 0, 0xFD}, {}},
+        {"ALR shifts bit 0 into C",
+         {0x4B, 0x03},
+         {0xFF, 0, 0, 0, 0xFD},
+         {},
+         {0x01, 0, 0, c_, 0xFD},
+         {}},
+        {"ARR rotates the carry in; C and V from bits 6 and 5",
+         {0x6B, 0xFF},
+         {0x80, 0, 0, c_, 0xFD},
+         {},
+         {0xC0, 0, 0, uint8_t(n_ | v_ | c_), 0xFD},
+         {}},
+        {"ARR with bits 6 and 5 both set",
+         {0x6B, 0xFF},
+         {0xC0, 0, 0, 0, 0xFD},
+         {},
+         {0x60, 0, 0, c_, 0xFD},
+         {}},
+        {"ARR to zero clears V",
+         {0x6B, 0x01},
+         {0x01, 0, 0, v_, 0xFD},
+         {},
+         {0x00, 0, 0, z_, 0xFD},
+         {}},
+        {"AXS subtracts from A AND X",
+         {0xCB, 0x10},
+         {0xF3, 0x3F, 0, 0, 0xFD},
+         {},
+         {0xF3, 0x23, 0, c_, 0xFD},
+         {}},
+        {"AXS borrows and ignores the carry in",
+         {0xCB, 0x40},
+         {0xFF, 0x30, 0, c_, 0xFD},
+         {},
+         {0xFF, 0xF0, 0, n_, 0xFD},
+         {}},
+        {"XAA", {0x8B, 0x0F}, {0x00, 0xF5, 0, 0, 0xFD}, {}, {0x05, 0xF5, 0, 0, 0xFD}, {}},
+        {"LAX #", {0xAB, 0x80}, {0x12, 0x34, 0, 0, 0xFD}, {}, {0x80, 0x80, 0, n_, 0xFD}, {}},
+        // Loads and stores
+        {"LAX zp",
+         {0xA7, 0x40},
+         {0x12, 0x34, 0, 0, 0xFD},
+         {{0x40, 0x00}},
+         {0x00, 0x00, 0, z_, 0xFD},
+         {}},
+        {"LAX zp,Y",
+         {0xB7, 0x40},
+         {0, 0, 2, 0, 0xFD},
+         {{0x42, 0x91}},
+         {0x91, 0x91, 2, n_, 0xFD},
+         {}},
+        {"LAX (zp),Y",
+         {0xB3, 0x10},
+         {0, 0, 5, 0, 0xFD},
+         {{0x10, 0x00}, {0x11, 0x03}, {0x305, 0x7E}},
+         {0x7E, 0x7E, 5, 0, 0xFD},
+         {}},
+        {"LAS ANDs the operand with S into A, X and S",
+         {0xBB, 0x00, 0x03},
+         {0, 0, 0, 0, 0x3F},
+         {{0x300, 0xF3}},
+         {0x33, 0x33, 0, 0, 0x33},
+         {}},
+        {"SAX zp,Y stores A AND X, flags kept",
+         {0x97, 0x40},
+         {0xF0, 0x3C, 1, uint8_t(n_ | c_), 0xFD},
+         {},
+         {0xF0, 0x3C, 1, uint8_t(n_ | c_), 0xFD},
+         {{0x41, 0x30}}},
+        {"SAX abs",
+         {0x8F, 0x00, 0x03},
+         {0x81, 0x80, 0, z_, 0xFD},
+         {},
+         {0x81, 0x80, 0, z_, 0xFD},
+         {{0x300, 0x80}}},
+        // Read-modify-write, then the row's operation
+        {"SLO: ASL, then ORA",
+         {0x07, 0x40},
+         {0x02, 0, 0, 0, 0xFD},
+         {{0x40, 0x81}},
+         {0x02, 0, 0, c_, 0xFD},
+         {{0x40, 0x02}}},
+        {"RLA: ROL with the carry, then AND",
+         {0x27, 0x40},
+         {0xFF, 0, 0, c_, 0xFD},
+         {{0x40, 0x40}},
+         {0x81, 0, 0, n_, 0xFD},
+         {{0x40, 0x81}}},
+        {"SRE: LSR, then EOR",
+         {0x47, 0x40},
+         {0x80, 0, 0, 0, 0xFD},
+         {{0x40, 0x03}},
+         {0x81, 0, 0, uint8_t(n_ | c_), 0xFD},
+         {{0x40, 0x01}}},
+        {"RRA adds the bit it shifted out",
+         {0x67, 0x40},
+         {0x10, 0, 0, 0, 0xFD},
+         {{0x40, 0x03}},
+         {0x12, 0, 0, 0, 0xFD},
+         {{0x40, 0x01}}},
+        {"RRA overflows",
+         {0x67, 0x40},
+         {0x7F, 0, 0, 0, 0xFD},
+         {{0x40, 0x02}},
+         {0x80, 0, 0, uint8_t(n_ | v_), 0xFD},
+         {{0x40, 0x01}}},
+        {"DCP compares the decremented value",
+         {0xC7, 0x40},
+         {0x40, 0, 0, 0, 0xFD},
+         {{0x40, 0x41}},
+         {0x40, 0, 0, uint8_t(z_ | c_), 0xFD},
+         {{0x40, 0x40}}},
+        {"DCP wraps below zero",
+         {0xC7, 0x40},
+         {0x10, 0, 0, 0, 0xFD},
+         {{0x40, 0x00}},
+         {0x10, 0, 0, 0, 0xFD},
+         {{0x40, 0xFF}}},
+        {"ISC subtracts the incremented value",
+         {0xE7, 0x40},
+         {0x05, 0, 0, c_, 0xFD},
+         {{0x40, 0xFF}},
+         {0x05, 0, 0, c_, 0xFD},
+         {{0x40, 0x00}}},
+        {"ISC borrows",
+         {0xE7, 0x40},
+         {0x10, 0, 0, 0, 0xFD},
+         {{0x40, 0x0F}},
+         {0xFF, 0, 0, n_, 0xFD},
+         {{0x40, 0x10}}},
+        {"DCP (zp,X)",
+         {0xC3, 0x3E},
+         {0x10, 0x02, 0, 0, 0xFD},
+         {{0x40, 0x00}, {0x41, 0x03}, {0x300, 0x11}},
+         {0x10, 0x02, 0, uint8_t(z_ | c_), 0xFD},
+         {{0x300, 0x10}}},
+        {"ISC abs,Y",
+         {0xFB, 0xFF, 0x02},
+         {0x05, 0, 1, c_, 0xFD},
+         {{0x300, 0x01}},
+         {0x03, 0, 1, c_, 0xFD},
+         {{0x300, 0x02}}},
+        // Unstable stores: AND with the base's high byte + 1; a page crossing
+        // puts the value into the address's high byte.
+        {"SHX abs,Y",
+         {0x9E, 0x00, 0x06},
+         {0, 0xFF, 0x10, 0, 0xFD},
+         {},
+         {0, 0xFF, 0x10, 0, 0xFD},
+         {{0x610, 0x07}}},
+        {"SHX abs,Y across a page",
+         {0x9E, 0xF0, 0x06},
+         {0, 0x05, 0x20, 0, 0xFD},
+         {},
+         {0, 0x05, 0x20, 0, 0xFD},
+         {{0x510, 0x05}, {0x710, 0x00}}},
+        {"SHY abs,X",
+         {0x9C, 0x00, 0x06},
+         {0, 0x01, 0xFF, 0, 0xFD},
+         {},
+         {0, 0x01, 0xFF, 0, 0xFD},
+         {{0x601, 0x07}}},
+        {"SHA (zp),Y",
+         {0x93, 0x10},
+         {0xFF, 0x0E, 1, 0, 0xFD},
+         {{0x10, 0x00}, {0x11, 0x06}},
+         {0xFF, 0x0E, 1, 0, 0xFD},
+         {{0x601, 0x06}}},
+        {"SHA abs,Y",
+         {0x9F, 0x00, 0x06},
+         {0x0F, 0xFC, 2, 0, 0xFD},
+         {},
+         {0x0F, 0xFC, 2, 0, 0xFD},
+         {{0x602, 0x04}}},
+        {"TAS sets S to A AND X and stores it as SHA",
+         {0x9B, 0x00, 0x06},
+         {0xF3, 0x1F, 3, 0, 0xFD},
+         {},
+         {0xF3, 0x1F, 3, 0, 0x13},
+         {{0x603, 0x03}}},
+    };
+    for (const unofficial_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Flat_Bus b;
+        for (auto [address, value] : c.memory) b.mem[address] = value;
+        b.load(0x8000, c.code.data(), uint32_t(c.code.size()));
+        b.r = {0x8000, c.in.a, c.in.x, c.in.y, c.in.p, c.in.s};
+        b.run(1);
+        EXPECT_EQ(b.r.pc, 0x8000 + c.code.size());
+        EXPECT_EQ(b.r.a, c.out.a);
+        EXPECT_EQ(b.r.x, c.out.x);
+        EXPECT_EQ(b.r.y, c.out.y);
+        EXPECT_EQ(b.r.status, c.out.p);
+        EXPECT_EQ(b.r.sp, c.out.s);
+        for (auto [address, value] : c.after) EXPECT_EQ(b.mem[address], value) << address;
+    }
+}
+
 TEST_F(CpuFlags, StatusSurvivesRunsAndStack) {
     // Every stored status value comes back from a run unchanged; PHP pushes it
     // with bits 4 and 5 set and PLP drops them again.
@@ -756,7 +965,12 @@ TEST(CpuDisasm, TraceLines) {
          {0xA7, 0x10},
          {},
          0,
-         "8000  A7 10    *SKP                             A:00 X:00 Y:00 P:20 SP:00 CYC:0"},
+         "8000  A7 10    *LAX $10                         A:00 X:00 Y:00 P:20 SP:00 CYC:0"},
+        {0x8000,
+         {0x02},
+         {},
+         0,
+         "8000  02       *KIL                             A:00 X:00 Y:00 P:20 SP:00 CYC:0"},
     };
     for (const trace_case& c : cases) {
         SCOPED_TRACE(c.line);
