@@ -108,11 +108,24 @@ template <class Bus, bool traced> [[gnu::noinline, gnu::aligned(64)]] int run_st
         else                                                                                       \
             bus.bus_write(write_address, int(value), clock);                                       \
     } while (0)
-// The write of a read-modify-write.
+// The write of a read-modify-write. Devices outside the internal RAM see the
+// unchanged value written first and then the result, both at the
+// instruction's access time, as the CPU puts them on the bus: MMC1 programs
+// reset its serial port with an INC of a ROM byte holding $FF, and MMC3
+// registers take both values. RAM, its mirrors and the indexed addresses
+// past $FFFF that land in it keep the one write of the result.
 #define CPU_RMW_WRITE(address, before, value)                                                      \
     do {                                                                                           \
-        (void)(before);                                                                            \
-        CPU_WRITE(address, value);                                                                 \
+        uint32_t rmw_address = (address);                                                          \
+        if (!(rmw_address & 0xE000)) {                                                             \
+            CPU_WRITE(rmw_address, value);                                                         \
+        } else if (rmw_address == 0x2007) {                                                        \
+            bus.write_vram_fast(int(before));                                                      \
+            bus.write_vram_fast(int(value));                                                       \
+        } else {                                                                                   \
+            bus.bus_write(rmw_address, int(before), clock);                                        \
+            bus.bus_write(rmw_address, int(value), clock);                                         \
+        }                                                                                          \
     } while (0)
 // Indexed absolute address with the page-crossing clock; leaves the base in
 // base for the load fast paths.

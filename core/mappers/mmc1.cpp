@@ -1,7 +1,9 @@
 // MMC1 (SxROM boards, mapper 1). Registers are loaded serially: five writes
 // of bit 0, the fifth write's address choosing the register. The PRG bank's
 // fifth bit comes from CHR register 0, which is how the 512 KB boards reach
-// their upper half. Consecutive writes are not filtered.
+// their upper half. The serial port takes no write on the cycle after
+// another: of the two writes of a read-modify-write instruction, which the
+// CPU here makes at the same clock, the second is ignored.
 
 #include <new>
 
@@ -49,7 +51,9 @@ public:
         state.regs[3] = 0;
     }
 
-    void write(cpu_time_t, uint32_t address, int data) override {
+    void write(cpu_time_t time, uint32_t address, int data) override {
+        if (time == last_write_time) return;
+        last_write_time = time;
         if (data & 0x80) {
             state.regs[0] |= control_prg_16k | control_switch_8000;
             state.bit_count = state.bit_buf = 0;
@@ -75,9 +79,13 @@ public:
     }
 
     void rebuild_banks() override {
+        last_write_time = no_write;
         machine->set_save_ram_mode(true, false);
         update(0);
     }
+
+    // Both writes of an instruction fall in one frame.
+    void finish_frame(cpu_time_t) override { last_write_time = no_write; }
 
 private:
     // Applies register r and everything that depends on it.
@@ -109,6 +117,10 @@ private:
     }
 
     mmc1_state_t state = {};
+    // Frame time of the last write, or no_write: not part of the record,
+    // since it only matters within one instruction.
+    static constexpr cpu_time_t no_write = -never;
+    cpu_time_t last_write_time = no_write;
 };
 
 } // namespace

@@ -240,3 +240,48 @@ TEST(Mmc1, RegistersFromFileKeepFiveBits) {
     EXPECT_EQ(board.prg_bank(0xC000, 14), 15);
     EXPECT_EQ(board.nametable_pages(), nt_vertical);
 }
+
+TEST(Mmc1, SecondOfTwoWritesAtOneClockIsIgnored) {
+    Mapper_Board board;
+    ASSERT_EQ(board.load(mmc1, 256 * 1024, 0), nullptr);
+    board.write(0xE000, 1, 100);
+    board.write(0xE000, 1, 100); // ignored
+    board.write(0xE000, 0, 101);
+    EXPECT_EQ(board.save_regs().data[4], 2); // bit_count
+    EXPECT_EQ(board.save_regs().data[5], 1); // bit_buf: 1, then 0
+    // A reset write followed at the same clock by one without bit 7.
+    board.write(0xE000, 0xFF, 200);
+    board.write(0xE000, 0x00, 200);
+    EXPECT_EQ(board.save_regs().data[4], 0);
+}
+
+TEST(Mmc1, IncOfARomByteHoldingFFResetsTheShiftRegister) {
+    // The usual reset idiom: INC $FFF0 writes $FF (reset) and then $00, which
+    // the serial port ignores; five more writes then load the PRG bank.
+    Mapper_Board board;
+    ASSERT_EQ(board.prepare(mmc1, 256 * 1024, 0), nullptr);
+    // clang-format off
+    board.put_last_bank(0xE000, {
+        0xA9, 0x01,       // LDA #1
+        0x8D, 0x00, 0xE0, // STA $E000: two bits half-loaded ...
+        0x8D, 0x00, 0xE0, // STA $E000
+        0xEE, 0xF0, 0xFF, // INC $FFF0: ... and discarded
+        0x8D, 0x00, 0xE0, // STA $E000: bit 0 = 1
+        0xA9, 0x00,       // LDA #0
+        0x8D, 0x00, 0xE0, // STA $E000: bit 1 = 0
+        0xA9, 0x01,       // LDA #1
+        0x8D, 0x00, 0xE0, // STA $E000: bit 2 = 1
+        0xA9, 0x00,       // LDA #0
+        0x8D, 0x00, 0xE0, // STA $E000: bit 3 = 0
+        0x8D, 0x00, 0xE0, // STA $E000: bit 4 = 0, PRG bank 5
+        0x4C, 0x20, 0xE0, // $E020: JMP $E020
+    });
+    // clang-format on
+    board.put_last_bank(0xFFF0, {0xFF});
+    board.put_last_bank(0xFFFA, {0x20, 0xE0, 0x00, 0xE0, 0x20, 0xE0});
+    ASSERT_EQ(board.insert(), nullptr);
+    board.machine.advance_frame();
+    ASSERT_EQ(board.machine.r.pc, 0xE020u);
+    EXPECT_EQ(board.prg_bank(0x8000, 14), 5);
+    EXPECT_EQ(board.save_regs().data[4], 0);
+}

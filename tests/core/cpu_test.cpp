@@ -444,21 +444,95 @@ TEST_F(CpuAddressing, StoresGoDirectToVramOrBus) {
     EXPECT_EQ(bus.mem[0x0000], 0x5A);
 }
 
-TEST_F(CpuAddressing, ReadModifyWriteReadsAndWritesOnce) {
-    // The read always goes to the bus; the write below $0800 goes to RAM.
-    bus.mem[0x6000] = 0x7F;
-    bus.mem[0x0300] = 0xFF;
-    bus.load(0x8000, {0xEE, 0x00, 0x60, 0xEE, 0x00, 0x03}); // INC $6000, INC $0300
-    bus.recording = true;
-    step();
-    EXPECT_EQ(flags(), flag_n);
-    step();
-    EXPECT_EQ(flags(), flag_z);
-    const std::vector<Flat_Bus::access_t> expected = {{Flat_Bus::read, 0x6000, 0x7F, 6},
-                                                      {Flat_Bus::write, 0x6000, 0x80, 6},
-                                                      {Flat_Bus::read, 0x0300, 0xFF, 6}};
-    EXPECT_EQ(bus.accesses, expected);
-    EXPECT_EQ(bus.mem[0x0300], 0x00);
+TEST_F(CpuAddressing, ReadModifyWriteWritesTheOldValueFirstOutsideRam) {
+    // The read always goes to the bus. Outside the internal RAM the unchanged
+    // value and then the result are written, at the same clock; RAM (direct
+    // below $0800, through the bus for its mirrors and past $FFFF) gets the
+    // result alone.
+    using A = Flat_Bus::access_t;
+    const auto r = Flat_Bus::read, w = Flat_Bus::write, vram = Flat_Bus::vram_write;
+    struct rmw_case {
+        const char* name;
+        std::vector<uint8_t> code;
+        uint8_t x, y;
+        uint16_t address;
+        uint8_t value, result;
+        std::vector<A> accesses;
+    };
+    const rmw_case cases[] = {
+        {"INC abs on a device",
+         {0xEE, 0x00, 0x60},
+         0,
+         0,
+         0x6000,
+         0x7F,
+         0x80,
+         {{r, 0x6000, 0x7F, 6}, {w, 0x6000, 0x7F, 6}, {w, 0x6000, 0x80, 6}}},
+        {"LSR abs,X across a page",
+         {0x5E, 0xFF, 0x40},
+         1,
+         0,
+         0x4100,
+         0x03,
+         0x01,
+         {{r, 0x4100, 0x03, 8}, {w, 0x4100, 0x03, 8}, {w, 0x4100, 0x01, 8}}},
+        {"unofficial DCP abs",
+         {0xCF, 0x00, 0x80},
+         0,
+         0,
+         0x8000,
+         0x00,
+         0xFF,
+         {{r, 0x8000, 0x00, 6}, {w, 0x8000, 0x00, 6}, {w, 0x8000, 0xFF, 6}}},
+        {"unofficial ISC (zp),Y",
+         {0xF3, 0x10},
+         0,
+         5,
+         0x6005,
+         0x41,
+         0x42,
+         {{r, 0x6005, 0x41, 8}, {w, 0x6005, 0x41, 8}, {w, 0x6005, 0x42, 8}}},
+        {"INC $2007 writes the data port twice",
+         {0xEE, 0x07, 0x20},
+         0,
+         0,
+         0x2007,
+         0x10,
+         0x11,
+         {{r, 0x2007, 0x10, 6}, {vram, 0x2007, 0x10, 0}, {vram, 0x2007, 0x11, 0}}},
+        {"INC abs on RAM", {0xEE, 0x00, 0x03}, 0, 0, 0x0300, 0xFF, 0x00, {{r, 0x0300, 0xFF, 6}}},
+        {"ASL of a RAM mirror",
+         {0x0E, 0x00, 0x18},
+         0,
+         0,
+         0x0000,
+         0x40,
+         0x80,
+         {{r, 0x1800, 0x40, 6}, {w, 0x1800, 0x80, 6}}},
+        {"INC abs,X past $FFFF lands in RAM",
+         {0xFE, 0xFF, 0xFF},
+         2,
+         0,
+         0x0001,
+         0x05,
+         0x06,
+         {{r, 0x10001, 0x05, 8}, {w, 0x10001, 0x06, 8}}},
+        {"INC zp touches no bus", {0xE6, 0x40}, 0, 0, 0x0040, 0x01, 0x02, {}},
+    };
+    for (const rmw_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Flat_Bus b;
+        b.load(0x0010, {0x00, 0x60}); // ($10) = $6000
+        b.load(0x8001, c.code.data(), uint32_t(c.code.size()));
+        b.mem[c.address] = c.value;
+        b.r = {0x8001, 0, c.x, c.y, 0, 0xFD};
+        b.recording = true;
+        b.run(1);
+        EXPECT_EQ(b.accesses, c.accesses);
+        if (c.address != 0x2007) {
+            EXPECT_EQ(b.mem[c.address], c.result);
+        }
+    }
 }
 
 TEST_F(CpuAddressing, ZeroPageAndStackWrap) {

@@ -53,15 +53,21 @@ public:
     }
 
     // A CPU access at frame time time.
-    void write(uint32_t address, int data, cpu_time_t time = 0) {
+    void write(uint32_t address, int data, cpu_time_t time) {
         machine.bus_write(address, data, time - machine.clock_base);
     }
     int read(uint32_t address, cpu_time_t time = 0) {
         return machine.bus_read(address, time - machine.clock_base);
     }
-    // The writes in order, all at time.
-    void apply(const std::vector<bus_write_t>& writes, cpu_time_t time = 0) {
+    // Without a time, writes come one clock apart from frame time 0 on, as
+    // instructions make them (MMC1 ignores the second of two at one time).
+    void write(uint32_t address, int data) { write(address, data, next_write_time++); }
+    // The writes in order, all at time; without a time, one clock apart.
+    void apply(const std::vector<bus_write_t>& writes, cpu_time_t time) {
         for (const bus_write_t& w : writes) write(w.address, w.data, time);
+    }
+    void apply(const std::vector<bus_write_t>& writes) {
+        for (const bus_write_t& w : writes) write(w.address, w.data);
     }
 
     // Number of the 2^bits-byte PRG bank mapped at CPU address, or -1 when
@@ -129,6 +135,7 @@ public:
 
     Nes_Cartridge cart;
     Nes_Machine machine;
+    cpu_time_t next_write_time = 0; // of the next write given without a time
 };
 
 typedef std::array<int, 4> nt_layout_t;
