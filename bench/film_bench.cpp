@@ -203,10 +203,10 @@ private:
 };
 
 // An empty film as the recorder sets it up for the model's board, which has
-// (at most) 8 KB of CHR RAM.
+// (at most) 8 KB of CHR RAM and of cartridge RAM.
 void start_film(Nes_Film& film) {
     film.clear(period);
-    film.set_chr_capacity(Nes_Snapshot::chr_common);
+    film.set_rooms(Nes_Snapshot::common_rooms);
 }
 
 // Records `frames` frames of the game into the film as the recorder does,
@@ -225,10 +225,10 @@ void record_game(Nes_Film& film, Game_Model& game, int32_t first, int32_t frames
 }
 
 void report_memory(benchmark::State& state, const Nes_Film& film) {
-    // Each ring entry's header, its fixed parts and the board's CHR RAM.
+    // Each ring entry's header, its fixed parts and the board's RAMs.
     const double ring =
-        double(recorder_ring) *
-        double(sizeof(Nes_Snapshot) + sizeof(Nes_Snapshot_Parts) + Nes_Snapshot::chr_common);
+        double(recorder_ring) * double(sizeof(Nes_Snapshot) + sizeof(Nes_Snapshot_Parts) +
+                                       Nes_Snapshot::chr_common + Nes_Snapshot::sram_common);
     state.counters["film_MB"] = double(film.memory_used()) / 1e6;
     state.counters["ring_MB"] = ring / 1e6;
     state.counters["total_MB"] = (double(film.memory_used()) + ring) / 1e6;

@@ -16,8 +16,8 @@ int cpu_instruction_length(int opcode);
 // Writes the disassembly of the instruction at pc into out (always
 // terminated when size > 0), e.g. "LDA ($97),Y", "BNE $C72F"; unofficial
 // opcodes start with '*' ("*NOP $A9", "*LAX $10"), and those that halt the
-// console's CPU, which the interpreter passes over, read "*KIL". bytes[0] is the opcode; only as many bytes as the instruction
-// has are looked at. Returns the text's length.
+// console's CPU, which the interpreter passes over, read "*KIL". bytes[0] is the opcode; only as
+// many bytes as the instruction has are looked at. Returns the text's length.
 size_t cpu_disassemble(char* out, size_t size, uint32_t pc, const uint8_t bytes[3]);
 
 // Longest line cpu_format_trace_line writes, without the terminator.

@@ -1,6 +1,7 @@
 #include "core/nes_cartridge.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -13,10 +14,15 @@ constexpr int32_t prg_bank_size = 16384;
 constexpr int32_t chr_bank_size = 8192;
 constexpr int32_t trainer_size = 512;
 
-// Resizes one ROM buffer in place. Bytes past the old contents, up to the end
-// of the allocation, are zeroed so that reads of the slack are repeatable.
+constexpr size_t rom_allocation(int32_t size) {
+    return (size_t(std::bit_ceil(uint32_t(size))) + 8191) / 8192 * 8192;
+}
+
+// Resizes one ROM buffer in place, with room for its mapped size. Bytes past
+// the old contents, up to the end of the allocation, are zeroed so that reads
+// of the slack are repeatable.
 emu_error_t resize_rom(uint8_t*& buf, int32_t& size, int32_t new_size, size_t slack) {
-    if (new_size < 0) return err_out_of_memory;
+    if (new_size < 0 || new_size > Nes_Cartridge::max_rom_size) return err_out_of_memory;
     if (new_size == size) return nullptr;
     if (new_size == 0) {
         std::free(buf);
@@ -24,7 +30,7 @@ emu_error_t resize_rom(uint8_t*& buf, int32_t& size, int32_t new_size, size_t sl
         size = 0;
         return nullptr;
     }
-    size_t alloc = (size_t(new_size) + 8191) / 8192 * 8192 + slack;
+    size_t alloc = rom_allocation(new_size) + slack;
     auto* p = static_cast<uint8_t*>(std::realloc(buf, alloc));
     if (!p) return err_out_of_memory;
     size_t kept = size_t(std::min(size, new_size));
@@ -32,6 +38,48 @@ emu_error_t resize_rom(uint8_t*& buf, int32_t& size, int32_t new_size, size_t sl
     buf = p;
     size = new_size;
     return nullptr;
+}
+
+// Where offset o of a ROM's address range lands in a ROM of size bytes made
+// of chips of falling powers of two: past the largest chip, the rest of the
+// range goes to the smaller ones, each repeated over its share.
+int32_t mirrored_offset(int32_t o, int32_t size) {
+    for (int32_t base = 0;;) {
+        o &= int32_t(std::bit_ceil(uint32_t(size))) - 1;
+        if (o < size) return base + o;
+        int32_t largest = int32_t(std::bit_floor(uint32_t(size)));
+        base += largest;
+        o -= largest;
+        size -= largest;
+    }
+}
+
+// Fills a ROM buffer past its size bytes, up to the end of its allocation
+// (slack excluded), with what the address lines show there.
+void mirror_rom(uint8_t* buf, int32_t size) {
+    if (size <= 0) return;
+    const int32_t end = int32_t(rom_allocation(size));
+    for (int32_t o = size; o < end; o++) buf[o] = buf[mirrored_offset(o, size)];
+}
+
+// The NES 2.0 ROM size of low byte lo and high nibble hi in units of unit
+// bytes, or -1 past Nes_Cartridge::max_rom_size. A high nibble of $F makes
+// the low byte an exponent and a multiplier: 2^E x (2 x MM + 1) bytes.
+int64_t nes2_rom_size(uint8_t lo, uint8_t hi, int32_t unit) {
+    int64_t size;
+    if (hi == 0x0F) {
+        int exponent = lo >> 2;
+        if (exponent > 26) return -1;
+        size = (int64_t(1) << exponent) * ((lo & 3) * 2 + 1);
+    } else {
+        size = (int64_t(hi) << 8 | lo) * unit;
+    }
+    return size > Nes_Cartridge::max_rom_size ? -1 : size;
+}
+
+// A RAM size nibble of an NES 2.0 header: 64 << n bytes, none for 0.
+int32_t nes2_ram_size(int nibble) {
+    return nibble ? 64 << nibble : 0;
 }
 
 // Makes room for n more bytes after used, doubling, but never past the cap.
@@ -96,6 +144,21 @@ void Nes_Cartridge::clear() {
     prg_size_ = 0;
     chr_size_ = 0;
     flags_ = 0;
+    nes2_ = false;
+    mapper_high_ = 0;
+    submapper_ = 0;
+    ram_ = ram_sizes_t();
+}
+
+int32_t Nes_Cartridge::mapped_size(int32_t size) {
+    return size > 0 ? int32_t(std::bit_ceil(uint32_t(size))) : 0;
+}
+
+void Nes_Cartridge::set_mapper(int number, int submapper) {
+    uint32_t n = uint32_t(number) & 0xFFF;
+    flags_ = (flags_ & ~0xF0F0u) | (n & 0x0F) << 4 | (n & 0xF0) << 8;
+    mapper_high_ = int(n >> 8);
+    submapper_ = submapper & 0x0F;
 }
 
 emu_error_t Nes_Cartridge::grow_prg(int32_t size) {
@@ -110,16 +173,35 @@ emu_error_t Nes_Cartridge::read_image(Data_Reader& in) {
     uint8_t h[16];
     if (emu_error_t err = in.read(h, sizeof h)) return err;
     if (std::memcmp(h, "NES\x1A", 4) != 0) return err_not_ines;
-    // Old images carry text in bytes 7-15.
-    if (h[15] != 0) h[7] = 0;
+    nes2_ = (h[7] & 0x0C) == 0x08;
+    mapper_high_ = 0;
+    submapper_ = 0;
+    ram_ = ram_sizes_t();
+    int64_t prg_size = h[4] * prg_bank_size;
+    int64_t chr_size = h[5] * chr_bank_size;
+    if (nes2_) {
+        mapper_high_ = h[8] & 0x0F;
+        submapper_ = h[8] >> 4;
+        prg_size = nes2_rom_size(h[4], h[9] & 0x0F, prg_bank_size);
+        chr_size = nes2_rom_size(h[5], h[9] >> 4, chr_bank_size);
+        if (prg_size < 0 || chr_size < 0) return err_corrupt_file;
+        ram_ = {nes2_ram_size(h[10] & 0x0F), nes2_ram_size(h[10] >> 4), nes2_ram_size(h[11] & 0x0F),
+                nes2_ram_size(h[11] >> 4)};
+    } else if (h[15] != 0) {
+        // Old images carry text in bytes 7-15.
+        h[7] = 0;
+    }
     flags_ = uint32_t(h[7]) * 256 + h[6];
     if (h[6] & flag_trainer) {
         if (emu_error_t err = in.skip(trainer_size)) return err;
     }
-    if (emu_error_t err = grow_prg(h[4] * prg_bank_size)) return err;
-    if (emu_error_t err = grow_chr(h[5] * chr_bank_size)) return err;
+    if (emu_error_t err = grow_prg(int32_t(prg_size))) return err;
+    if (emu_error_t err = grow_chr(int32_t(chr_size))) return err;
     if (emu_error_t err = in.read(prg_, prg_size_)) return err;
-    return in.read(chr_, chr_size_);
+    if (emu_error_t err = in.read(chr_, chr_size_)) return err;
+    mirror_rom(prg_, prg_size_);
+    mirror_rom(chr_, chr_size_);
+    return nullptr;
 }
 
 emu_error_t Nes_Cartridge::read_patched_image(Data_Reader& rom, Data_Reader& patch) {

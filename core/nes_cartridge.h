@@ -1,6 +1,7 @@
 // A loaded cartridge image in the iNES format: PRG ROM, CHR ROM (absent when
-// the board has CHR RAM) and the two flag bytes of the header. Images can be
-// patched with an IPS file first.
+// the board has CHR RAM) and the two flag bytes of the header, with what an
+// NES 2.0 header adds (mapper number bits 8-11, the submapper, larger ROM
+// sizes and the RAM sizes). Images can be patched with an IPS file first.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,18 @@ public:
     // Largest file image read_patched_image takes: IPS offsets are 24 bits
     // and the largest iNES image is about 6.3 MB.
     static constexpr int32_t max_image_size = 16 * 1024 * 1024 + 64 * 1024;
+    // Largest ROM an NES 2.0 header may ask for; more is refused as "Corrupt
+    // file" before anything is allocated.
+    static constexpr int32_t max_rom_size = 64 * 1024 * 1024;
+
+    // RAM sizes in bytes from an NES 2.0 header (0: none); -1 on an iNES 1
+    // image, whose board then has its usual RAM.
+    struct ram_sizes_t {
+        int32_t prg_ram = -1;   // work RAM at $6000-$7FFF that forgets
+        int32_t prg_nvram = -1; // work RAM kept by a battery (or EEPROM, flash)
+        int32_t chr_ram = -1;
+        int32_t chr_nvram = -1;
+    };
 
     Nes_Cartridge() = default;
     ~Nes_Cartridge();
@@ -31,9 +44,10 @@ public:
 
     void clear();
 
-    // Reads an iNES image: "Not an iNES file" for a wrong signature, the
-    // reader's error for a short file. A failed load leaves the buffers as far
-    // as they got; clear before the next load.
+    // Reads an iNES or NES 2.0 image: "Not an iNES file" for a wrong
+    // signature, "Corrupt file" for ROM sizes past max_rom_size, the reader's
+    // error for a short file. A failed load leaves the buffers as far as they
+    // got; clear before the next load.
     emu_error_t read_image(Data_Reader& in);
 
     // Reads the rest of rom, applies the IPS patch to that file image, then
@@ -50,23 +64,52 @@ public:
     int32_t prg_size() const { return prg_size_; }
     const uint8_t* chr() const { return chr_; }
     uint8_t* chr() { return chr_; }
-    int32_t chr_size() const { return chr_size_; } // 0: the board has 8 KB CHR RAM
+    int32_t chr_size() const { return chr_size_; } // 0: the board has CHR RAM
 
+    // The ROM as the board's address lines see it: the size rounded up to a
+    // power of two. A ROM of another size is built from chips of falling
+    // powers of two, so read_image fills the part past its end with what the
+    // smaller chips show there (48 KB: the last 16 KB repeats the 16 KB at
+    // 32 KB). Banks are counted in these sizes.
+    int32_t prg_mapped_size() const { return mapped_size(prg_size_); }
+    int32_t chr_mapped_size() const { return mapped_size(chr_size_); }
+
+    // Header bytes 6 (bits 0-7) and 7 (bits 8-15).
     uint32_t flags() const { return flags_; }
     void set_flags(uint32_t flags) { flags_ = flags; }
 
-    // (byte 7 & 0xF0) | (byte 6 >> 4)
-    int mapper_number() const { return int(((flags_ >> 8) & 0xF0) | ((flags_ >> 4) & 0x0F)); }
-    bool battery_backed() const { return (flags_ & flag_battery) != 0; }
+    // Byte 7 bits 2-3 are binary 10: bytes 8-15 carry the NES 2.0 fields.
+    bool nes2() const { return nes2_; }
+    // Bits 8-11 (NES 2.0 byte 8), (byte 7 & 0xF0) and (byte 6 >> 4): 0-4095.
+    int mapper_number() const {
+        return int(((flags_ >> 8) & 0xF0) | ((flags_ >> 4) & 0x0F)) | (mapper_high_ << 8);
+    }
+    // The board variant an NES 2.0 header names; 0 (the board as iNES 1
+    // images have it) otherwise.
+    int submapper() const { return submapper_; }
+    // Sets the mapper number's bits and the submapper, as a header
+    // correction does.
+    void set_mapper(int number, int submapper);
+    const ram_sizes_t& ram_sizes() const { return ram_; }
+    void set_ram_sizes(const ram_sizes_t& sizes) { ram_ = sizes; }
+    // The header's battery bit, or battery-kept work RAM in an NES 2.0 header.
+    bool battery_backed() const { return (flags_ & flag_battery) != 0 || ram_.prg_nvram > 0; }
 
 private:
-    // PRG has 2 bytes of slack past its 8 KB-rounded size so that a two-byte
-    // operand fetch at $FFFF stays inside the allocation.
+    static int32_t mapped_size(int32_t size);
+
+    // Both buffers hold the mapped size rounded up to 8 KB; PRG has 2 bytes
+    // of slack past that so that a two-byte operand fetch at $FFFF stays
+    // inside the allocation.
     uint8_t* prg_ = nullptr;
     uint8_t* chr_ = nullptr;
     int32_t prg_size_ = 0;
     int32_t chr_size_ = 0;
     uint32_t flags_ = 0;
+    bool nes2_ = false;
+    int mapper_high_ = 0; // mapper number bits 8-11
+    int submapper_ = 0;
+    ram_sizes_t ram_;
 };
 
 // Work an IPS patch may ask for. A patch rewrites an image of at most

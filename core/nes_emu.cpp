@@ -185,12 +185,13 @@ void Nes_Emu::apply_fades(int16_t* out, long n) {
 }
 
 emu_error_t Nes_Emu::store_save_ram(Data_Writer& out) const {
-    return out.write(machine_.save_ram, Nes_Machine::save_ram_size);
+    return out.write(machine_.save_ram, machine_.save_ram_size());
 }
 
 emu_error_t Nes_Emu::restore_save_ram(Data_Reader& in) {
+    if (machine_.save_ram_size() == 0) return nullptr;
     machine_.save_ram_used = true;
-    return in.read(machine_.save_ram, Nes_Machine::save_ram_size);
+    return in.read(machine_.save_ram, machine_.save_ram_size());
 }
 
 void Nes_Emu::attach_picture_buffer(uint8_t* base, int32_t pitch) {

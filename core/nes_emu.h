@@ -69,6 +69,9 @@ public:
     void save_state(Nes_Snapshot* out) const { machine_.save_state(out); }
     void load_state(const Nes_Snapshot& in);
 
+    // The cartridge RAM as a battery file holds it: all of the board's (8 KB
+    // unless an NES 2.0 header says otherwise). A board without any reads
+    // nothing.
     emu_error_t store_save_ram(Data_Writer& out) const;
     emu_error_t restore_save_ram(Data_Reader& in);
 

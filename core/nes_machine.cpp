@@ -1,6 +1,7 @@
 #include "core/nes_machine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -18,7 +19,7 @@ namespace {
 constexpr size_t align_up(size_t n) {
     return (n + 63) & ~size_t(63);
 }
-constexpr size_t save_ram_bytes = align_up(Nes_Machine::save_ram_size + Nes_Machine::fetch_slack);
+constexpr size_t save_ram_bytes = align_up(Nes_Machine::save_ram_max + Nes_Machine::fetch_slack);
 constexpr size_t sound_unit_bytes = align_up(sizeof(Nes_Sound_Unit));
 constexpr size_t open_bus_bytes = align_up(Nes_Machine::open_bus_size + 1);
 constexpr size_t memory_block_size = save_ram_bytes + sound_unit_bytes + open_bus_bytes;
@@ -49,9 +50,9 @@ emu_error_t Nes_Machine::init() {
     if (!block) return err_out_of_memory;
     memory_block = block;
     save_ram = block;
-    std::memset(save_ram, 0xFF, save_ram_size);
-    save_ram[save_ram_size] = open_bus_byte;
-    save_ram[save_ram_size + 1] = open_bus_byte;
+    std::memset(save_ram, 0xFF, save_ram_max);
+    save_ram[save_ram_max] = open_bus_byte;
+    save_ram[save_ram_max + 1] = open_bus_byte;
     apu = new (block + save_ram_bytes) Nes_Sound_Unit;
     apu->set_reader(&Nes_Machine::dmc_fetch, this);
     apu->set_irq_callback(&Nes_Machine::irq_changed_callback, this);
@@ -67,8 +68,15 @@ emu_error_t Nes_Machine::load_cartridge(const Nes_Cartridge* new_cart) {
     emu_error_t err = nullptr;
     mapper_ = Nes_Mapper::create(new_cart, this, &err);
     if (!mapper_) return err ? err : err_unsupported_mapper;
+    save_ram_size_ = std::clamp<int32_t>(mapper_->work_ram_size(), 0, save_ram_max);
+    // Smaller RAM repeats over its 8 KB window. What lies past it reads as
+    // the unmapped page, for operands fetched past its end.
+    const int32_t window = std::clamp<int32_t>(save_ram_size_, 1, default_save_ram_size);
+    save_ram_mask = std::bit_ceil(uint32_t(window)) - 1;
+    std::memset(save_ram + save_ram_size_, open_bus_byte,
+                size_t(save_ram_max + fetch_slack - save_ram_size_));
     if (emu_error_t chr_err =
-            ppu_.load_chr(new_cart->chr(), new_cart->chr_size(), mapper_->chr_ram_size(),
+            ppu_.load_chr(new_cart->chr(), new_cart->chr_mapped_size(), mapper_->chr_ram_size(),
                           mapper_->chr_ram_beside_rom())) {
         delete mapper_;
         mapper_ = nullptr;
@@ -105,8 +113,9 @@ void Nes_Machine::reset(bool full, bool erase_battery_ram) {
         // it with $FF and lose the player's saves.
         if (!cart->battery_backed() || erase_battery_ram) {
             save_ram_used = false;
-            std::memset(save_ram, 0xFF, save_ram_size);
+            std::memset(save_ram, 0xFF, size_t(save_ram_size_));
         }
+        save_ram_offset = 0;
         set_save_ram_mode(false, false);
         pads.shift[0] = pads.shift[1] = 0;
         frames_run = 0;
@@ -136,7 +145,7 @@ int Nes_Machine::bus_read(uint32_t address, cpu_time_t clock) {
         if (result >= 0) return result;
     }
     if (address < 0x6000) return io_read(address);
-    if (save_ram_readable) return save_ram[address & 0x1FFF];
+    if (save_ram_readable) return save_ram[save_ram_offset + (address & save_ram_mask)];
     if (prg_at_6000) return page_map[address >> page_bits][address];
     return address >> 8;
 }
@@ -170,7 +179,8 @@ void Nes_Machine::bus_write(uint32_t address, int data, cpu_time_t clock) {
     if (address < 0x6000) {
         io_write(address, data);
     } else if (address < 0x8000) {
-        if (save_ram_writable) save_ram[address & 0x1FFF] = uint8_t(data);
+        if (save_ram_writable)
+            save_ram[save_ram_offset + (address & save_ram_mask)] = uint8_t(data);
     } else {
         mapper_->write(access_time, address, data);
     }
@@ -232,7 +242,7 @@ int Nes_Machine::peek(uint32_t address) const {
     if (address < 0x2000) return work_ram[address & 0x7FF];
     if (address >= 0x8000) return page_map[address >> page_bits][address];
     if (address >= 0x6000) {
-        if (save_ram_readable) return save_ram[address & 0x1FFF];
+        if (save_ram_readable) return save_ram[save_ram_offset + (address & save_ram_mask)];
         if (prg_at_6000) return page_map[address >> page_bits][address];
     }
     return address >> 8;
@@ -246,18 +256,37 @@ void Nes_Machine::map_cpu_pages(uint32_t address, uint32_t size, const uint8_t* 
 
 void Nes_Machine::set_save_ram_mode(bool enabled, bool read_only) {
     save_ram_writable = false;
-    if (enabled) {
+    if (enabled && save_ram_size_ > 0) {
         if (!save_ram_used) {
             save_ram_used = true;
-            std::memset(save_ram, 0xFF, save_ram_size);
+            std::memset(save_ram, 0xFF, size_t(save_ram_size_));
         }
         save_ram_readable = true;
         save_ram_writable = !read_only;
-        map_cpu_pages(0x6000, 0x2000, save_ram);
+        map_save_ram();
     } else {
         save_ram_readable = false;
         for (uint32_t a = 0x6000; a < 0x8000; a += page_size) map_code(a, page_size, open_bus_page);
     }
+}
+
+void Nes_Machine::set_save_ram_bank(int bank) {
+    int32_t offset = 0;
+    if (save_ram_size_ > default_save_ram_size)
+        offset =
+            floor_mod(bank * default_save_ram_size, save_ram_size_) & ~(default_save_ram_size - 1);
+    if (offset == save_ram_offset) return;
+    save_ram_offset = offset;
+    if (save_ram_readable) map_save_ram();
+}
+
+// The code pages of $6000-$7FFF at the RAM's bank, repeating a RAM smaller
+// than 8 KB in whole pages (approximation: below one page, the page shows
+// the bytes after the RAM too).
+void Nes_Machine::map_save_ram() {
+    for (uint32_t a = 0; a < 0x2000; a += page_size)
+        map_code(0x6000 + a, page_size,
+                 save_ram + save_ram_offset + (a & save_ram_mask & ~(page_size - 1)));
 }
 
 void Nes_Machine::mark_prg_at_6000() {
@@ -431,8 +460,8 @@ void Nes_Machine::save_state(Nes_Snapshot* out) const {
     out->has_ram = true;
     out->sram_size = 0;
     if (save_ram_used) {
-        out->sram_size = save_ram_size;
-        std::memcpy(out->sram, save_ram, save_ram_size);
+        out->sram_size = std::min(save_ram_size_, out->sram_capacity);
+        std::memcpy(out->sram, save_ram, size_t(out->sram_size));
     }
     out->mapper->count = 0;
     mapper_->save_state(out->mapper);
@@ -466,9 +495,14 @@ void Nes_Machine::load_state(const Nes_Snapshot& in) {
     ppu_.load_state(in);
     if (in.has_ram) std::memcpy(work_ram, in.ram, work_ram_size);
     save_ram_used = false;
-    if (in.sram_size != 0) {
+    save_ram_offset = 0;
+    if (in.sram_size != 0 && save_ram_size_ > 0) {
         save_ram_used = true;
-        std::memcpy(save_ram, in.sram, std::min<int32_t>(in.sram_size, save_ram_size));
+        // A snapshot of less RAM (one of an older build) leaves the rest as
+        // power-on does.
+        const int32_t n = std::clamp<int32_t>(in.sram_size, 0, save_ram_size_);
+        std::memcpy(save_ram, in.sram, size_t(n));
+        std::memset(save_ram + n, 0xFF, size_t(save_ram_size_ - n));
         set_save_ram_mode(true, false);
     }
     if (in.has_mapper) mapper_->load_state(*in.mapper);

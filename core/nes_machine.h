@@ -20,7 +20,10 @@ public:
     Nes_Machine& operator=(const Nes_Machine&) = delete;
 
     static constexpr int work_ram_size = 0x800;
-    static constexpr int save_ram_size = 0x2000;
+    // Cartridge RAM at $6000-$7FFF: 8 KB unless an NES 2.0 header gives
+    // another amount, up to 32 KB in 8 KB banks.
+    static constexpr int32_t default_save_ram_size = 0x2000;
+    static constexpr int32_t save_ram_max = 0x8000;
     // Bytes after the RAM arrays, so that a two-byte operand fetched through the
     // code map at the end of a page stays inside; they read as the unmapped page.
     static constexpr int fetch_slack = 2;
@@ -47,7 +50,11 @@ public:
 
     // Called by mappers.
     void map_cpu_pages(uint32_t address, uint32_t size, const uint8_t* mem);
+    // Without cartridge RAM (an NES 2.0 header that gives none) enabling
+    // changes nothing: $6000-$7FFF reads as open bus.
     void set_save_ram_mode(bool enabled, bool read_only);
+    // Which 8 KB of a larger cartridge RAM $6000-$7FFF shows (wrapping).
+    void set_save_ram_bank(int bank);
     void mark_prg_at_6000();
     void route_to_mapper(uint32_t address, uint32_t size, bool reads, bool writes);
     void irq_timing_changed();
@@ -85,9 +92,13 @@ public:
     // RAM, save RAM and the code map, and the open-bus rule elsewhere.
     int peek(uint32_t address) const;
 
+    // Bytes of cartridge RAM the loaded board has (0 to save_ram_max); what
+    // snapshots and the battery file hold.
+    int32_t save_ram_size() const { return save_ram_size_; }
+
     // State the facade, picture unit and mappers use directly.
     uint8_t work_ram[work_ram_size + fetch_slack];
-    uint8_t* save_ram = nullptr; // save_ram_size bytes inside memory_block
+    uint8_t* save_ram = nullptr; // save_ram_max bytes inside memory_block
     bool save_ram_used = false;
     joypads_t joypads;                  // the frame's, as given to advance_frame
     int32_t joypad_polls = 0;           // latch events ($4016 bit 0 falling) this frame
@@ -106,6 +117,7 @@ private:
     void set_stop_from_irq();
     int io_read(uint32_t address);
     void io_write(uint32_t address, int data);
+    void map_save_ram();
 
     uint8_t* memory_block = nullptr;
     uint8_t* open_bus_page = nullptr;
@@ -113,6 +125,9 @@ private:
     const Nes_Cartridge* cart = nullptr;
     Nes_Mapper* mapper_ = nullptr;
     pad_ports_t pads = {};
+    int32_t save_ram_size_ = default_save_ram_size;
+    int32_t save_ram_offset = 0;     // of the 8 KB bank $6000 shows
+    uint32_t save_ram_mask = 0x1FFF; // of an address within the bank
     bool save_ram_readable = false;
     bool save_ram_writable = false;
     bool prg_at_6000 = false;

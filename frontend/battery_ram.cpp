@@ -17,6 +17,7 @@ bool load_battery_ram(Nes_Emu& emu, const std::string& path) {
 }
 
 emu_error_t save_battery_ram(const Nes_Emu& emu, bool battery_backed, const std::string& path) {
-    if (!battery_backed || path.empty()) return nullptr;
+    // A board without cartridge RAM has nothing to keep.
+    if (!battery_backed || path.empty() || emu.machine().save_ram_size() == 0) return nullptr;
     return write_file_safely(path, true, [&](Data_Writer& out) { return emu.store_save_ram(out); });
 }

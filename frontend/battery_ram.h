@@ -1,5 +1,6 @@
-// Battery RAM files: the 8192 bytes of a game's save RAM in "sram/NAME.sav"
-// of the configuration folder, gzip on disk, plain accepted when read.
+// Battery RAM files: a game's cartridge RAM (8192 bytes, or the size an NES 2.0
+// header gives) in "sram/NAME.sav" of the configuration folder, gzip on disk,
+// plain accepted when read.
 #pragma once
 
 #include <string>

@@ -94,12 +94,12 @@ std::span<const header_correction_t> header_corrections() {
 }
 
 void apply_header_correction(const header_correction_t& row, Nes_Cartridge* cart) {
-    uint32_t flags = cart->flags();
     if (row.mapper >= 0) {
-        uint32_t number = uint32_t(row.mapper) & 0xFF;
-        flags = (flags & ~0xF0F0u) | (number & 0x0F) << 4 | (number & 0xF0) << 8;
+        // The corrected number is the whole number, without a submapper.
+        cart->set_mapper(row.mapper & 0xFF, 0);
         if ((row.mapper & 0x800) && cart->chr_size() > 0) cart->grow_chr(0);
     }
+    uint32_t flags = cart->flags();
     if (row.mirroring == 8) {
         if (flags & Nes_Cartridge::flag_four_screen)
             flags &=
@@ -111,6 +111,15 @@ void apply_header_correction(const header_correction_t& row, Nes_Cartridge* cart
         if (row.mirroring & 2) flags |= Nes_Cartridge::flag_four_screen;
     }
     cart->set_flags(flags);
+}
+
+std::string cartridge_error_text(emu_error_t err, const Nes_Cartridge& cart) {
+    if (!err) return std::string();
+    std::string text = err;
+    if (err != err_unsupported_mapper) return text;
+    text += " " + std::to_string(cart.mapper_number());
+    if (cart.submapper()) text += " (submapper " + std::to_string(cart.submapper()) + ")";
+    return text;
 }
 
 emu_error_t open_cartridge_file(const std::string& path, Nes_Cartridge* cart, opened_game_t* game) {

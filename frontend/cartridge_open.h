@@ -35,6 +35,11 @@ std::span<const header_correction_t> header_corrections();
 // Applies a row's mapper, then its mirroring correction to the image.
 void apply_header_correction(const header_correction_t& row, Nes_Cartridge* cart);
 
+// The text a failed load shows: the error's own, and for "Unsupported mapper"
+// the number the board has, with an NES 2.0 header's submapper when it names
+// one: "Unsupported mapper 260", "Unsupported mapper 260 (submapper 1)".
+std::string cartridge_error_text(emu_error_t err, const Nes_Cartridge& cart);
+
 struct opened_game_t {
     std::string name;   // "Quest.nes" for .../Quest.nes.gz
     std::string folder; // ".../"

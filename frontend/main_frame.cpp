@@ -434,8 +434,9 @@ void Main_Frame::open_cartridge(const std::string& path) {
     opened_game_t game;
     if (emu_error_t err = open_cartridge_file(path, &cartridge_, &game)) return show_error(err);
     if (emu_error_t err = recorder_.load_cartridge(&cartridge_)) {
+        load_error_text_ = cartridge_error_text(err, cartridge_);
         cartridge_.clear(); // an image of an unknown board is not kept either
-        return show_error(err);
+        return show_error(load_error_text_.c_str());
     }
     game_ = game;
     // Films and snapshots saved from now on name this cartridge.

@@ -224,6 +224,7 @@ private:
     bool paused_before_drag = false;
 
     const char* status_text_ = nullptr;
+    std::string load_error_text_; // what status_text_ shows after a refused cartridge
     int32_t slider_begin = -1, slider_end = -1, slider_position = -1;
     int checks[4] = {-1, -1, -1, -1}; // as last shown; -1 before the first
     int game_loaded_shown = -1;

@@ -97,10 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // A plain file is taken byte for byte, as far as it goes; the rest
         // keeps the erased state of a new cartridge.
         if (!loaded) std::abort();
-        const size_t n = std::min<size_t>(size, Nes_Machine::save_ram_size);
+        const size_t n = std::min<size_t>(size, Nes_Machine::default_save_ram_size);
         const uint8_t* ram = emu.machine().save_ram;
         if (std::memcmp(ram, data, n) != 0) std::abort();
-        for (size_t i = n; i < size_t(Nes_Machine::save_ram_size); i++)
+        for (size_t i = n; i < size_t(Nes_Machine::default_save_ram_size); i++)
             if (ram[i] != 0xFF) std::abort();
     }
     game->machine.run(2, 0);

@@ -129,7 +129,7 @@ bool battery_ram_seeds(const std::string& dir) {
     Nes_Emu emu;
     if (load_cart(cart, build_ines(layout)) || emu.load_cartridge(&cart)) return false;
     uint8_t* ram = emu.machine().save_ram;
-    std::fill_n(ram, Nes_Machine::save_ram_size, uint8_t(0));
+    std::fill_n(ram, Nes_Machine::default_save_ram_size, uint8_t(0));
     const uint8_t registers[4] = {0x0E, 0x00, 0x01, 0x00}; // vertical, PRG mode 3
     std::copy(std::begin(registers), std::end(registers), ram);
     for (int i = 0; i < 32; i++) ram[4 + i] = uint8_t(i * 2 + 1);
@@ -138,7 +138,7 @@ bool battery_ram_seeds(const std::string& dir) {
     for (int i = 0; i < 256; i++) ram[0x100 + i] = uint8_t(i & 8 ? 0xF0 : 0x0F);
     for (int i = 0; i < 256; i++) ram[0x200 + i] = uint8_t(i & 1);
     bool ok = !save_battery_ram(emu, true, dir + "/picture.sav");
-    for (int i = 0; i < Nes_Machine::save_ram_size; i++) ram[i] = uint8_t(i * 7 >> 3);
+    for (int i = 0; i < Nes_Machine::default_save_ram_size; i++) ram[i] = uint8_t(i * 7 >> 3);
     ok = ok && !save_battery_ram(emu, true, dir + "/scores.sav");
     // The same bytes plain, as older versions left them.
     Mem_File_Writer plain;

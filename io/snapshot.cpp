@@ -34,23 +34,27 @@ bool all_ff(const uint8_t* p, int32_t n) {
 
 // Nes_Snapshot
 
-int32_t Nes_Snapshot::chr_room_for(int32_t chr_size) {
+snapshot_rooms_t Nes_Snapshot::rooms_for(int32_t chr_size, int32_t sram_size) {
     // Whole kilobytes, as boards have them.
-    const int32_t room = std::clamp<int32_t>(chr_size, chr_common, chr_max);
-    return (room + 1023) & ~1023;
+    auto room = [](int32_t size, int32_t common, int32_t max) {
+        return (std::clamp<int32_t>(size, common, max) + 1023) & ~1023;
+    };
+    return {room(chr_size, chr_common, chr_max), room(sram_size, sram_common, sram_max)};
 }
 
 void Nes_Snapshot::point_to(Nes_Snapshot_Storage& s) {
-    point_to(s, s.chr, int32_t(sizeof s.chr));
+    point_to(s, s.chr, s.sram, largest_rooms);
 }
 
-void Nes_Snapshot::point_to(Nes_Snapshot_Parts& s, uint8_t* chr_room, int32_t room) {
+void Nes_Snapshot::point_to(Nes_Snapshot_Parts& s, uint8_t* chr_room, uint8_t* sram_room,
+                            snapshot_rooms_t rooms) {
     ram = s.ram;
-    sram = s.sram;
+    sram = sram_room;
+    sram_capacity = sram_room ? std::clamp<int32_t>(rooms.sram, 0, sram_max) : 0;
     sprite_memory = s.sprite_memory;
     nametable = s.nametable;
     chr = chr_room;
-    chr_capacity = chr_room ? std::clamp<int32_t>(room, 0, chr_max) : 0;
+    chr_capacity = chr_room ? std::clamp<int32_t>(rooms.chr, 0, chr_max) : 0;
     cpu = &s.cpu;
     joypad = &s.joypad;
     apu = &s.apu;
@@ -86,16 +90,21 @@ template <class T> static void copy_piece(T* to, const T* from, size_t n) {
     if (to && from && to != from) std::memcpy(to, from, n * sizeof(T));
 }
 
+// Copies the other's room into this one's, cut to this one's room or
+// cleared past the other's.
+static void copy_room(uint8_t* to, int32_t room, const uint8_t* from, int32_t from_room) {
+    if (!to || to == from) return;
+    const int32_t n = from ? std::min(room, from_room) : 0;
+    copy_piece(to, from, size_t(n));
+    std::memset(to + n, 0, size_t(room - n));
+}
+
 void Nes_Snapshot::copy_from(const Nes_Snapshot& o) {
     copy_piece(ram, o.ram, ram_size);
-    copy_piece(sram, o.sram, sram_max);
     copy_piece(sprite_memory, o.sprite_memory, sprite_memory_size);
     copy_piece(nametable, o.nametable, nametable_max);
-    if (chr && chr != o.chr) {
-        const int32_t n = o.chr ? std::min(chr_capacity, o.chr_capacity) : 0;
-        copy_piece(chr, o.chr, size_t(n));
-        std::memset(chr + n, 0, size_t(chr_capacity - n));
-    }
+    copy_room(chr, chr_capacity, o.chr, o.chr_capacity);
+    copy_room(sram, sram_capacity, o.sram, o.sram_capacity);
     copy_piece(cpu, o.cpu, 1);
     copy_piece(joypad, o.joypad, 1);
     copy_piece(apu, o.apu, 1);
@@ -111,7 +120,7 @@ void Nes_Snapshot::copy_from(const Nes_Snapshot& o) {
     has_mapper = o.has_mapper;
     has_ram = o.has_ram;
     has_sprite_memory = o.has_sprite_memory;
-    sram_size = o.sram_size;
+    sram_size = std::min(o.sram_size, sram_capacity);
     nametable_size = o.nametable_size;
     chr_size = std::min(o.chr_size, chr_capacity);
 }
@@ -168,7 +177,7 @@ emu_error_t write_snapshot(const Nes_Snapshot& s, Nes_File_Writer& out) {
     }
     if (s.sram_size > 0 && s.sram) {
         // Cartridge RAM that holds only 0xFF is what power-on leaves: not saved.
-        int32_t n = std::min<int32_t>(s.sram_size, Nes_Snapshot::sram_max);
+        int32_t n = std::min(s.sram_size, s.sram_capacity);
         if (!all_ff(s.sram, n)) {
             if (emu_error_t err = out.put_block(sram_tag, s.sram, n)) return err;
         }
@@ -177,6 +186,16 @@ emu_error_t write_snapshot(const Nes_Snapshot& s, Nes_File_Writer& out) {
 }
 
 // Reading
+
+// The current block into a room of room bytes at to, cleared first; *size
+// becomes the bytes that fit.
+static emu_error_t read_room(Nes_File_Reader& in, uint8_t* to, int32_t room, int32_t* size) {
+    if (!to) room = 0;
+    *size = std::min(in.remain(), room);
+    if (room <= 0) return nullptr;
+    std::memset(to, 0, size_t(room));
+    return in.read_block_data(to, room);
+}
 
 // Sizes are limited here, where they enter, to what the snapshot holds; a
 // destination is cleared first so that a short block never keeps bytes of
@@ -248,22 +267,10 @@ emu_error_t read_snapshot(Nes_Snapshot& s, Nes_File_Reader& in) {
             if (!err && s.nametable_size > nametable_page_pair)
                 err = in.read(s.nametable + nametable_page_pair, nametable_page_pair);
             break;
-        case chr_tag: {
-            // A board with more CHR RAM than this snapshot has room for wrote
-            // it: the part that fits is kept.
-            const int32_t room = s.chr ? s.chr_capacity : 0;
-            s.chr_size = std::min(in.remain(), room);
-            if (room > 0) {
-                std::memset(s.chr, 0, size_t(room));
-                err = in.read_block_data(s.chr, room);
-            }
-            break;
-        }
-        case sram_tag:
-            s.sram_size = std::min<int32_t>(in.remain(), Nes_Snapshot::sram_max);
-            std::memset(s.sram, 0, Nes_Snapshot::sram_max);
-            err = in.read_block_data(s.sram, Nes_Snapshot::sram_max);
-            break;
+        // A board with more RAM than this snapshot has room for wrote these:
+        // the part that fits is kept.
+        case chr_tag: err = read_room(in, s.chr, s.chr_capacity, &s.chr_size); break;
+        case sram_tag: err = read_room(in, s.sram, s.sram_capacity, &s.sram_size); break;
         default: return nullptr;
         }
         if (err) return err;

@@ -7,9 +7,10 @@
 // Nes_Free_Snapshot is a snapshot with storage of its own. Copying a
 // Nes_Snapshot copies the pointers, not the state: use copy_from for that.
 //
-// CHR RAM is the one piece whose size depends on the board (8 KB on most, up
-// to 32 KB), so the header says how much room its chr pointer has. Stores that
-// keep many snapshots give each only the room the loaded board needs.
+// CHR RAM and cartridge RAM are the pieces whose size depends on the board (8 KB
+// on most, up to 32 KB), so the header says how much room their pointers have.
+// Stores that keep many snapshots give each only the room the loaded board
+// needs.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +22,7 @@
 class Nes_File_Reader;
 class Nes_File_Writer;
 
-// Storage for every piece of one snapshot but its CHR RAM.
+// Storage for every piece of one snapshot but its CHR RAM and cartridge RAM.
 struct Nes_Snapshot_Parts {
     cpu_state_t cpu;
     pad_ports_t joypad;
@@ -29,29 +30,39 @@ struct Nes_Snapshot_Parts {
     ppu_regs_t ppu;
     mapper_regs_t mapper;
     uint8_t ram[2048];
-    uint8_t sram[8192];
     uint8_t sprite_memory[256];
     uint8_t nametable[4096]; // pages 0-3; pages 2-3 only for four-screen boards and MMC5
 };
 
 // Storage for every piece of one snapshot of any board.
 struct Nes_Snapshot_Storage : Nes_Snapshot_Parts {
-    uint8_t chr[32768]; // CHR RAM: 8 KB on most boards, up to 32 KB
+    uint8_t chr[32768];  // CHR RAM: 8 KB on most boards, up to 32 KB
+    uint8_t sram[32768]; // cartridge RAM: the same
+};
+
+// Bytes of room a snapshot has for its CHR RAM and its cartridge RAM.
+struct snapshot_rooms_t {
+    int32_t chr;
+    int32_t sram;
+    bool operator==(const snapshot_rooms_t&) const = default;
 };
 
 class Nes_Snapshot {
 public:
     enum {
         ram_size = 2048,
-        sram_max = 8192,
         sprite_memory_size = 256,
         nametable_max = 4096, // nametable_size is 0, 2048 or 4096
         chr_max = 32768,      // chr_size is 0 or the board's CHR RAM size
-        // The CHR RAM most boards have: the least room a store of many
-        // snapshots gives each, so that their layout is the same for every
-        // board with at most this much (or with CHR ROM).
+        sram_max = 32768,     // sram_size is 0 or the board's cartridge RAM size
+        // The CHR RAM and cartridge RAM most boards have: the least room a
+        // store of many snapshots gives each, so that their layout is the
+        // same for every board with at most this much (or none).
         chr_common = 8192,
+        sram_common = 8192,
     };
+    static constexpr snapshot_rooms_t common_rooms = {chr_common, sram_common};
+    static constexpr snapshot_rooms_t largest_rooms = {chr_max, sram_max};
     // The frame of an empty slot that holds no snapshot.
     static constexpr int32_t empty_frame = 0x40000000;
 
@@ -59,14 +70,16 @@ public:
     Nes_Snapshot() = default;
     explicit Nes_Snapshot(Nes_Snapshot_Storage& storage) { point_to(storage); }
 
-    // The room a store of snapshots gives each for a board whose snapshots
-    // carry chr_size bytes of CHR RAM.
-    static int32_t chr_room_for(int32_t chr_size);
+    // The rooms a store of snapshots gives each for a board whose snapshots
+    // carry chr_size bytes of CHR RAM and sram_size bytes of cartridge RAM:
+    // whole kilobytes, from the common amounts up to the largest.
+    static snapshot_rooms_t rooms_for(int32_t chr_size, int32_t sram_size);
 
     void point_to(Nes_Snapshot_Storage& storage);
-    // Every piece but CHR RAM in parts, and `room` bytes of CHR RAM at
-    // chr_room.
-    void point_to(Nes_Snapshot_Parts& parts, uint8_t* chr_room, int32_t room);
+    // Every piece but the two RAMs in parts; rooms.chr bytes of CHR RAM at
+    // chr_room and rooms.sram bytes of cartridge RAM at sram_room.
+    void point_to(Nes_Snapshot_Parts& parts, uint8_t* chr_room, uint8_t* sram_room,
+                  snapshot_rooms_t rooms);
 
     // No time, no pieces; the storage is left as it is.
     void clear();
@@ -74,12 +87,12 @@ public:
     // five times its value in the low 16 bits.
     void set_time(uint32_t timestamp_word, int32_t frame_word);
     // Copies the header values and everything the pointers lead to. CHR RAM
-    // beyond this snapshot's room is cut off, and room beyond the other's is
-    // cleared.
+    // and cartridge RAM beyond this snapshot's room are cut off, and room
+    // beyond the other's is cleared.
     void copy_from(const Nes_Snapshot& other);
 
     uint8_t* ram = nullptr;           // CPU internal RAM, 2048 bytes ("LRAM")
-    uint8_t* sram = nullptr;          // cartridge RAM, 8192 bytes ("SRAM")
+    uint8_t* sram = nullptr;          // cartridge RAM, sram_capacity bytes ("SRAM")
     uint8_t* sprite_memory = nullptr; // 256 bytes ("SPRT")
     uint8_t* nametable = nullptr;     // 4096 bytes ("NTAB")
     uint8_t* chr = nullptr;           // CHR RAM, chr_capacity bytes ("CHRR")
@@ -102,15 +115,17 @@ public:
     bool has_ram = false;
     bool has_sprite_memory = false;
 
-    // Bytes present, 0 for absent. Limited when read: sram_size to 8192,
-    // chr_size to chr_capacity, nametable_size to 2048 or 4096.
+    // Bytes present, 0 for absent. Limited when read: sram_size to
+    // sram_capacity, chr_size to chr_capacity, nametable_size to 2048 or 4096.
     int32_t sram_size = 0;
     int32_t nametable_size = 0;
     int32_t chr_size = 0;
 
-    // Bytes the chr pointer has room for (at most chr_max): a property of
-    // the storage, so clear and copy_from leave it as it is.
+    // Bytes the chr and sram pointers have room for (at most chr_max and
+    // sram_max): properties of the storage, so clear and copy_from leave them
+    // as they are.
     int32_t chr_capacity = 0;
+    int32_t sram_capacity = 0;
 };
 static_assert(std::is_trivially_copyable_v<Nes_Snapshot>);
 

@@ -16,16 +16,16 @@ constexpr size_t round_up(size_t n, size_t a) {
     return (n + a - 1) / a * a;
 }
 
-// Sizes of the per-slot areas in the working block (CHR RAM's follows the
-// board). The nametable area holds all four pages, so that cartridges using
-// pages 2-3 keep them apart from CHR RAM.
+// Sizes of the per-slot areas in the working block (CHR RAM's and cartridge
+// RAM's follow the board). The nametable area holds all four pages, so that
+// cartridges using pages 2-3 keep them apart from CHR RAM.
 constexpr size_t ram_size = Nes_Snapshot::ram_size;
-constexpr size_t sram_size = Nes_Snapshot::sram_max;
 constexpr size_t sprite_size = Nes_Snapshot::sprite_memory_size;
 constexpr size_t nametable_size = Nes_Snapshot::nametable_max;
 static_assert(nametable_size == 4096);
 static_assert(Nes_Snapshot::empty_frame == Nes_Film::empty_slot);
-static_assert(Nes_Snapshot::chr_max == 32768, "the room a film has until its owner sets it");
+static_assert(Nes_Snapshot::chr_max == 32768 && Nes_Snapshot::sram_max == 32768,
+              "the rooms a film has until its owner sets them");
 
 // Compresses a block of size bytes into its stored form, from the offset in
 // the form's word 1 on (stored has room for the coder's worst case), and
@@ -57,7 +57,7 @@ bool decode_block(const uint32_t* stored, uint8_t* block, size_t size) {
 } // namespace
 
 Nes_Film::Nes_Film() {
-    layout = layout_for(frames_per_block_, chr_capacity_);
+    layout = layout_for(frames_per_block_, rooms_);
 }
 
 Nes_Film::~Nes_Film() {
@@ -67,7 +67,7 @@ Nes_Film::~Nes_Film() {
 
 // Layout
 
-Nes_Film::Layout Nes_Film::layout_for(int32_t frames_per_block, int32_t chr_capacity) {
+Nes_Film::Layout Nes_Film::layout_for(int32_t frames_per_block, snapshot_rooms_t rooms) {
     Layout l{};
     const size_t n = slots_per_block;
     size_t at = 8; // the two joypad references
@@ -77,7 +77,7 @@ Nes_Film::Layout Nes_Film::layout_for(int32_t frames_per_block, int32_t chr_capa
         at += size;
         return start;
     };
-    l.chr_room = size_t(chr_capacity);
+    l.rooms = rooms;
     l.headers = area(n * sizeof(Nes_Snapshot), alignof(Nes_Snapshot));
     l.cpu = area(n * sizeof(cpu_state_t), alignof(cpu_state_t));
     l.joypad = area(n * sizeof(pad_ports_t), alignof(pad_ports_t));
@@ -88,9 +88,9 @@ Nes_Film::Layout Nes_Film::layout_for(int32_t frames_per_block, int32_t chr_capa
     l.ram = area(n * ram_size, 4);
     l.nametable = area(n * nametable_size, 4);
     l.word1 = area(4, 4);
-    l.chr = area(n * l.chr_room, 4);
+    l.chr = area(n * size_t(rooms.chr), 4);
     l.word2 = area(4, 4);
-    l.sram = area(n * sram_size, 4);
+    l.sram = area(n * size_t(rooms.sram), 4);
     l.word3 = area(4, 4);
     l.joypad1 = area(size_t(frames_per_block), 1);
     l.joypad2 = area(size_t(frames_per_block), 1);
@@ -118,9 +118,10 @@ void Nes_Film::point_slot(Nes_Snapshot* s, uint8_t* block, const Layout& l, int 
     s->sprite_memory = block + l.sprite_memory + i * sprite_size;
     s->ram = block + l.ram + i * ram_size;
     s->nametable = block + l.nametable + i * nametable_size;
-    s->chr = block + l.chr + i * l.chr_room;
-    s->chr_capacity = int32_t(l.chr_room);
-    s->sram = block + l.sram + i * sram_size;
+    s->chr = block + l.chr + i * size_t(l.rooms.chr);
+    s->chr_capacity = l.rooms.chr;
+    s->sram = block + l.sram + i * size_t(l.rooms.sram);
+    s->sram_capacity = l.rooms.sram;
 }
 
 // Empty slots: cleared headers pointing into the arrays, whose bytes are
@@ -170,19 +171,19 @@ void Nes_Film::clear(int32_t period) {
     block_capacity = 0;
     store_from = 0;
     frames_per_block_ = slots_per_block * period;
-    layout = layout_for(frames_per_block_, chr_capacity_);
+    layout = layout_for(frames_per_block_, rooms_);
     // Freed so that its size follows the new period.
     std::free(work_block);
     work_block = nullptr;
     work_size = 0;
 }
 
-emu_error_t Nes_Film::set_chr_capacity(int32_t bytes) {
-    bytes = Nes_Snapshot::chr_room_for(bytes);
-    if (bytes == chr_capacity_) return nullptr;
-    const Layout to = layout_for(frames_per_block_, bytes);
+emu_error_t Nes_Film::set_rooms(snapshot_rooms_t rooms) {
+    rooms = Nes_Snapshot::rooms_for(rooms.chr, rooms.sram);
+    if (rooms == rooms_) return nullptr;
+    const Layout to = layout_for(frames_per_block_, rooms);
     if (!work_block) {
-        chr_capacity_ = bytes;
+        rooms_ = rooms;
         layout = to;
         return nullptr;
     }
@@ -241,7 +242,7 @@ emu_error_t Nes_Film::set_chr_capacity(int32_t bytes) {
     work_size = to.size;
     if (store_from != 0) store_from = to.joypad1;
     layout = to;
-    chr_capacity_ = bytes;
+    rooms_ = rooms;
     return nullptr;
 }
 

@@ -7,7 +7,8 @@
 // compressed with the word coder. A block's keyframe data lies array by array
 // (eight RAMs together, eight nametables together ...) so that the same piece
 // of consecutive keyframes lies within the coder's window. Each keyframe has
-// room for as much CHR RAM as its owner says the loaded board has.
+// room for as much CHR RAM and cartridge RAM as its owner says the loaded
+// board has.
 #pragma once
 
 #include <cstddef>
@@ -17,8 +18,7 @@
 
 #include "core/joypads.h"
 #include "core/nes_types.h"
-
-class Nes_Snapshot;
+#include "io/snapshot.h"
 class Data_Reader;
 class Data_Writer;
 
@@ -48,18 +48,18 @@ public:
     Nes_Film& operator=(const Nes_Film&) = delete;
 
     // Empties the film and sets the keyframe period (frames, at least 1). The
-    // CHR capacity stays.
+    // rooms stay.
     void clear(int32_t period);
     void clear() { clear(period_); }
 
-    // Bytes of CHR RAM each keyframe has room for: the loaded board's (from
-    // 8 KB, the room most boards need, up to 32 KB, the most any has; the
-    // largest until the owner says). Blocks already stored are laid out
-    // anew, keyframes keeping their CHR RAM up to the new room; a film file
-    // read later has its CHR RAM cut to it. "Out of memory" leaves the film
-    // as it was.
-    emu_error_t set_chr_capacity(int32_t bytes);
-    int32_t chr_capacity() const { return chr_capacity_; }
+    // Bytes of CHR RAM and of cartridge RAM each keyframe has room for: the
+    // loaded board's (Nes_Snapshot::rooms_for: from 8 KB, the room most
+    // boards need, up to 32 KB, the most any has; the largest until the owner
+    // says). Blocks already stored are laid out anew, keyframes keeping their
+    // RAM up to the new rooms; a film file read later has its RAM cut to
+    // them. "Out of memory" leaves the film as it was.
+    emu_error_t set_rooms(snapshot_rooms_t rooms);
+    snapshot_rooms_t rooms() const { return rooms_; }
 
     // Appends frame f with its joypads. Recording
     // at a frame inside the range cuts off everything after it; at a frame
@@ -165,7 +165,7 @@ private:
     int32_t period_ = default_period;
     int32_t frames_per_block_ = slots_per_block * default_period;
     int32_t base_ = 0;
-    int32_t chr_capacity_ = 32768;
+    snapshot_rooms_t rooms_ = Nes_Snapshot::largest_rooms;
 
     Block_Entry* blocks = nullptr;
     int32_t block_count_ = 0;
@@ -179,14 +179,14 @@ private:
     uint32_t* hash_table = nullptr;
 
     // Byte offsets of the working block's regions (they follow the period
-    // and the CHR capacity), and each slot's CHR room.
+    // and the rooms), and each slot's rooms.
     struct Layout {
         size_t headers, cpu, joypad, apu, ppu, mapper, sprite_memory, ram, nametable;
         size_t word1, chr, word2, sram, word3, joypad1, joypad2, size;
-        size_t chr_room;
+        snapshot_rooms_t rooms;
     };
     Layout layout{};
-    static Layout layout_for(int32_t frames_per_block, int32_t chr_capacity);
+    static Layout layout_for(int32_t frames_per_block, snapshot_rooms_t rooms);
     static Nes_Snapshot* slot_in(uint8_t* block, const Layout& l, int i);
     static void set_up_empty_slots(uint8_t* block, const Layout& l);
     static void point_slots(uint8_t* block, const Layout& l);

@@ -14,7 +14,7 @@ Nes_Recorder::Nes_Recorder() {
 
 Nes_Recorder::~Nes_Recorder() {
     std::free(reverse_frames);
-    std::free(recent_chr);
+    std::free(recent_board_ram);
     std::free(recent_parts);
     delete[] recent;
 }
@@ -30,8 +30,8 @@ emu_error_t Nes_Recorder::init() {
             static_cast<Nes_Snapshot_Parts*>(std::calloc(recent_count, sizeof(Nes_Snapshot_Parts)));
         if (!recent_parts) return err_out_of_memory;
     }
-    if (!recent_chr) {
-        if (emu_error_t err = size_ring(Nes_Snapshot::chr_common)) return err;
+    if (!recent_board_ram) {
+        if (emu_error_t err = size_ring(Nes_Snapshot::common_rooms)) return err;
     }
     if (!reverse_frames) {
         reverse_frames =
@@ -48,28 +48,32 @@ size_t Nes_Recorder::memory_used() const {
     size_t total = 0;
     if (recent) total += recent_count * sizeof(Nes_Snapshot);
     if (recent_parts) total += recent_count * sizeof(Nes_Snapshot_Parts);
-    if (recent_chr) total += recent_count * size_t(recent_chr_room);
+    if (recent_board_ram) total += recent_count * size_t(recent_rooms.chr + recent_rooms.sram);
     if (reverse_frames) total += reverse_count * sizeof(reverse_frame_t);
     return total;
 }
 
-// CHR RAM room for the loaded board's snapshots; the common 8 KB without one.
-int32_t Nes_Recorder::chr_room() const {
-    if (!cartridge_loaded()) return Nes_Snapshot::chr_common;
-    return Nes_Snapshot::chr_room_for(machine().ppu().chr_state_size());
+// CHR RAM and cartridge RAM rooms for the loaded board's snapshots; the
+// common ones without one.
+snapshot_rooms_t Nes_Recorder::rooms() const {
+    if (!cartridge_loaded()) return Nes_Snapshot::common_rooms;
+    return Nes_Snapshot::rooms_for(machine().ppu().chr_state_size(), machine().save_ram_size());
 }
 
-// Made once per board: the ring's CHR RAM, every entry emptied.
-emu_error_t Nes_Recorder::size_ring(int32_t room) {
+// Made once per board: the ring's CHR RAM and cartridge RAM, every entry
+// emptied.
+emu_error_t Nes_Recorder::size_ring(snapshot_rooms_t rooms) {
     if (!recent || !recent_parts) return err_out_of_memory;
-    if (recent_chr && room == recent_chr_room) return nullptr;
-    uint8_t* chr = static_cast<uint8_t*>(std::calloc(recent_count, size_t(room)));
-    if (!chr) return err_out_of_memory;
-    std::free(recent_chr);
-    recent_chr = chr;
-    recent_chr_room = room;
+    if (recent_board_ram && rooms == recent_rooms) return nullptr;
+    const size_t entry = size_t(rooms.chr) + size_t(rooms.sram);
+    uint8_t* ram = static_cast<uint8_t*>(std::calloc(recent_count, entry));
+    if (!ram) return err_out_of_memory;
+    std::free(recent_board_ram);
+    recent_board_ram = ram;
+    recent_rooms = rooms;
     for (int i = 0; i < recent_count; i++) {
-        recent[i].point_to(recent_parts[i], recent_chr + size_t(i) * size_t(room), room);
+        uint8_t* chr = recent_board_ram + size_t(i) * entry;
+        recent[i].point_to(recent_parts[i], chr, chr + rooms.chr, rooms);
         recent[i].clear();
     }
     return nullptr;
@@ -78,11 +82,11 @@ emu_error_t Nes_Recorder::size_ring(int32_t room) {
 emu_error_t Nes_Recorder::board_loaded() {
     // The reset that follows clears the history anyway; emptied first, the
     // film takes its new layout without laying out any blocks again.
-    const int32_t room = chr_room();
-    if (emu_error_t err = size_ring(room)) return err;
+    const snapshot_rooms_t board_rooms = rooms();
+    if (emu_error_t err = size_ring(board_rooms)) return err;
     if (film_) {
         film_->clear(film_->period());
-        if (emu_error_t err = film_->set_chr_capacity(room)) return err;
+        if (emu_error_t err = film_->set_rooms(board_rooms)) return err;
     }
     clear_recent();
     return nullptr;
@@ -321,9 +325,9 @@ void Nes_Recorder::seek(int32_t a) {
 void Nes_Recorder::attach_film(Nes_Film* film, int32_t a) {
     film_ = film;
     clear_recent();
-    // A film from another board keeps its keyframes, with the CHR RAM this
-    // board can hold.
-    if (film_ && cartridge_loaded()) film_->set_chr_capacity(chr_room());
+    // A film from another board keeps its keyframes, with the RAM this board
+    // can hold.
+    if (film_ && cartridge_loaded()) film_->set_rooms(rooms());
     if (film_empty() || !reverse_frames) return;
     a = film_->clamp(a);
     tell_ = a;

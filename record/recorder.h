@@ -9,10 +9,9 @@
 #include <cstdint>
 
 #include "core/nes_emu.h"
+#include "io/snapshot.h"
 
 class Nes_Film;
-class Nes_Snapshot;
-struct Nes_Snapshot_Parts;
 
 class Nes_Recorder : public Nes_Emu {
 public:
@@ -87,11 +86,12 @@ public:
 private:
     Nes_Film* film_ = nullptr;
     // The ring: recent_count headers, each pointing at its parts and at
-    // recent_chr_room bytes of CHR RAM, as much as the board needs.
+    // recent_rooms of CHR RAM and cartridge RAM in recent_board_ram, as much
+    // as the board needs.
     Nes_Snapshot* recent = nullptr;
     Nes_Snapshot_Parts* recent_parts = nullptr;
-    uint8_t* recent_chr = nullptr;
-    int32_t recent_chr_room = 0;
+    uint8_t* recent_board_ram = nullptr;
+    snapshot_rooms_t recent_rooms = {};
     reverse_frame_t* reverse_frames = nullptr;
     int32_t tell_ = 0;
     bool reversing_ = false;
@@ -103,8 +103,8 @@ private:
     void show(int index);
     bool film_empty() const;
 
-    int32_t chr_room() const;
-    emu_error_t size_ring(int32_t room);
+    snapshot_rooms_t rooms() const;
+    emu_error_t size_ring(snapshot_rooms_t rooms);
     void clear_recent();
     void emulate_recent(joypads_t joypads);
     void emulate_played(joypads_t joypads);

@@ -1,6 +1,8 @@
 // The discrete-logic boards: one or two latches written through the ROM area,
-// no IRQ, no timers, no sound. Bus conflicts are not modelled: the value the
-// CPU writes is used as written, whatever the ROM holds at that address.
+// no IRQ, no timers, no sound. Bus conflicts are not modelled, the value the
+// CPU writes being used as written whatever the ROM holds at that address,
+// except where an NES 2.0 header asks for them (submapper 2 of mappers 2, 3
+// and 7).
 //
 // Boards whose latch has several fields re-apply only what a write changed;
 // their rebuild_banks complements the stored latch first so that a replay of
@@ -13,6 +15,18 @@
 
 namespace {
 
+// A latch board whose NES 2.0 submapper says whether the ROM drives the data
+// bus against the CPU's write: with 2 the latch takes the AND of the two;
+// with 1, and on iNES 1 images, the written value. Replays of the stored
+// latch (address 0) take it as it is.
+class Conflicting_Latch : public Latch_Mapper {
+protected:
+    int latched(uint32_t address, int data) const {
+        if (submapper() != 2 || address < 0x8000) return data;
+        return data & machine->code_byte(address);
+    }
+};
+
 // Mapper 0: no registers.
 class Mapper_Nrom : public Nes_Mapper {
 public:
@@ -23,9 +37,10 @@ public:
 // Mapper 2 (UxROM): 16 KB at $8000, the last 16 KB fixed at $C000. All eight
 // bits select the bank, so 256 KB boards need no special case. The board also
 // gets 8 KB of save RAM at $6000.
-class Mapper_Unrom : public Latch_Mapper {
+class Mapper_Unrom : public Conflicting_Latch {
 public:
-    void write(cpu_time_t, uint32_t, int data) override {
+    void write(cpu_time_t, uint32_t address, int data) override {
+        data = latched(address, data);
         state.latch = uint8_t(data);
         select_prg(0x8000, 14, data);
     }
@@ -36,26 +51,29 @@ public:
 };
 
 // Mapper 3 (CNROM): 8 KB CHR banks, three bits.
-class Mapper_Cnrom : public Latch_Mapper {
+class Mapper_Cnrom : public Conflicting_Latch {
 public:
-    void write(cpu_time_t, uint32_t, int data) override {
+    void write(cpu_time_t, uint32_t address, int data) override {
+        data = latched(address, data);
         state.latch = uint8_t(data);
         select_chr(0, 13, data & 7);
     }
     void rebuild_banks() override { select_chr(0, 13, state.latch & 7); }
 };
 
-// Mapper 7 (AxROM): 32 KB PRG in bits 0-2, single-screen page in bit 4.
-class Mapper_Aorom : public Latch_Mapper {
+// Mapper 7 (AxROM): 32 KB PRG in bits 0-3 (the fourth for 512 KB boards),
+// single-screen page in bit 4.
+class Mapper_Aorom : public Conflicting_Latch {
 public:
-    void write(cpu_time_t, uint32_t, int data) override {
+    void write(cpu_time_t, uint32_t address, int data) override {
+        data = latched(address, data);
         int changed = state.latch ^ data;
         state.latch = uint8_t(data);
         if (changed & 0x10) {
             int page = (data >> 4) & 1;
             set_nametable_layout(page, page, page, page);
         }
-        if (changed & 0x0F) select_prg(0x8000, 15, state.latch & 7);
+        if (changed & 0x0F) select_prg(0x8000, 15, state.latch & 0x0F);
     }
     void rebuild_banks() override { replay_latch(); }
 };
@@ -73,7 +91,8 @@ public:
 };
 
 // Mapper 34: a 32 KB PRG latch written anywhere in $8000-$FFFF, all eight
-// bits (the BNROM wiring; NINA-001's registers at $7FFD-$7FFF are not decoded).
+// bits (the BNROM wiring, NES 2.0 submapper 2; without a submapper
+// NINA-001's registers at $7FFD-$7FFF are not decoded).
 class Mapper_Nina1 : public Latch_Mapper {
 public:
     void write(cpu_time_t, uint32_t, int data) override {
@@ -81,6 +100,42 @@ public:
         select_prg(0x8000, 15, data);
     }
     void rebuild_banks() override { write(0, 0, state.latch); }
+};
+
+// Mapper 34 as an NES 2.0 header's submapper 1 names it (AVE NINA-001):
+// registers at $7FFD-$7FFF over the top of the cartridge RAM, which takes
+// the writes too: a 32 KB PRG bank, then 4 KB CHR banks at $0000 and $1000.
+struct nina001_state_t {
+    uint8_t regs[3]; // $7FFD-$7FFF
+};
+static_assert(sizeof(nina001_state_t) == 3);
+
+class Mapper_Nina001 : public Nes_Mapper {
+public:
+    Mapper_Nina001() {
+        reg_block = state.regs;
+        reg_block_size = sizeof state;
+    }
+    void write(cpu_time_t, uint32_t, int) override {}
+    bool claim_write(cpu_time_t, uint32_t address, int data) override {
+        if (address < 0x7FFD || address > 0x7FFF) return false;
+        state.regs[address - 0x7FFD] = uint8_t(data);
+        apply();
+        return false;
+    }
+    void rebuild_banks() override {
+        machine->set_save_ram_mode(true, false);
+        machine->route_to_mapper(0x7800, 0x800, false, true);
+        apply();
+    }
+
+private:
+    void apply() {
+        select_prg(0x8000, 15, state.regs[0]);
+        select_chr(0x0000, 12, state.regs[1]);
+        select_chr(0x1000, 12, state.regs[2]);
+    }
+    nina001_state_t state = {};
 };
 
 // Mapper 66 (GxROM): 32 KB PRG in bits 4-5, 8 KB CHR in bits 0-1.
@@ -96,8 +151,9 @@ public:
 };
 
 // Mapper 71 (Camerica): 16 KB at $8000 through $C000-$FFFF, the last 16 KB
-// fixed. Only some boards wire the single-screen select at $9000-$9FFF, so the
-// header's mirroring holds until a game writes there.
+// fixed. Only some boards wire the single-screen select at $9000-$9FFF, so
+// unless an NES 2.0 header says the board has it, the header's mirroring
+// holds until a game writes there.
 struct camerica_state_t {
     uint8_t prg_bank;  // last $C000-$FFFF value
     uint8_t mirroring; // last $9000-$9FFF value | 0x80; 0 until the first such write
@@ -110,6 +166,11 @@ public:
     Mapper_Camerica() {
         reg_block = &state.prg_bank;
         reg_block_size = sizeof state;
+    }
+    // NES 2.0 submapper 1 names the boards with the register (Fire Hawk): it
+    // selects page 0 from power-on.
+    void power_on_registers() override {
+        if (submapper() == 1) state.mirroring = 0x80;
     }
     void write(cpu_time_t, uint32_t address, int data) override {
         if (address >= 0xC000) {
@@ -200,6 +261,9 @@ Nes_Mapper* new_mapper_color_dreams() {
 }
 Nes_Mapper* new_mapper_nina1() {
     return new (std::nothrow) Mapper_Nina1;
+}
+Nes_Mapper* new_mapper_nina001() {
+    return new (std::nothrow) Mapper_Nina001;
 }
 Nes_Mapper* new_mapper_gnrom() {
     return new (std::nothrow) Mapper_Gnrom;

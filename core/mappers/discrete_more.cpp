@@ -47,18 +47,24 @@ class Mapper_152 : public Applied_Latch {
 
 // Mapper 78: 16 KB PRG at $8000 in bits 0-2 (the last 16 KB fixed), 8 KB CHR
 // in bits 4-7, and bit 3 for the nametables. Two wirings share the number:
-// Irem's (Holy Diver) switches horizontal/vertical, Jaleco's JF-16 (Uchuusen
-// Cosmo Carrier) one-screen page 0/1. Holy Diver images carry the
-// four-screen header bit, so that bit picks Irem's wiring.
+// Irem's (Holy Diver, NES 2.0 submapper 3) switches horizontal/vertical,
+// Jaleco's JF-16 (Uchuusen Cosmo Carrier, submapper 1) one-screen page 0/1.
+// Without a submapper, the four-screen header bit that Holy Diver images
+// carry picks Irem's wiring.
 class Mapper_78 : public Applied_Latch {
     void apply(int latch) override {
         select_prg(0x8000, 14, latch & 7);
         select_chr(0, 13, latch >> 4);
         bool bit = (latch & 0x08) != 0;
-        if (header_four_screen())
+        if (irem_wiring())
             set_mirroring_mode(bit ? mirroring_vertical : mirroring_horizontal);
         else
             set_mirroring_mode(bit ? mirroring_page_1 : mirroring_page_0);
+    }
+    bool irem_wiring() const {
+        if (submapper() == 3) return true;
+        if (submapper() == 1) return false;
+        return header_four_screen();
     }
 };
 
@@ -169,12 +175,16 @@ class Mapper_180 : public Applied_Latch {
 
 // Mapper 185 (CNROM with a copy-protection diode pattern): the latch enables
 // the CHR ROM only for the values the board is wired for; otherwise pattern
-// reads give $FF and the games see that their check failed. Without a
-// submapper the rule is the one that fits the known games: enabled when
-// the low four bits are not all zero and the value is not $13.
+// reads give $FF and the games see that their check failed. NES 2.0
+// submappers 4-7 name the wiring: enabled when the low two bits are 0, 1, 2
+// or 3. Without one the rule is the one that fits the known games: enabled
+// when the low four bits are not all zero and the value is not $13.
 class Mapper_185 : public Applied_Latch {
     void apply(int latch) override {
-        if ((latch & 0x0F) != 0 && latch != 0x13)
+        const int wiring = submapper();
+        bool enabled = wiring >= 4 && wiring <= 7 ? (latch & 3) == wiring - 4
+                                                  : (latch & 0x0F) != 0 && latch != 0x13;
+        if (enabled)
             select_chr(0, 13, 0);
         else
             blank_chr(0, 13);

@@ -142,8 +142,9 @@ private:
         advance_to(time);
         switch (r) {
         case 13:
+            // Every write acknowledges, whatever it enables.
             state.irq_control = uint8_t(data);
-            if ((data & irq_armed) != irq_armed) state.irq_pending = 0;
+            state.irq_pending = 0;
             break;
         case 14: state.irq_counter = uint16_t((state.irq_counter & 0xFF00) | (data & 0xFF)); break;
         case 15:

@@ -5,8 +5,9 @@
 // way round). $E000 always shows the last bank. No IRQ.
 //
 // Major League's board leaves the mirroring bit unconnected and is
-// one-screen. Its header (corrected where it is known) says how to mirror,
-// so the header's mirroring holds until a game writes $9000-$9FFF.
+// one-screen. An NES 2.0 header names it with submapper 1; otherwise the
+// header (corrected where it is known) says how to mirror, so the header's
+// mirroring holds until a game writes $9000-$9FFF.
 
 #include <new>
 
@@ -51,7 +52,9 @@ public:
         select_prg(0xA000, 13, state.prg[1] & 0x1F);
         select_prg(0xE000, 13, -1);
         for (uint32_t i = 0; i < 8; i++) select_chr(i * 0x400, 10, state.chr[i]);
-        if (state.control & 0x80)
+        if (submapper() == 1)
+            set_mirroring_mode(mirroring_page_0);
+        else if (state.control & 0x80)
             set_mirroring_mode(state.control & 1 ? mirroring_horizontal : mirroring_vertical);
     }
 

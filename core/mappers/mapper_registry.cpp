@@ -1,4 +1,5 @@
-// The table from iNES mapper numbers to the boards that serve them.
+// The table from iNES mapper numbers (and NES 2.0 submappers) to the boards
+// that serve them.
 
 #include "core/mappers/nes_mapper.h"
 
@@ -144,32 +145,46 @@ Nes_Mapper* new_mapper_244();
 Nes_Mapper* new_mapper_246();
 Nes_Mapper* new_mapper_nsf_board();
 
+// Board variants an NES 2.0 submapper names.
+Nes_Mapper* new_mapper_nina001();
+Nes_Mapper* new_mapper_mmc6();
+
 namespace {
+
+constexpr int any_submapper = Nes_Mapper::any_submapper;
 
 struct mapper_type_t {
     int number;
     Nes_Mapper::creator_t creator;
+    int submapper; // any_submapper, or the one variant the entry serves
 };
 
 // Searched in order; the boards every build knows come first.
 mapper_type_t mapper_types[Nes_Mapper::max_mapper_types] = {
-    {0, new_mapper_nrom},  {1, new_mapper_mmc1}, {2, new_mapper_unrom},
-    {3, new_mapper_cnrom}, {4, new_mapper_mmc3}, {7, new_mapper_aorom},
+    {0, new_mapper_nrom, any_submapper},  {1, new_mapper_mmc1, any_submapper},
+    {2, new_mapper_unrom, any_submapper}, {3, new_mapper_cnrom, any_submapper},
+    {4, new_mapper_mmc3, any_submapper},  {7, new_mapper_aorom, any_submapper},
 };
 int mapper_type_count = 6;
 bool extras_added = false;
 
-const mapper_type_t* find_type(int number) {
-    for (int i = 0; i < mapper_type_count; i++)
-        if (mapper_types[i].number == number) return &mapper_types[i];
-    return nullptr;
+// The entry for exactly this submapper, else the first for the number.
+const mapper_type_t* find_type(int number, int submapper) {
+    const mapper_type_t* found = nullptr;
+    for (int i = 0; i < mapper_type_count; i++) {
+        const mapper_type_t& t = mapper_types[i];
+        if (t.number != number) continue;
+        if (t.submapper == submapper) return &t;
+        if (!found && t.submapper == any_submapper) found = &t;
+    }
+    return found;
 }
 
 } // namespace
 
 Nes_Mapper* Nes_Mapper::create(const Nes_Cartridge* cart, Nes_Machine* machine,
                                emu_error_t* error) {
-    const mapper_type_t* type = find_type(cart->mapper_number());
+    const mapper_type_t* type = find_type(cart->mapper_number(), cart->submapper());
     if (!type) {
         if (error) *error = err_unsupported_mapper;
         return nullptr;
@@ -184,9 +199,9 @@ Nes_Mapper* Nes_Mapper::create(const Nes_Cartridge* cart, Nes_Machine* machine,
     return mapper;
 }
 
-void Nes_Mapper::add_mapper_type(int number, creator_t creator) {
+void Nes_Mapper::add_mapper_type(int number, creator_t creator, int submapper) {
     if (mapper_type_count >= max_mapper_types) return;
-    mapper_types[mapper_type_count++] = {number, creator};
+    mapper_types[mapper_type_count++] = {number, creator, submapper};
 }
 
 void Nes_Mapper::add_extra_mapper_types() {
@@ -326,8 +341,12 @@ void Nes_Mapper::add_extra_mapper_types() {
     add_mapper_type(243, new_mapper_243);
     add_mapper_type(244, new_mapper_244);
     add_mapper_type(246, new_mapper_246);
+
+    // Variants only an NES 2.0 header names.
+    add_mapper_type(34, new_mapper_nina001, 1);
+    add_mapper_type(4, new_mapper_mmc6, 1);
 }
 
 bool Nes_Mapper::is_supported(int number) {
-    return find_type(number) != nullptr;
+    return find_type(number, any_submapper) != nullptr;
 }

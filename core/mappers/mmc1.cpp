@@ -1,7 +1,9 @@
 // MMC1 (SxROM boards, mapper 1). Registers are loaded serially: five writes
 // of bit 0, the fifth write's address choosing the register. The PRG bank's
 // fifth bit comes from CHR register 0, which is how the 512 KB boards reach
-// their upper half. The serial port takes no write on the cycle after
+// their upper half; SOROM and SXROM boards (16 and 32 KB of cartridge RAM)
+// take its 8 KB RAM bank from bits 3 and 2-3 of that register. The serial
+// port takes no write on the cycle after
 // another: of the two writes of a read-modify-write instruction, which the
 // CPU here makes at the same clock, the second is ignored.
 
@@ -95,14 +97,19 @@ private:
             const uint8_t* pages = mirroring_pages[regs[0] & control_mirroring];
             set_nametable_layout(pages[0], pages[1], pages[2], pages[3]);
         }
-        // With CHR RAM the pattern space stays mapped straight.
-        if (r <= 2 && has_chr_rom()) {
+        // CHR RAM is banked as ROM is: 8 KB of it gives two 4 KB banks.
+        if (r <= 2) {
             if (regs[0] & control_chr_4k) {
                 select_chr(0x0000, 12, regs[1]);
                 select_chr(0x1000, 12, regs[2]);
             } else {
                 select_chr(0x0000, 13, regs[1] >> 1);
             }
+            // Approximation: in 4 KB mode the board takes the RAM bank from
+            // the CHR register the picture unit's fetches last used;
+            // register 1 serves here.
+            int ram_banks = machine->save_ram_size() / 0x2000;
+            if (ram_banks > 1) machine->set_save_ram_bank(regs[1] >> (ram_banks > 2 ? 2 : 3));
         }
         int p = (regs[3] & 0x0F) | (regs[1] & 0x10);
         if (!(regs[0] & control_prg_16k)) {

@@ -67,7 +67,7 @@ protected:
     virtual void update_prg();
     virtual void update_mirroring();
     // Save RAM from $A001 (sram_control).
-    void update_save_ram();
+    virtual void update_save_ram();
     // The 1 KB CHR bank at $0000 + $400 x slot (slots 0-7) before the CHR
     // mode's swap of the two halves.
     int chr_bank_1k(int slot) const {

@@ -10,6 +10,14 @@
 // - Mapper 245 (Waixing): 8 KB of CHR RAM without banking, and R0 bit 1 as
 //   PRG line A19, which picks the 512 KB half that all four 8 KB windows,
 //   the fixed ones too, come from.
+// - MMC6 (mapper 4 as an NES 2.0 header's submapper 1 names it: StarTropics):
+//   1 KB of RAM inside the chip at $7000-$7FFF (mirrored; $6000-$6FFF is
+//   open bus), on while $8000 bit 5 is set, with a read and a write enable
+//   for each 512-byte half in $A001 (bits 7 and 6 the upper half, 5 and 4
+//   the lower), which takes writes only while the RAM is on. A half is
+//   written only while it can also be read; with neither half readable the
+//   RAM reads as open bus, with one, the other half reads 0. The RAM is the
+//   machine's cartridge RAM, so that snapshots and battery files carry it.
 
 #include <new>
 
@@ -39,7 +47,7 @@ public:
 
 protected:
     void update_chr() override {
-        int32_t rom_size = cartridge->chr_size() & ~1023;
+        int32_t rom_size = cartridge->chr_mapped_size() & ~1023;
         int32_t rom_banks = rom_size >> 10;
         uint32_t swap = (state.bank_select & 0x80) ? 4 : 0;
         for (uint32_t slot = 0; slot < 8; slot++) {
@@ -92,6 +100,50 @@ protected:
     }
 };
 
+class Mapper_Mmc6 : public Mapper_Mmc3 {
+public:
+    int32_t work_ram_size() const override { return 0x400; }
+
+    void write(cpu_time_t time, uint32_t address, int data) override {
+        if ((address & 0xE001) == 0xA001 && !ram_on()) return;
+        Mapper_Mmc3::write(time, address, data);
+    }
+
+    int read(cpu_time_t, uint32_t address) override {
+        if (address < 0x7000 || !ram_on() || !(state.sram_control & (read_low | read_high)))
+            return -1; // open bus
+        if (!(state.sram_control & read_enable(address))) return 0;
+        return machine->save_ram[address & 0x3FF];
+    }
+
+    bool claim_write(cpu_time_t time, uint32_t address, int data) override {
+        if (address >= 0x8000) return Nes_Mapper::claim_write(time, address, data);
+        const int both = read_enable(address) | (read_enable(address) >> 1); // and write
+        if (address >= 0x7000 && ram_on() && (state.sram_control & both) == both) {
+            if (!machine->save_ram_used) {
+                // Marks the RAM as holding something (filled with $FF first).
+                machine->set_save_ram_mode(true, false);
+                machine->set_save_ram_mode(false, false);
+            }
+            machine->save_ram[address & 0x3FF] = uint8_t(data);
+        }
+        return true;
+    }
+
+protected:
+    // $6000-$7FFF is the board's: the machine's window stays shut.
+    void update_save_ram() override {
+        machine->set_save_ram_mode(false, false);
+        machine->route_to_mapper(0x6000, 0x2000, true, true);
+    }
+
+private:
+    enum { ram_enable = 0x20, read_low = 0x20, read_high = 0x80 };
+    bool ram_on() const { return (state.bank_select & ram_enable) != 0; }
+    // $7000-$71FF, $7400-$75FF ... are the lower half, $7200-$73FF ... the upper.
+    static int read_enable(uint32_t address) { return address & 0x200 ? read_high : read_low; }
+};
+
 } // namespace
 
 Nes_Mapper* new_mapper_txsrom() {
@@ -108,4 +160,8 @@ Nes_Mapper* new_mapper_189() {
 
 Nes_Mapper* new_mapper_245() {
     return new (std::nothrow) Mapper_245;
+}
+
+Nes_Mapper* new_mapper_mmc6() {
+    return new (std::nothrow) Mapper_Mmc6;
 }

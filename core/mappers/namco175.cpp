@@ -6,9 +6,10 @@
 //   bit 0; kept on here).
 // - The 340 has no RAM and takes mirroring from bits 6-7 of the $E000 write:
 //   page 0, vertical, page 1, horizontal.
-// One mapper number serves both: the header's mirroring holds until a $E000
-// write sets bits 6-7, which the 175's games leave clear; from then on the
-// 340's mirroring follows every $E000 write.
+// One mapper number serves both. An NES 2.0 header names the chip
+// (submapper 1 the 175, 2 the 340); otherwise the header's mirroring holds
+// until a $E000 write sets bits 6-7, which the 175's games leave clear, and
+// from then on the 340's mirroring follows every $E000 write.
 
 #include <new>
 
@@ -31,6 +32,11 @@ public:
         reg_block_size = sizeof state;
     }
 
+    // The 340's mirroring follows its $E000 writes from power-on.
+    void power_on_registers() override {
+        if (chip() == namco340) state.mirroring = 1;
+    }
+
     void write(cpu_time_t, uint32_t address, int data) override {
         int i = int(address >> 11) & 15;
         if (i < 8) {
@@ -39,7 +45,7 @@ public:
         } else if (i >= 12 && i < 15) {
             state.prg[i - 12] = uint8_t(data & 0x3F);
             select_prg(0x8000 + 0x2000 * uint32_t(i - 12), 13, data & 0x3F);
-            if (i == 12 && ((data & 0xC0) || state.mirroring)) {
+            if (i == 12 && chip() != namco175 && ((data & 0xC0) || state.mirroring)) {
                 state.mirroring = uint8_t((data & 0xC0) | 1);
                 update_mirroring();
             }
@@ -47,13 +53,19 @@ public:
     }
 
     void rebuild_banks() override {
-        machine->set_save_ram_mode(true, false);
+        if (chip() != namco340) machine->set_save_ram_mode(true, false);
         for (int i = 0; i < 8; i++) select_chr(uint32_t(i) * 0x400, 10, state.chr[i]);
         for (int i = 0; i < 3; i++) select_prg(0x8000 + 0x2000 * uint32_t(i), 13, state.prg[i]);
         update_mirroring();
     }
 
 private:
+    enum chip_t { either = 0, namco175 = 1, namco340 = 2 };
+    chip_t chip() const {
+        int named = submapper();
+        return named == 1 || named == 2 ? chip_t(named) : either;
+    }
+
     void update_mirroring() {
         if (!state.mirroring) return; // the header's
         // Bits 6-7 in the 340's order.

@@ -75,10 +75,24 @@ void Nes_Mapper::copy_registers(const mapper_regs_t& in) {
 
 void Nes_Mapper::power_on_registers() {}
 
+int32_t Nes_Mapper::chr_ram_size() const {
+    const Nes_Cartridge::ram_sizes_t& ram = cartridge->ram_sizes();
+    const int32_t given = std::max(ram.chr_ram, 0) + std::max(ram.chr_nvram, 0);
+    if (given <= 0) return chr_ram_bytes;
+    // As much as the picture unit holds.
+    return std::clamp<int32_t>(given, 0x2000, 0x8000);
+}
+
+int32_t Nes_Mapper::work_ram_size() const {
+    const Nes_Cartridge::ram_sizes_t& ram = cartridge->ram_sizes();
+    if (!cartridge->nes2()) return 0x2000;
+    return std::max(ram.prg_ram, 0) + std::max(ram.prg_nvram, 0);
+}
+
 // Bank functions
 
 void Nes_Mapper::select_prg(uint32_t address, int bits, int bank) {
-    int32_t count = cartridge->prg_size() >> bits;
+    int32_t count = cartridge->prg_mapped_size() >> bits;
     if (count == 0 && bits > Nes_Machine::page_bits) {
         // Bank larger than the whole ROM: the board's upper address lines reach
         // nothing, so the ROM shows up repeated in each half. (Each half holds
@@ -104,7 +118,7 @@ Nes_Picture_Unit& Nes_Mapper::ppu_for_chr_change() {
 
 void Nes_Mapper::select_chr(uint32_t address, int bits, int bank) {
     Nes_Picture_Unit& ppu = ppu_for_chr_change();
-    int32_t chr_size = cartridge->chr_size() ? cartridge->chr_size() : chr_ram_bytes;
+    int32_t chr_size = has_chr_rom() ? cartridge->chr_mapped_size() : chr_ram_size();
     int32_t count = chr_size >> bits;
     if (count > 0) bank = floor_mod(bank, count);
     ppu.select_chr(address, 1u << bits, bank << bits);
@@ -155,6 +169,10 @@ void Nes_Mapper::base_power_on() {
     select_prg(0xC000, 14, -1);
     machine->route_to_mapper(0x8000, 0x8000, false, true);
     std::memset(reg_block, 0, size_t(reg_block_size));
+}
+
+int Nes_Mapper::submapper() const {
+    return cartridge->submapper();
 }
 
 bool Nes_Mapper::header_vertical_mirroring() const {

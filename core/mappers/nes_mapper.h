@@ -67,20 +67,27 @@ public:
     // The board's own power-on register values (reg_block is already zero).
     virtual void power_on_registers();
 
-    // Bytes of CHR RAM the board has when the cartridge has no CHR ROM.
-    int32_t chr_ram_size() const { return chr_ram_bytes; }
+    // Bytes of CHR RAM the board has when the cartridge has no CHR ROM (or
+    // beside it): what an NES 2.0 header gives (from 8 KB to 32 KB), else the
+    // board's usual amount.
+    int32_t chr_ram_size() const;
+    // Bytes of cartridge RAM at $6000-$7FFF: what an NES 2.0 header gives
+    // (0 for none), else 8 KB. Boards with RAM of their own say otherwise.
+    virtual int32_t work_ram_size() const;
 
     // Registry. A creator returns a new board, or null when it cannot allocate.
     typedef Nes_Mapper* (*creator_t)();
-    enum { max_mapper_types = 256 };
+    enum { max_mapper_types = 256, any_submapper = -1 };
 
-    // A new board for the cartridge's mapper number, or null. On null, *error
-    // (when given) says why: "Unsupported mapper" for a number without an
-    // entry, "Out of memory" when the board could not be allocated.
+    // A new board for the cartridge's mapper number and submapper (the entry
+    // for that submapper, else the number's), or null. On null, *error (when
+    // given) says why: "Unsupported mapper" for a number without an entry,
+    // "Out of memory" when the board could not be allocated.
     static Nes_Mapper* create(const Nes_Cartridge* cart, Nes_Machine* machine,
                               emu_error_t* error = nullptr);
-    // Appends an entry; entries past max_mapper_types are ignored.
-    static void add_mapper_type(int number, creator_t creator);
+    // Appends an entry, for every submapper or for one; entries past
+    // max_mapper_types are ignored.
+    static void add_mapper_type(int number, creator_t creator, int submapper = any_submapper);
     // The boards that are not built in. Registering twice adds nothing.
     static void add_extra_mapper_types();
     // Whether create would find an entry for the number.
@@ -123,6 +130,8 @@ protected:
     // reg_block_size, the rest zero.
     void copy_registers(const mapper_regs_t& in);
 
+    // The board variant an NES 2.0 header names (0: none named, or iNES 1).
+    int submapper() const;
     // The cartridge's header mirroring, for boards that fall back on it.
     bool header_vertical_mirroring() const;
     bool header_four_screen() const;
@@ -131,7 +140,7 @@ protected:
     Nes_Machine* machine = nullptr;
     uint8_t* reg_block;
     int32_t reg_block_size = 0;
-    int32_t chr_ram_bytes = 0x2000; // set by boards with more, up to 32 KB
+    int32_t chr_ram_bytes = 0x2000; // the board's usual CHR RAM, up to 32 KB
     const Nes_Cartridge* cartridge = nullptr;
     bool chr_ram_beside_rom_ = false;
 

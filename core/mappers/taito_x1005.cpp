@@ -73,6 +73,10 @@ public:
 
     void write(cpu_time_t, uint32_t, int) override {}
 
+    // Where the chip's RAM lies whatever an NES 2.0 header says (its 128
+    // bytes), so that battery files keep one layout.
+    int32_t work_ram_size() const override { return 0x2000; }
+
     void rebuild_banks() override {
         machine->route_to_mapper(0x7800, 0x800, true, true);
         for (int i = 0; i < 3; i++) select_prg(0x8000 + 0x2000 * uint32_t(i), 13, state.prg[i]);

@@ -175,11 +175,14 @@ TEST(Fme7Irq, DueCounterPlusOneClocksAfterArming) {
     EXPECT_EQ(mapper.irq_due_time(1101), 0);
 }
 
-TEST(Fme7Irq, StaysAssertedUntilControlDropsABit) {
+TEST(Fme7Irq, EveryControlWriteAcknowledges) {
+    // Writing $81 again re-arms without asserting again at once: the counter
+    // has wrapped past 0 and next passes it 65536 clocks after it first did.
     struct Case {
         uint8_t control;
-        bool still_asserted;
-    } cases[] = {{0x81, true}, {0xFF, true}, {0x80, false}, {0x01, false}, {0x00, false}};
+        cpu_time_t due;
+    } cases[] = {
+        {0x81, 11 + 65536}, {0xFF, 11 + 65536}, {0x80, no_irq}, {0x01, no_irq}, {0x00, no_irq}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.control));
         Mapper_Board board;
@@ -189,10 +192,7 @@ TEST(Fme7Irq, StaysAssertedUntilControlDropsABit) {
         mapper.advance_to(5000);
         ASSERT_EQ(mapper.irq_due_time(5000), 0);
         set_params(board, {{13, c.control}}, 5000);
-        if (c.still_asserted)
-            EXPECT_EQ(mapper.irq_due_time(5000), 0);
-        else
-            EXPECT_GT(mapper.irq_due_time(5000), 5000);
+        EXPECT_EQ(mapper.irq_due_time(5000), c.due);
     }
 }
 

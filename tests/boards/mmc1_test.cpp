@@ -155,15 +155,20 @@ TEST(Mmc1, ChrRegisterBit4SelectsUpperHalfOf512k) {
     }
 }
 
-TEST(Mmc1, ChrRamStaysMappedStraight) {
+TEST(Mmc1, EightKilobytesOfChrRamAreBankedIn4KbMode) {
+    // 8 KB of CHR RAM holds two 4 KB banks: bit 0 of each register picks
+    // one; the higher bits go to the board's PRG (and RAM) lines.
     Mapper_Board board;
     ASSERT_EQ(board.load(mmc1, 512 * 1024, 0), nullptr);
     load_register(board, 0x8000, 0x1E); // 4 KB CHR mode
     load_register(board, 0xA000, 0x11);
-    load_register(board, 0xC000, 0x03);
-    for (int slot = 0; slot < 8; slot++) EXPECT_EQ(board.chr_bank(slot * 0x400, 10), slot) << slot;
+    load_register(board, 0xC000, 0x02);
+    EXPECT_EQ(board.chr_bank(0x0000, 12), 1);
+    EXPECT_EQ(board.chr_bank(0x1000, 12), 0);
     // The PRG banks still follow CHR register 0 bit 4.
     EXPECT_EQ(board.prg_bank(0xC000, 14), 31);
+    load_register(board, 0x8000, 0x0E); // 8 KB mode: straight
+    EXPECT_EQ(board.chr_bank(0x0000, 13), 0);
 }
 
 TEST(Mmc1, SaveRamIsReadWrite) {

@@ -111,21 +111,175 @@ TEST(Cartridge, LoadsHeaderAndRoms) {
     EXPECT_EQ(cart.prg()[cart.prg_size() + 1], 0);
 }
 
-TEST(Cartridge, Byte15SetIgnoresByte7) {
+TEST(Cartridge, HeaderFields) {
+    typedef Nes_Cartridge::ram_sizes_t ram;
+    const ram ines1 = {};
     struct Case {
         const char* name;
-        uint8_t byte15;
-        int mapper;
-    } cases[] = {{"byte 15 = 0x44", 0x44, 0x01}, {"byte 15 = 0", 0, 0x11}};
+        bytes header; // bytes 4-15
+        bool nes2;
+        int mapper, submapper;
+        int32_t prg, chr;
+        ram sizes;
+        bool battery;
+    } cases[] = {
+        {"iNES 1",
+         {2, 1, 0x12, 0x10, 0, 0, 0, 0, 0, 0, 0, 0},
+         false,
+         0x11,
+         0,
+         32768,
+         8192,
+         ines1,
+         true},
+        {"iNES 1 text in bytes 7-15 drops byte 7",
+         {2, 1, 0x10, 'D', 'i', 's', 'k', 'D', 'u', 'd', 'e', '!'},
+         false,
+         0x01,
+         0,
+         32768,
+         8192,
+         ines1,
+         false},
+        {"iNES 1 ignores bytes 8-14 without text",
+         {2, 0, 0x40, 0x00, 0x01, 0xFF, 0x77, 0x77, 0, 0, 0, 0},
+         false,
+         4,
+         0,
+         32768,
+         0,
+         ines1,
+         false},
+        {"NES 2.0 keeps byte 7 with byte 15 = 1 (standard controllers)",
+         {2, 0, 0xC0, 0x18, 0, 0, 0, 0, 0, 0, 0, 1},
+         true,
+         28,
+         0,
+         32768,
+         0,
+         {0, 0, 0, 0},
+         false},
+        {"NES 2.0 mapper bits 8-11",
+         {2, 1, 0x40, 0x08, 0x01, 0, 0, 0, 0, 0, 0, 0},
+         true,
+         260,
+         0,
+         32768,
+         8192,
+         {0, 0, 0, 0},
+         false},
+        {"NES 2.0 submapper",
+         {2, 1, 0xE0, 0x48, 0x30, 0, 0, 0, 0, 0, 0, 0},
+         true,
+         78,
+         3,
+         32768,
+         8192,
+         {0, 0, 0, 0},
+         false},
+        {"NES 2.0 sizes with byte 9",
+         {0x01, 0x00, 0, 0x08, 0, 0x01, 0, 0, 0, 0, 0, 0},
+         true,
+         0,
+         0,
+         0x101 * 16384,
+         0,
+         {0, 0, 0, 0},
+         false},
+        {"NES 2.0 exponent form: 2^15 x 3 and 2^13 x 1",
+         {0x3D, 0x34, 0, 0x08, 0, 0xFF, 0, 0, 0, 0, 0, 0},
+         true,
+         0,
+         0,
+         98304,
+         8192,
+         {0, 0, 0, 0},
+         false},
+        {"NES 2.0 RAM sizes; battery from the NVRAM",
+         {2, 0, 0x10, 0x08, 0, 0, 0x75, 0x09, 0, 0, 0, 0},
+         true,
+         1,
+         0,
+         32768,
+         0,
+         {2048, 8192, 32768, 0},
+         true},
+        {"NES 2.0 CHR NVRAM",
+         {2, 0, 0x20, 0x08, 0, 0, 0, 0x70, 0, 0, 0, 0},
+         true,
+         2,
+         0,
+         32768,
+         0,
+         {0, 0, 0, 8192},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bytes image = {'N', 'E', 'S', 0x1A};
+        image.insert(image.end(), c.header.begin(), c.header.end());
+        ASSERT_EQ(image.size(), 16u);
+        image.resize(16 + size_t(c.prg) + size_t(c.chr), 0x5A);
+        Nes_Cartridge cart;
+        ASSERT_EQ(load_cart(cart, image), nullptr);
+        EXPECT_EQ(cart.nes2(), c.nes2);
+        EXPECT_EQ(cart.mapper_number(), c.mapper);
+        EXPECT_EQ(cart.submapper(), c.submapper);
+        EXPECT_EQ(cart.prg_size(), c.prg);
+        EXPECT_EQ(cart.chr_size(), c.chr);
+        EXPECT_EQ(cart.ram_sizes().prg_ram, c.sizes.prg_ram);
+        EXPECT_EQ(cart.ram_sizes().prg_nvram, c.sizes.prg_nvram);
+        EXPECT_EQ(cart.ram_sizes().chr_ram, c.sizes.chr_ram);
+        EXPECT_EQ(cart.ram_sizes().chr_nvram, c.sizes.chr_nvram);
+        EXPECT_EQ(cart.battery_backed(), c.battery);
+        uint32_t byte7 = !c.nes2 && image[15] ? 0 : image[7];
+        EXPECT_EQ(cart.flags(), byte7 << 8 | image[6]);
+    }
+}
+
+TEST(Cartridge, RomsOfOtherSizesMirrorAsAddressLinesDo) {
+    // Every 8 KB bank of PRG holds its number; past the ROM, the address
+    // range shows the smaller chips again.
+    struct Case {
+        const char* name;
+        int prg_banks;
+        int32_t mapped;
+        std::vector<int> banks_past_the_end; // 8 KB banks shown from the ROM's end on
+    } cases[] = {
+        {"48 KB: 32 + 16", 3, 65536, {4, 5}},
+        {"56 KB: 32 + 16 + 8", 0, 65536, {6}}, // built below: 7 banks of 8 KB
+        {"80 KB: 64 + 16", 5, 131072, {8, 9, 8, 9, 8, 9}},
+        {"64 KB: a power of two", 4, 65536, {}},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cart_layout layout;
-        layout.mapper = 0x11;
-        layout.byte15 = c.byte15;
+        layout.prg_banks = c.prg_banks;
+        layout.chr_banks = 3; // 24 KB: 16 + 8
+        bytes image = build_ines(layout);
+        if (c.prg_banks == 0) {
+            // NES 2.0 exponent form: 2^13 x 7.
+            image[4] = 13 << 2 | 3;
+            image[7] = 0x08;
+            image[9] = 0x0F;
+            bytes rom(7 * 8192);
+            for (size_t i = 0; i < rom.size(); i++) rom[i] = uint8_t(i >> 13);
+            image.insert(image.begin() + 16, rom.begin(), rom.end());
+        }
         Nes_Cartridge cart;
-        ASSERT_EQ(load_cart(cart, build_ines(layout)), nullptr);
-        EXPECT_EQ(cart.mapper_number(), c.mapper);
-        EXPECT_EQ(cart.flags() >> 8, c.byte15 ? 0u : 0x10u);
+        ASSERT_EQ(load_cart(cart, image), nullptr);
+        EXPECT_EQ(cart.prg_mapped_size(), c.mapped);
+        int32_t at = cart.prg_size();
+        for (int bank : c.banks_past_the_end) {
+            EXPECT_EQ(cart.prg()[at], bank) << "at " << at;
+            EXPECT_EQ(cart.prg()[at + 8191], bank) << "at " << at + 8191;
+            at += 8192;
+        }
+        EXPECT_EQ(at, c.mapped);
+        // CHR of 24 KB: its last 8 KB repeats the 8 KB at 16 KB, 1 KB banks 16-23.
+        EXPECT_EQ(cart.chr_mapped_size(), 32768);
+        EXPECT_EQ(cart.chr()[24576], 16);
+        EXPECT_EQ(cart.chr()[32767], 23);
     }
 }
 
@@ -149,6 +303,12 @@ TEST(Cartridge, TrainerIsSkipped) {
     EXPECT_EQ(cart.prg()[0], 0x00);
     EXPECT_EQ(cart.prg()[5], 0x05);
     EXPECT_EQ(0, std::memcmp(cart.chr(), &image[16 + 512 + 32768], 8192));
+}
+
+// A header whose PRG size is in the exponent form of byte 4.
+bytes nes2_exponent_header(uint8_t byte4) {
+    bytes h = {'N', 'E', 'S', 0x1A, byte4, 0, 0, 0x08, 0, 0x0F, 0, 0, 0, 0, 0, 0};
+    return h;
 }
 
 TEST(Cartridge, HostileImages) {
@@ -178,6 +338,8 @@ TEST(Cartridge, HostileImages) {
         {"truncated in the PRG", cut(build_ines(plain), 16 + 20000), err_unexpected_eof},
         {"truncated in the CHR", cut(build_ines(plain), 16 + 32768 + 8191), err_unexpected_eof},
         {"huge bank counts, no data", header(huge), err_unexpected_eof},
+        {"NES 2.0 exponent past any ROM", nes2_exponent_header(0xFD), err_corrupt_file},
+        {"NES 2.0 exponent of 64 MB times 3", nes2_exponent_header(26 << 2 | 1), err_corrupt_file},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -126,7 +126,7 @@ std::vector<uint8_t> score_table(long games, std::vector<long> scores) {
 
 // A battery RAM file holding `table` at $6000 and filler after it.
 std::vector<uint8_t> battery_file(const std::vector<uint8_t>& table) {
-    std::vector<uint8_t> file(Nes_Machine::save_ram_size, 0xA5);
+    std::vector<uint8_t> file(Nes_Machine::default_save_ram_size, 0xA5);
     std::copy(table.begin(), table.end(), file.begin());
     return file;
 }
@@ -206,8 +206,8 @@ TEST(Demo_Play, TakingOverFromTheHistoryChangesTheFuture) {
 // work RAM and picture memory are set before use and the save RAM is checked.
 TEST(Demo_Play, PowerOnRamContentDoesNotMatter) {
     Demo clean, dirty;
-    ASSERT_EQ(clean.open(std::vector<uint8_t>(Nes_Machine::save_ram_size, 0xFF)), nullptr);
-    ASSERT_EQ(dirty.open(std::vector<uint8_t>(Nes_Machine::save_ram_size, 0x00)), nullptr);
+    ASSERT_EQ(clean.open(std::vector<uint8_t>(Nes_Machine::default_save_ram_size, 0xFF)), nullptr);
+    ASSERT_EQ(dirty.open(std::vector<uint8_t>(Nes_Machine::default_save_ram_size, 0x00)), nullptr);
     for (int i = 0; i < Nes_Machine::work_ram_size; i++)
         dirty.rig.rec.machine().work_ram[i] = uint8_t(i * 37 + 11);
     ASSERT_EQ(clean.use_script_file(play_script), nullptr);
@@ -300,7 +300,7 @@ TEST(Demo_Scores, OnlyAValidTableIsKept) {
     const Case cases[] = {
         {"valid", battery_file(valid), valid},
         {"no battery file (erased RAM)", {}, clean},
-        {"all zero", std::vector<uint8_t>(Nes_Machine::save_ram_size, 0), clean},
+        {"all zero", std::vector<uint8_t>(Nes_Machine::default_save_ram_size, 0), clean},
         {"a score digit changed", battery_file(changed(save_scores + 3, 4, false)), clean},
         {"a check byte changed",
          battery_file(changed(save_check + 1, valid[save_check + 1] ^ 1, false)), clean},
@@ -367,7 +367,7 @@ TEST(Demo_Scores, AFinishedGameEntersTheTable) {
 
         Mem_File_Writer out;
         ASSERT_EQ(demo.rig.rec.store_save_ram(out), nullptr);
-        ASSERT_EQ(out.size(), Nes_Machine::save_ram_size);
+        ASSERT_EQ(out.size(), Nes_Machine::default_save_ram_size);
         EXPECT_EQ(std::vector<uint8_t>(out.data(), out.data() + save_size),
                   score_table(games, after));
 

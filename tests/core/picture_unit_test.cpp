@@ -511,7 +511,7 @@ TEST_F(PictureUnit, ChrRamBeyondTheSnapshotsRoom) {
     Nes_Snapshot_Parts parts{};
     std::vector<uint8_t> room(Nes_Snapshot::chr_common, 0xEE);
     Nes_Snapshot snap;
-    snap.point_to(parts, room.data(), int32_t(room.size()));
+    snap.point_to(parts, room.data(), nullptr, {int32_t(room.size()), 0});
     snap.clear();
     ppu.save_state(&snap);
     ASSERT_EQ(snap.chr_size, 0x2000);

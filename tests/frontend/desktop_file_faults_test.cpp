@@ -80,7 +80,7 @@ struct Player_State {
         layout.flags6 = 2; // battery
         EXPECT_EQ(load_cart(cart, build_ines(layout)), nullptr);
         EXPECT_EQ(emu.load_cartridge(&cart), nullptr);
-        const std::vector<uint8_t> ram = noise(Nes_Machine::save_ram_size, 1);
+        const std::vector<uint8_t> ram = noise(Nes_Machine::default_save_ram_size, 1);
         std::copy(ram.begin(), ram.end(), emu.machine().save_ram);
         core.record_indefinitely = 1;
         core.status_bar = 0;
@@ -252,7 +252,7 @@ public:
         ASSERT_TRUE(rig.frame.game_loaded()) << rig.view.status;
     }
     void fill_save_ram(uint32_t seed) {
-        const std::vector<uint8_t> ram = noise(Nes_Machine::save_ram_size, seed);
+        const std::vector<uint8_t> ram = noise(Nes_Machine::default_save_ram_size, seed);
         std::copy(ram.begin(), ram.end(), rig.frame.recorder().machine().save_ram);
     }
     // What a step under a fault reports: the notice it showed, when the game
@@ -310,9 +310,9 @@ TEST(Desktop_File_Faults, AnotherGameOpensOnlyOnceTheBatteryIsSaved) {
     full.open("Other.nes");
     Gzip_File_Reader_u in;
     ASSERT_EQ(in.open(full.folder() + "sram/Quest.sav"), nullptr);
-    std::vector<uint8_t> ram(Nes_Machine::save_ram_size);
+    std::vector<uint8_t> ram(Nes_Machine::default_save_ram_size);
     ASSERT_EQ(in.read(ram.data(), int32_t(ram.size())), nullptr);
-    EXPECT_EQ(ram, noise(Nes_Machine::save_ram_size, 5));
+    EXPECT_EQ(ram, noise(Nes_Machine::default_save_ram_size, 5));
 }
 
 // Shutdown tries every file and reports the first error; what could not be

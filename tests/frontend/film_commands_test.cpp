@@ -31,7 +31,7 @@ std::vector<uint8_t> battery_image(uint8_t voices) {
 // byte `fill`), the film told which cartridge it records.
 void open_game(Recorder_Rig& rig, const std::vector<uint8_t>& image, uint8_t fill) {
     ASSERT_EQ(rig.open(image), nullptr);
-    std::vector<uint8_t> sram(Nes_Machine::save_ram_size, fill);
+    std::vector<uint8_t> sram(Nes_Machine::default_save_ram_size, fill);
     Mem_File_Reader in(sram.data(), int32_t(sram.size()));
     ASSERT_EQ(rig.rec.restore_save_ram(in), nullptr);
     rig.film.cartridge_crc = cartridge_crc(rig.cart);

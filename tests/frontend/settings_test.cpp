@@ -221,7 +221,7 @@ struct Battery_Game {
         Mem_File_Reader in(image.data(), int32_t(image.size()));
         EXPECT_EQ(cart.read_image(in), nullptr);
         EXPECT_EQ(emu.load_cartridge(&cart), nullptr);
-        for (int i = 0; i < Nes_Machine::save_ram_size; i++)
+        for (int i = 0; i < Nes_Machine::default_save_ram_size; i++)
             emu.machine().save_ram[i] = uint8_t(i * 7);
     }
 };
@@ -239,10 +239,10 @@ TEST_F(Config_Test, BatteryRamIsKeptAsGzipOfItsBytes) {
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     Battery_Game other(true);
-    std::memset(other.emu.machine().save_ram, 0, Nes_Machine::save_ram_size);
+    std::memset(other.emu.machine().save_ram, 0, Nes_Machine::default_save_ram_size);
     ASSERT_TRUE(load_battery_ram(other.emu, path));
     EXPECT_EQ(std::memcmp(other.emu.machine().save_ram, game.emu.machine().save_ram,
-                          Nes_Machine::save_ram_size),
+                          Nes_Machine::default_save_ram_size),
               0);
 }
 

@@ -238,8 +238,8 @@ TEST(Snapshot, SizesAreLimitedWhenRead) {
         int32_t Nes_Snapshot::*field; // null for MAPR
         int32_t expected;
     } cases[] = {
-        {"SRAM of 16384", "SRAM", 16384, &Nes_Snapshot::sram_size, 8192},
-        {"SRAM of 40000", "SRAM", 40000, &Nes_Snapshot::sram_size, 8192},
+        {"SRAM of 16384", "SRAM", 16384, &Nes_Snapshot::sram_size, 16384},
+        {"SRAM of 40000", "SRAM", 40000, &Nes_Snapshot::sram_size, 32768},
         {"SRAM of 100", "SRAM", 100, &Nes_Snapshot::sram_size, 100},
         {"CHRR of 40000", "CHRR", 40000, &Nes_Snapshot::chr_size, 32768},
         {"CHRR of 70000", "CHRR", 70000, &Nes_Snapshot::chr_size, 32768},
@@ -277,79 +277,103 @@ TEST(Snapshot, SizesAreLimitedWhenRead) {
     }
 }
 
-// A header pointing at 8 KB of CHR room, what a store of snapshots gives
-// each for an ordinary board. The room lies on the heap by itself, so that a
-// byte past it is caught by the sanitizer build.
+// A header pointing at 8 KB of CHR room and 8 KB of cartridge RAM room, what a
+// store of snapshots gives each for an ordinary board. The rooms lie on the
+// heap by themselves, so that a byte past them is caught by the sanitizer
+// build.
 struct Small_Room {
     Nes_Snapshot_Parts parts{};
     bytes chr = bytes(Nes_Snapshot::chr_common);
+    bytes sram = bytes(Nes_Snapshot::sram_common);
     Nes_Snapshot s;
     Small_Room() {
-        s.point_to(parts, chr.data(), int32_t(chr.size()));
+        s.point_to(parts, chr.data(), sram.data(), Nes_Snapshot::common_rooms);
         s.clear();
     }
 };
 
-// CHR RAM of a larger board is cut to the room wherever it comes in: from a
-// file, from another snapshot and into a file.
-TEST(Snapshot, ChrRoomLimitsWhatComesIn) {
-    constexpr int32_t room = Nes_Snapshot::chr_common;
-    for (int32_t n : {40000, 32768, 8192, 4096}) {
-        SCOPED_TRACE(n);
-        bytes block = bytes(size_t(n));
-        fill(block.data(), block.size(), 31);
-        bytes file = group_of([&](Nes_File_Writer& out) {
-            put(out, "CHRR", block);
-            put(out, "CTRL", bytes(12, 3));
-        });
+// The two pieces whose room follows the board.
+struct room_piece_t {
+    const char* tag;
+    uint8_t* Nes_Snapshot::*data;
+    int32_t Nes_Snapshot::*size;
+    int32_t Nes_Snapshot::*capacity;
+    int32_t max;
+    bytes Small_Room::*room;
+};
+const room_piece_t room_pieces[] = {
+    {"CHRR", &Nes_Snapshot::chr, &Nes_Snapshot::chr_size, &Nes_Snapshot::chr_capacity,
+     Nes_Snapshot::chr_max, &Small_Room::chr},
+    {"SRAM", &Nes_Snapshot::sram, &Nes_Snapshot::sram_size, &Nes_Snapshot::sram_capacity,
+     Nes_Snapshot::sram_max, &Small_Room::sram},
+};
+
+// CHR RAM and cartridge RAM of a larger board are cut to the room wherever
+// they come in: from a file, from another snapshot and into a file.
+TEST(Snapshot, RoomsLimitWhatComesIn) {
+    constexpr int32_t room = 8192;
+    for (const room_piece_t& p : room_pieces) {
+        SCOPED_TRACE(p.tag);
+        for (int32_t n : {40000, 32768, 8192, 4096}) {
+            SCOPED_TRACE(n);
+            bytes block = bytes(size_t(n));
+            fill(block.data(), block.size(), 31);
+            bytes file = group_of([&](Nes_File_Writer& out) {
+                EXPECT_EQ(out.put_block(tag_of(p.tag), block.data(), n), nullptr);
+                put(out, "CTRL", bytes(12, 3));
+            });
+            Small_Room r;
+            bytes& mine = r.*p.room;
+            std::fill(mine.begin(), mine.end(), 0x77);
+            ASSERT_EQ(read_group(file, r.s), nullptr);
+            const size_t kept = size_t(std::min(n, room));
+            EXPECT_EQ(r.s.*p.size, int32_t(kept));
+            EXPECT_EQ(range(mine.data(), kept), range(block.data(), kept));
+            EXPECT_EQ(bytes(mine.begin() + long(kept), mine.end()), bytes(room - kept, 0))
+                << "the rest of the room is cleared";
+            EXPECT_TRUE(r.s.has_joypad) << "the block after it is read";
+        }
+
+        Nes_Free_Snapshot big;
+        fill_snapshot(big);
+        fill(big.*p.data, size_t(p.max), 41);
+        big.*p.size = p.max;
         Small_Room r;
-        std::fill(r.chr.begin(), r.chr.end(), 0x77);
-        ASSERT_EQ(read_group(file, r.s), nullptr);
-        const size_t kept = size_t(std::min(n, room));
-        EXPECT_EQ(r.s.chr_size, int32_t(kept));
-        EXPECT_EQ(range(r.chr.data(), kept), range(block.data(), kept));
-        EXPECT_EQ(bytes(r.chr.begin() + long(kept), r.chr.end()), bytes(room - kept, 0))
-            << "the rest of the room is cleared";
-        EXPECT_TRUE(r.s.has_joypad) << "the block after it is read";
+        r.s.copy_from(big);
+        EXPECT_EQ(r.s.*p.size, room);
+        EXPECT_EQ(range((r.*p.room).data(), room), range(big.*p.data, room));
+        EXPECT_EQ(range(r.s.ram, 2048), range(big.ram, 2048));
+        EXPECT_EQ(r.s.*p.capacity, room) << "the room belongs to the storage, not the state";
+
+        // Back into a snapshot with more room: what lies past the copy is
+        // cleared.
+        Nes_Free_Snapshot back;
+        fill(back.*p.data, size_t(p.max), 99);
+        back.copy_from(r.s);
+        EXPECT_EQ(back.*p.size, room);
+        EXPECT_EQ(range(back.*p.data, room), range(big.*p.data, room));
+        EXPECT_EQ(range(back.*p.data + room, size_t(p.max - room)), bytes(p.max - room, 0));
+
+        // A size that claims more than the room holds writes only the room.
+        r.s.*p.size = p.max;
+        Nes_Free_Snapshot read_back;
+        ASSERT_EQ(read_group(write_group(r.s), read_back), nullptr);
+        EXPECT_EQ(read_back.*p.size, room);
+        EXPECT_EQ(range(read_back.*p.data, room), range(big.*p.data, room));
     }
-
-    Nes_Free_Snapshot big;
-    fill_snapshot(big);
-    big.chr_size = Nes_Snapshot::chr_max;
-    Small_Room r;
-    r.s.copy_from(big);
-    EXPECT_EQ(r.s.chr_size, room);
-    EXPECT_EQ(range(r.chr.data(), room), range(big.chr, room));
-    EXPECT_EQ(range(r.s.ram, 2048), range(big.ram, 2048));
-    EXPECT_EQ(r.s.chr_capacity, room) << "the room belongs to the storage, not the state";
-
-    // Back into a snapshot with more room: what lies past the copy is cleared.
-    Nes_Free_Snapshot back;
-    fill(back.chr, Nes_Snapshot::chr_max, 99);
-    back.copy_from(r.s);
-    EXPECT_EQ(back.chr_size, room);
-    EXPECT_EQ(range(back.chr, room), range(big.chr, room));
-    EXPECT_EQ(range(back.chr + room, Nes_Snapshot::chr_max - room),
-              bytes(Nes_Snapshot::chr_max - room, 0));
-
-    // A size that claims more than the room holds writes only the room.
-    r.s.chr_size = Nes_Snapshot::chr_max;
-    Nes_Free_Snapshot read_back;
-    ASSERT_EQ(read_group(write_group(r.s), read_back), nullptr);
-    EXPECT_EQ(read_back.chr_size, room);
-    EXPECT_EQ(range(read_back.chr, room), range(big.chr, room));
 }
 
 // Stores give room in whole kilobytes, from the common 8 KB to the most any
 // board has.
-TEST(Snapshot, ChrRoomForABoard) {
+TEST(Snapshot, RoomsForABoard) {
     struct Case {
-        int32_t chr_size, room;
+        int32_t size, room;
     } cases[] = {{0, 8192},      {-5, 8192},     {1, 8192},      {8192, 8192},
                  {13000, 13312}, {16384, 16384}, {32768, 32768}, {40000, 32768}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.chr_size);
-        EXPECT_EQ(Nes_Snapshot::chr_room_for(c.chr_size), c.room);
+        SCOPED_TRACE(c.size);
+        EXPECT_EQ(Nes_Snapshot::rooms_for(c.size, 0), (snapshot_rooms_t{c.room, 8192}));
+        EXPECT_EQ(Nes_Snapshot::rooms_for(0, c.size), (snapshot_rooms_t{8192, c.room}));
     }
 }
 

@@ -47,18 +47,20 @@ void fill_keyframe(Nes_Snapshot* s, int32_t f) {
     for (size_t i = 0; i < Nes_Snapshot::nametable_max; i++) s->nametable[i] = byte_for(f, i, 6);
     s->chr_size = s->chr_capacity;
     for (size_t i = 0; i < size_t(s->chr_capacity); i++) s->chr[i] = byte_for(f, i, 7);
-    s->sram_size = Nes_Snapshot::sram_max;
-    for (size_t i = 0; i < Nes_Snapshot::sram_max; i++) s->sram[i] = byte_for(f, i / 256, 8);
+    s->sram_size = s->sram_capacity;
+    for (size_t i = 0; i < size_t(s->sram_capacity); i++) s->sram[i] = byte_for(f, i / 256, 8);
 }
 
-// chr: the CHR RAM bytes the keyframe still holds (-1: all its room); its
-// room past them must be zero.
-::testing::AssertionResult keyframe_intact(const Nes_Snapshot* s, int32_t f, int32_t chr = -1) {
+// kept: the CHR RAM and cartridge RAM bytes the keyframe still holds (-1:
+// all its room); its rooms past them must be zero.
+::testing::AssertionResult keyframe_intact(const Nes_Snapshot* s, int32_t f,
+                                           snapshot_rooms_t kept = {-1, -1}) {
     if (!s) return ::testing::AssertionFailure() << "no keyframe";
     if (s->frame != f) return ::testing::AssertionFailure() << "frame " << s->frame;
-    if (chr < 0) chr = s->chr_capacity;
+    const int32_t chr = kept.chr < 0 ? s->chr_capacity : kept.chr;
+    const int32_t sram = kept.sram < 0 ? s->sram_capacity : kept.sram;
     if (s->timestamp != uint32_t(f & 0xFFFF) || !s->has_ram || !s->has_mapper ||
-        s->nametable_size != 4096 || s->chr_size != chr || s->sram_size != 8192)
+        s->nametable_size != 4096 || s->chr_size != chr || s->sram_size != sram)
         return ::testing::AssertionFailure() << "header of " << f;
     if (s->cpu->pc != uint32_t(0x8000 + f % 0x8000) || s->cpu->a != uint8_t(f) ||
         s->joypad->shift[0] != uint32_t(f) || s->mapper->count != 16)
@@ -74,10 +76,13 @@ void fill_keyframe(Nes_Snapshot* s, int32_t f) {
         !area_ok(s->ram, Nes_Snapshot::ram_size, 4, 64) ||
         !area_ok(s->sprite_memory, Nes_Snapshot::sprite_memory_size, 5, 1) ||
         !area_ok(s->nametable, Nes_Snapshot::nametable_max, 6, 1) ||
-        !area_ok(s->chr, size_t(chr), 7, 1) || !area_ok(s->sram, Nes_Snapshot::sram_max, 8, 256))
+        !area_ok(s->chr, size_t(chr), 7, 1) || !area_ok(s->sram, size_t(sram), 8, 256))
         return ::testing::AssertionFailure() << "data of " << f;
-    if (std::any_of(s->chr + chr, s->chr + s->chr_capacity, [](uint8_t b) { return b != 0; }))
+    auto zero = [](uint8_t b) { return b == 0; };
+    if (!std::all_of(s->chr + chr, s->chr + s->chr_capacity, zero))
         return ::testing::AssertionFailure() << "CHR room past the CHR RAM of " << f;
+    if (!std::all_of(s->sram + sram, s->sram + s->sram_capacity, zero))
+        return ::testing::AssertionFailure() << "cartridge RAM room past the RAM of " << f;
     return ::testing::AssertionSuccess();
 }
 
@@ -484,34 +489,39 @@ TEST(FilmMemory, StoredBlocksAreSmallAndClearFreesThem) {
     EXPECT_EQ(film.block_count(), 0);
 }
 
-// The CHR room follows the loaded board. Changing it lays every stored block
-// out anew: keyframes keep their state, CHR RAM up to the new room, and the
-// joypad bytes stay; blocks holding joypad bytes alone stay so.
-TEST(FilmChrRoom, NewRoomKeepsKeyframesAndJoypads) {
-    constexpr int32_t small = Nes_Snapshot::chr_common, large = Nes_Snapshot::chr_max;
+// The rooms follow the loaded board. Changing them lays every stored block
+// out anew: keyframes keep their state, CHR RAM and cartridge RAM up to the
+// new rooms, and the joypad bytes stay; blocks holding joypad bytes alone
+// stay so.
+TEST(FilmRooms, NewRoomsKeepKeyframesAndJoypads) {
+    constexpr snapshot_rooms_t small = Nes_Snapshot::common_rooms;
+    constexpr snapshot_rooms_t large = Nes_Snapshot::largest_rooms;
     Nes_Film film;
     film.clear(1800);
-    EXPECT_EQ(film.chr_capacity(), large) << "the most any board needs, until told";
+    EXPECT_EQ(film.rooms(), large) << "the most any board needs, until told";
     const std::vector<int32_t> keyframes = record(film, 0, 2 * 14400 + 100);
     ASSERT_EQ(keyframes.size(), 17u);
     const size_t large_work = film.work_block_size();
     const size_t large_used = film.memory_used();
 
-    auto check = [&](int32_t chr) {
+    auto check = [&](snapshot_rooms_t kept) {
         for (int32_t f : keyframes) {
             SCOPED_TRACE(f);
-            EXPECT_TRUE(keyframe_intact(film.find_snapshot(f + 1799), f, chr));
+            EXPECT_TRUE(keyframe_intact(film.find_snapshot(f + 1799), f, kept));
         }
         for (int32_t f = 0; f < film.end(); f += 37)
             ASSERT_EQ(film.joypad_at(f), joypad_for(f)) << f;
     };
-    ASSERT_EQ(film.set_chr_capacity(small), nullptr);
-    EXPECT_EQ(film.chr_capacity(), small);
-    EXPECT_EQ(large_work - film.work_block_size(), size_t(8 * (large - small)));
+    ASSERT_EQ(film.set_rooms(small), nullptr);
+    EXPECT_EQ(film.rooms(), small);
+    EXPECT_EQ(large_work - film.work_block_size(),
+              size_t(8 * (large.chr - small.chr + large.sram - small.sram)));
     EXPECT_LT(film.memory_used(), large_used);
     check(small);
 
-    ASSERT_EQ(film.set_chr_capacity(large), nullptr);
+    ASSERT_EQ(film.set_rooms({small.chr, large.sram}), nullptr);
+    check(small);
+    ASSERT_EQ(film.set_rooms(large), nullptr);
     EXPECT_EQ(film.work_block_size(), large_work);
     check(small);
     // Recording goes on in the new layout.
@@ -531,31 +541,36 @@ TEST(FilmChrRoom, NewRoomKeepsKeyframesAndJoypads) {
     read.set_joypad_only(false);
     fill_keyframe(read.edit_snapshot_slot(0), 0);
     const size_t used = read.memory_used();
-    ASSERT_EQ(read.set_chr_capacity(small), nullptr);
+    ASSERT_EQ(read.set_rooms(small), nullptr);
     EXPECT_TRUE(keyframe_intact(read.find_snapshot(100), 0, small));
     EXPECT_EQ(read.joypad_at(14400 + 5000).bits, uint8_t(5000 + 1));
     EXPECT_EQ(frame_of(read.snapshot_slot(14400 + 1800)), empty_slot);
     EXPECT_LT(read.memory_used(), used) << "no keyframe arrays stored for joypad-only blocks";
 }
 
-// An empty film takes the room without work; requests become whole
+// An empty film takes the rooms without work; requests become whole
 // kilobytes between the common 8 KB and 32 KB.
-TEST(FilmChrRoom, EmptyFilmTakesTheRoom) {
+TEST(FilmRooms, EmptyFilmTakesTheRooms) {
     struct Case {
-        int32_t asked, room;
-    } cases[] = {{0, 8192}, {8192, 8192}, {13000, 13312}, {16384, 16384}, {90000, 32768}};
+        snapshot_rooms_t asked, rooms;
+    } cases[] = {{{0, 0}, {8192, 8192}},
+                 {{8192, 32768}, {8192, 32768}},
+                 {{13000, 2048}, {13312, 8192}},
+                 {{16384, 16384}, {16384, 16384}},
+                 {{90000, 90000}, {32768, 32768}}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.asked);
+        SCOPED_TRACE(testing::Message() << c.asked.chr << ", " << c.asked.sram);
         Nes_Film film;
         film.clear(1800);
-        ASSERT_EQ(film.set_chr_capacity(c.asked), nullptr);
-        EXPECT_EQ(film.chr_capacity(), c.room);
+        ASSERT_EQ(film.set_rooms(c.asked), nullptr);
+        EXPECT_EQ(film.rooms(), c.rooms);
         film.clear(600);
-        EXPECT_EQ(film.chr_capacity(), c.room) << "kept through clear";
+        EXPECT_EQ(film.rooms(), c.rooms) << "kept through clear";
         record(film, 0, 10);
         const Nes_Snapshot* k = film.find_snapshot(5);
         ASSERT_NE(k, nullptr);
-        EXPECT_EQ(k->chr_capacity, c.room);
+        EXPECT_EQ(k->chr_capacity, c.rooms.chr);
+        EXPECT_EQ(k->sram_capacity, c.rooms.sram);
         EXPECT_TRUE(keyframe_intact(k, 0));
     }
 }

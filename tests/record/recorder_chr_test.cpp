@@ -68,6 +68,9 @@ TEST(RecorderChrRoom, EightKilobyteBoardsKeepTheirMemory) {
     const size_t cache = Nes_Recorder::reverse_count * sizeof(Nes_Recorder::reverse_frame_t);
     const size_t any_board_ring = Nes_Recorder::recent_count * sizeof(Nes_Free_Snapshot);
     const size_t cut = size_t(largest_room - common_room);
+    // None of these boards has more than 8 KB of cartridge RAM.
+    const size_t sram_cut =
+        Nes_Recorder::recent_count * size_t(Nes_Snapshot::sram_max - Nes_Snapshot::sram_common);
     struct Case {
         const char* name;
         Board_History::Board board;
@@ -82,9 +85,10 @@ TEST(RecorderChrRoom, EightKilobyteBoardsKeepTheirMemory) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
         Board_History h(c.board);
-        EXPECT_EQ(h.rig.film.chr_capacity(), c.room);
+        EXPECT_EQ(h.rig.film.rooms().chr, c.room);
         EXPECT_EQ(h.rig.rec.memory_used() - cache,
-                  any_board_ring - Nes_Recorder::recent_count * size_t(largest_room - c.room));
+                  any_board_ring - sram_cut -
+                      Nes_Recorder::recent_count * size_t(largest_room - c.room));
         h.record_to(200);
         work[i] = h.rig.film.work_block_size();
         const Nes_Snapshot* k = h.rig.rec.recent_keyframe(180);
@@ -104,8 +108,9 @@ TEST(RecorderChrRoom, EightKilobyteBoardsKeepTheirMemory) {
     Nes_Cartridge small;
     ASSERT_EQ(load_cart(small, chr_ram_rig_image()), nullptr);
     ASSERT_EQ(h.rig.rec.load_cartridge(&small), nullptr);
-    EXPECT_EQ(h.rig.rec.memory_used(), any_board_ring - Nes_Recorder::recent_count * cut + cache);
-    EXPECT_EQ(h.rig.film.chr_capacity(), common_room);
+    EXPECT_EQ(h.rig.rec.memory_used(),
+              any_board_ring - sram_cut - Nes_Recorder::recent_count * cut + cache);
+    EXPECT_EQ(h.rig.film.rooms().chr, common_room);
     h.record_to(100);
     EXPECT_EQ(h.rig.film.work_block_size(), work[1]);
 }
@@ -215,7 +220,7 @@ TEST(RecorderChrRoom, FilmsOfOtherBoardsLoadWithinTheRoom) {
         ASSERT_EQ(
             play_movie_file(rec, h.rig.film, c.movie.c_str(), true, cartridge_crc(h.rig.cart)),
             nullptr);
-        EXPECT_EQ(h.rig.film.chr_capacity(), c.room);
+        EXPECT_EQ(h.rig.film.rooms().chr, c.room);
         const Nes_Snapshot* k = h.rig.film.find_snapshot(0);
         ASSERT_NE(k, nullptr);
         EXPECT_EQ(k->chr_size, c.chr_size);
@@ -239,9 +244,9 @@ TEST(RecorderChrRoom, FilmsOfOtherBoardsLoadWithinTheRoom) {
             ASSERT_EQ(in.open(c.movie.c_str()), nullptr);
             ASSERT_EQ(film->load(in), nullptr);
         }
-        EXPECT_EQ(film->chr_capacity(), largest_room);
+        EXPECT_EQ(film->rooms().chr, largest_room);
         rec.attach_film(film.get(), 0);
-        EXPECT_EQ(film->chr_capacity(), c.room);
+        EXPECT_EQ(film->rooms().chr, c.room);
         ASSERT_NE(film->find_snapshot(399), nullptr);
         EXPECT_EQ(film->find_snapshot(0)->chr_size, c.chr_size);
         for (int i = 0; i < 100; i++) rec.play_forward();

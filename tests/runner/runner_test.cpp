@@ -100,6 +100,10 @@ TEST(Runner, BadCartridgesGiveTheErrorText) {
     std::vector<uint8_t> mapper255 = good;
     mapper255[6] = (mapper255[6] & 0x0F) | 0xF0;
     mapper255[7] = (mapper255[7] & 0x0F) | 0xF0;
+    std::vector<uint8_t> mapper260 = good; // NES 2.0: bits 8-11 in byte 8
+    mapper260[6] = (mapper260[6] & 0x0F) | 0x40;
+    mapper260[7] = (mapper260[7] & 0x03) | 0x08;
+    mapper260[8] = 0x21;
     std::vector<uint8_t> truncated(good.begin(), good.begin() + 1000);
     std::vector<uint8_t> no_prg = good;
     no_prg[4] = 0;
@@ -130,7 +134,9 @@ TEST(Runner, BadCartridgesGiveTheErrorText) {
          tmp.write("text.nes", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!',
                                 '!', '!', '!', '!'}),
          "Not an iNES file"},
-        {"unsupported mapper", tmp.write("m255.nes", mapper255), "Unsupported mapper"},
+        {"unsupported mapper", tmp.write("m255.nes", mapper255), "Unsupported mapper 255\n"},
+        {"unsupported NES 2.0 mapper", tmp.write("m260.nes", mapper260),
+         "Unsupported mapper 260 (submapper 2)\n"},
         {"truncated", tmp.write("short.nes", truncated), "Unexpected end-of-file"},
         {"no PRG", tmp.write("noprg.nes", no_prg), "Cartridge has no PRG ROM"},
         {"huge bank counts", tmp.write("huge.nes", huge), "Unexpected end-of-file"},

@@ -25,12 +25,18 @@ enum class cart_fill {
 };
 
 struct cart_layout {
-    int mapper = 0;       // 0-255, stored in the high nibbles of bytes 6 and 7
-    int prg_banks = 2;    // byte 4: 16 KB banks
-    int chr_banks = 1;    // byte 5: 8 KB banks; 0 = CHR RAM
-    uint8_t flags6 = 0;   // low nibble of byte 6: 1 vertical, 2 battery, 4 trainer, 8 four-screen
-    uint8_t flags7 = 0;   // low nibble of byte 7
-    uint8_t byte15 = 0;   // non-zero makes loaders ignore byte 7 (old images kept text there)
+    int mapper = 0;     // high nibbles of bytes 6 and 7, and of NES 2.0 the low nibble of byte 8
+    int prg_banks = 2;  // byte 4 (NES 2.0: and the low nibble of byte 9): 16 KB banks
+    int chr_banks = 1;  // byte 5 (NES 2.0: and the high nibble of byte 9): 8 KB banks; 0 = CHR RAM
+    uint8_t flags6 = 0; // low nibble of byte 6: 1 vertical, 2 battery, 4 trainer, 8 four-screen
+    uint8_t flags7 = 0; // low nibble of byte 7 (nes2 sets bits 2-3 to 2)
+    // Non-zero makes loaders of iNES 1 images ignore byte 7 (old images kept text there).
+    uint8_t byte15 = 0;
+    // NES 2.0 fields.
+    bool nes2 = false;
+    int submapper = 0;    // high nibble of byte 8
+    uint8_t byte10 = 0;   // PRG RAM and (high nibble) PRG NVRAM: 64 << n bytes, 0 none
+    uint8_t byte11 = 0;   // CHR RAM and (high nibble) CHR NVRAM
     bool trainer = false; // sets the trainer bit and puts 512 bytes of 0x54 before the PRG
     cart_fill fill = cart_fill::bank_index;
     // When not empty, the start of each ROM (the rest is filled as above).
@@ -56,6 +62,13 @@ inline std::vector<uint8_t> build_ines(const cart_layout& layout) {
     image[6] =
         uint8_t((layout.mapper & 0x0F) << 4 | (layout.flags6 & 0x0F) | (layout.trainer ? 4 : 0));
     image[7] = uint8_t((layout.mapper & 0xF0) | (layout.flags7 & 0x0F));
+    if (layout.nes2) {
+        image[7] = uint8_t((image[7] & 0xF3) | 0x08);
+        image[8] = uint8_t((layout.mapper >> 8 & 0x0F) | layout.submapper << 4);
+        image[9] = uint8_t((layout.prg_banks >> 8 & 0x0F) | (layout.chr_banks >> 8 & 0x0F) << 4);
+        image[10] = layout.byte10;
+        image[11] = layout.byte11;
+    }
     image[15] = layout.byte15;
     if (layout.trainer) image.insert(image.end(), 512, 0x54);
 

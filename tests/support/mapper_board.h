@@ -14,6 +14,7 @@
 #include "core/nes_cartridge.h"
 #include "core/nes_machine.h"
 #include "core/nes_state.h"
+#include "io/data_reader.h"
 
 // One CPU write, for tables of the writes a case makes.
 struct bus_write_t {
@@ -44,6 +45,38 @@ public:
         cart.set_flags((uint32_t(mapper & 0xF0) << 8) | (uint32_t(mapper & 0x0F) << 4) |
                        (header_flags & 0x0F));
         return nullptr;
+    }
+    // As prepare, from an NES 2.0 header naming a submapper and the RAM sizes
+    // (each 0, or 128 bytes and up, a power of two).
+    emu_error_t prepare_nes2(int mapper, int submapper, int32_t prg_size, int32_t chr_size,
+                             const Nes_Cartridge::ram_sizes_t& ram, uint32_t header_flags = 0) {
+        auto nibble = [](int32_t size) {
+            int n = 0;
+            while (size > 64 << n) n++;
+            return size > 0 ? n : 0;
+        };
+        std::vector<uint8_t> image = {
+            'N',
+            'E',
+            'S',
+            0x1A,
+            uint8_t(prg_size / 16384),
+            uint8_t(chr_size / 8192),
+            uint8_t((mapper & 0x0F) << 4 | (header_flags & 0x0F)),
+            uint8_t((mapper & 0xF0) | 0x08),
+            uint8_t((mapper >> 8 & 0x0F) | submapper << 4),
+            uint8_t((prg_size / 16384) >> 8 | ((chr_size / 8192) >> 8) << 4),
+            uint8_t(nibble(ram.prg_ram) | nibble(ram.prg_nvram) << 4),
+            uint8_t(nibble(ram.chr_ram) | nibble(ram.chr_nvram) << 4),
+            0,
+            0,
+            0,
+            0};
+        for (int32_t i = 0; i < prg_size; i++) image.push_back(uint8_t(i >> 11));
+        for (int32_t i = 0; i < chr_size; i++) image.push_back(uint8_t(i >> 10));
+        cart.clear();
+        Mem_File_Reader in(image.data(), int32_t(image.size()));
+        return cart.read_image(in);
     }
     emu_error_t insert() { return machine.load_cartridge(&cart); }
     // Copies bytes into the last 8 KB of PRG at CPU address ($E000-$FFFF).
