@@ -45,12 +45,12 @@ public:
     void reset(bool full_reset = true, bool erase_battery_ram = false) override;
     emu_error_t init() override;
     void snapshot_loaded(const Nes_Snapshot& snapshot) override;
-    // Gives the ring and the film the CHR RAM room the board's snapshots
-    // need. "Out of memory".
+    // Gives the ring and the film the CHR RAM and cartridge RAM rooms the
+    // board's snapshots need. "Out of memory".
     emu_error_t board_loaded() override;
 
     // Attaches a film (not owned) and goes to frame `frame` of it. With a
-    // cartridge loaded, the film's keyframes get the room the board needs
+    // cartridge loaded, the film's keyframes get the rooms the board needs
     // (if memory for that runs out, they keep the room they had).
     void attach_film(Nes_Film* film, int32_t frame);
     Nes_Film* film() const { return film_; }
