@@ -492,14 +492,16 @@ template <class Bus, bool traced> [[gnu::noinline, gnu::aligned(64)]] int run_st
         v = CPU_READ(addr);                                                                        \
         goto label##_mem
 
-#define CPU_RMW_TAIL(label)                                                                        \
-    label##_zp : label(v);                                                                         \
+// The change, written back, then `then` (continue, or a goto to the
+// operation an unofficial opcode adds).
+#define CPU_RMW_TAIL(label, change, then)                                                          \
+    label##_zp : change(v);                                                                        \
     ram[data] = uint8_t(v);                                                                        \
-    continue;                                                                                      \
+    then;                                                                                          \
     label##_mem : old = v;                                                                         \
-    label(v);                                                                                      \
+    change(v);                                                                                     \
     CPU_RMW_WRITE(addr, old, v);                                                                   \
-    continue
+    then
 
 #define CPU_ASL(v)                                                                                 \
     c = (v) << 1;                                                                                  \
@@ -526,44 +528,25 @@ template <class Bus, bool traced> [[gnu::noinline, gnu::aligned(64)]] int run_st
     v = ((v)-1) & 0xFF;                                                                            \
     nz = v
 
-            CPU_RMW_GROUP(0x00, CPU_ASL);
-            CPU_RMW_TAIL(CPU_ASL);
-            CPU_RMW_GROUP(0x40, CPU_LSR);
-            CPU_RMW_TAIL(CPU_LSR);
-            CPU_RMW_GROUP(0x20, CPU_ROL);
-            CPU_RMW_TAIL(CPU_ROL);
-            CPU_RMW_GROUP(0x60, CPU_ROR);
-            CPU_RMW_TAIL(CPU_ROR);
-            CPU_RMW_GROUP(0xE0, CPU_INC);
-            CPU_RMW_TAIL(CPU_INC);
-            CPU_RMW_GROUP(0xC0, CPU_DEC);
-            CPU_RMW_TAIL(CPU_DEC);
-#undef CPU_RMW_GROUP
-#undef CPU_RMW_TAIL
+            CPU_RMW_GROUP(0x00, asl);
+            CPU_RMW_TAIL(asl, CPU_ASL, continue);
+            CPU_RMW_GROUP(0x40, lsr);
+            CPU_RMW_TAIL(lsr, CPU_LSR, continue);
+            CPU_RMW_GROUP(0x20, rol);
+            CPU_RMW_TAIL(rol, CPU_ROL, continue);
+            CPU_RMW_GROUP(0x60, ror);
+            CPU_RMW_TAIL(ror, CPU_ROR, continue);
+            CPU_RMW_GROUP(0xE0, inc);
+            CPU_RMW_TAIL(inc, CPU_INC, continue);
+            CPU_RMW_GROUP(0xC0, dec);
+            CPU_RMW_TAIL(dec, CPU_DEC, continue);
 
             // Unofficial read-modify-writes (columns 3, 7 and F, and B of
             // the odd rows): the shift, rotate, increment or decrement of the
-            // row's official group, then the row's logic or arithmetic
-            // operation on the changed value.
+            // row's official group, in its modes and three more, then the
+            // row's logic or arithmetic operation on the changed value.
 #define CPU_COMBO_GROUP(opc, label)                                                                \
-    case opc + 0x07: /* zp */                                                                      \
-        pc++;                                                                                      \
-        v = ram[data];                                                                             \
-        goto label##_zp;                                                                           \
-    case opc + 0x17: /* zp,X */                                                                    \
-        pc++;                                                                                      \
-        data = CPU_ZP_X();                                                                         \
-        v = ram[data];                                                                             \
-        goto label##_zp;                                                                           \
-    case opc + 0x0F: /* abs */                                                                     \
-        addr = CPU_ABS();                                                                          \
-        pc += 2;                                                                                   \
-        v = CPU_READ(addr);                                                                        \
-        goto label##_mem;                                                                          \
-    case opc + 0x1F: /* abs,X */                                                                   \
-        CPU_ABS_INDEXED(x);                                                                        \
-        v = CPU_READ(addr);                                                                        \
-        goto label##_mem;                                                                          \
+    CPU_RMW_GROUP(opc + 1, label);                                                                 \
     case opc + 0x1B: /* abs,Y */                                                                   \
         CPU_ABS_INDEXED(y);                                                                        \
         v = CPU_READ(addr);                                                                        \
@@ -578,29 +561,21 @@ template <class Bus, bool traced> [[gnu::noinline, gnu::aligned(64)]] int run_st
         v = CPU_READ(addr);                                                                        \
         goto label##_mem
 
-#define CPU_COMBO_TAIL(label, change, then)                                                        \
-    label##_zp : change(v);                                                                        \
-    ram[data] = uint8_t(v);                                                                        \
-    goto then;                                                                                     \
-    label##_mem : old = v;                                                                         \
-    change(v);                                                                                     \
-    CPU_RMW_WRITE(addr, old, v);                                                                   \
-    goto then
-
             CPU_COMBO_GROUP(0x00, slo); // ASL, then ORA
-            CPU_COMBO_TAIL(slo, CPU_ASL, ora);
+            CPU_RMW_TAIL(slo, CPU_ASL, goto ora);
             CPU_COMBO_GROUP(0x20, rla); // ROL, then AND
-            CPU_COMBO_TAIL(rla, CPU_ROL, and_);
+            CPU_RMW_TAIL(rla, CPU_ROL, goto and_);
             CPU_COMBO_GROUP(0x40, sre); // LSR, then EOR
-            CPU_COMBO_TAIL(sre, CPU_LSR, eor);
+            CPU_RMW_TAIL(sre, CPU_LSR, goto eor);
             CPU_COMBO_GROUP(0x60, rra); // ROR, then ADC with the carry it shifted out
-            CPU_COMBO_TAIL(rra, CPU_ROR, adc);
+            CPU_RMW_TAIL(rra, CPU_ROR, goto adc);
             CPU_COMBO_GROUP(0xC0, dcp); // DEC, then CMP
-            CPU_COMBO_TAIL(dcp, CPU_DEC, cmp);
+            CPU_RMW_TAIL(dcp, CPU_DEC, goto cmp);
             CPU_COMBO_GROUP(0xE0, isc); // INC, then SBC
-            CPU_COMBO_TAIL(isc, CPU_INC, sbc);
+            CPU_RMW_TAIL(isc, CPU_INC, goto sbc);
 #undef CPU_COMBO_GROUP
-#undef CPU_COMBO_TAIL
+#undef CPU_RMW_GROUP
+#undef CPU_RMW_TAIL
 
         case 0x0A: // ASL A
             CPU_ASL(a);
