@@ -21,6 +21,21 @@ done
 for cart in spine vrc6_sound fme7_sound namco106_sound vrc7_sound; do
     { printf '\x00'; cat "$carts/$cart.nes"; } >"$out/cartridge/$cart"
 done
+# NES 2.0 headers: FME-7 with 8 KB of battery RAM, and the spine's 16 KB
+# of PRG in the exponent form (2^14 x 1). Bytes 4 and 7-11 replaced, 15 = 1.
+nes2() { # CART BYTE4 BYTE7 BYTE8 BYTE9 BYTE10 BYTE11 (hex)
+    local image=$carts/$1.nes
+    {
+        printf '\x00'
+        head -c 4 "$image"
+        printf "\\x$2"
+        dd if="$image" bs=1 skip=5 count=2 status=none
+        printf "\\x$3\\x$4\\x$5\\x$6\\x$7\\x00\\x00\\x00\\x01"
+        tail -c +17 "$image"
+    } >"$out/cartridge/$1_nes2"
+}
+nes2 fme7_sound 02 48 00 00 70 00
+nes2 spine 38 08 00 0f 00 00
 # A patch that writes one byte, one run-length record and appends 16 bytes.
 patch='PATCH\x00\x00\x10\x00\x01\x20\x00\x40\x00\x00\x00\x00\x10\xEA'
 patch+='\x00\x60\x10\x00\x10ABCDEFGHIJKLMNOP'
