@@ -16,6 +16,15 @@
 
 namespace {
 
+// The ROM size a header gives, as the NES 2.0 and iNES 1 rules say: the low
+// byte lo in units, with the high nibble hi on NES 2.0; a high nibble of $F
+// makes lo the exponent and multiplier.
+int64_t header_rom_size(const uint8_t* h, uint8_t lo, int hi, int64_t unit) {
+    if ((h[7] & 0x0C) != 0x08) return lo * unit;
+    if (hi != 0x0F) return (int64_t(hi) * 256 + lo) * unit;
+    return (int64_t(1) << (lo >> 2)) * (2 * (lo & 3) + 1);
+}
+
 void run_frames(const Nes_Cartridge& cart, uint8_t joypad) {
     static Fuzz_Machine* machine = new Fuzz_Machine;
     Nes_Emu& emu = machine->emu;
@@ -35,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Mem_File_Reader in(data + 1, int32_t(size - 1));
         if (cart.read_image(in) == nullptr) {
             // What loaded must be what the header said.
-            if (cart.prg_size() != data[1 + 4] * 16384 || cart.chr_size() != data[1 + 5] * 8192)
+            const uint8_t* h = data + 1;
+            if (cart.prg_size() != header_rom_size(h, h[4], h[9] & 0x0F, 16384) ||
+                cart.chr_size() != header_rom_size(h, h[5], h[9] >> 4, 8192))
                 std::abort();
             if (cart.chr_size() == 0 && cart.chr() != nullptr) std::abort();
             run_frames(cart, data[0]);
