@@ -14,13 +14,8 @@ constexpr int32_t prg_bank_size = 16384;
 constexpr int32_t chr_bank_size = 8192;
 constexpr int32_t trainer_size = 512;
 
-constexpr size_t rom_allocation(int32_t size) {
-    return (size_t(std::bit_ceil(uint32_t(size))) + 8191) / 8192 * 8192;
-}
-
-// Resizes one ROM buffer in place, with room for its mapped size. Bytes past
-// the old contents, up to the end of the allocation, are zeroed so that reads
-// of the slack are repeatable.
+// Resizes one ROM buffer in place. Bytes past the old contents, up to the end
+// of the allocation, are zeroed so that reads of the slack are repeatable.
 emu_error_t resize_rom(uint8_t*& buf, int32_t& size, int32_t new_size, size_t slack) {
     if (new_size < 0 || new_size > Nes_Cartridge::max_rom_size) return err_out_of_memory;
     if (new_size == size) return nullptr;
@@ -30,7 +25,7 @@ emu_error_t resize_rom(uint8_t*& buf, int32_t& size, int32_t new_size, size_t sl
         size = 0;
         return nullptr;
     }
-    size_t alloc = rom_allocation(new_size) + slack;
+    size_t alloc = (size_t(new_size) + 8191) / 8192 * 8192 + slack;
     auto* p = static_cast<uint8_t*>(std::realloc(buf, alloc));
     if (!p) return err_out_of_memory;
     size_t kept = size_t(std::min(size, new_size));
@@ -38,28 +33,6 @@ emu_error_t resize_rom(uint8_t*& buf, int32_t& size, int32_t new_size, size_t sl
     buf = p;
     size = new_size;
     return nullptr;
-}
-
-// Where offset o of a ROM's address range lands in a ROM of size bytes made
-// of chips of falling powers of two: past the largest chip, the rest of the
-// range goes to the smaller ones, each repeated over its share.
-int32_t mirrored_offset(int32_t o, int32_t size) {
-    for (int32_t base = 0;;) {
-        o &= int32_t(std::bit_ceil(uint32_t(size))) - 1;
-        if (o < size) return base + o;
-        int32_t largest = int32_t(std::bit_floor(uint32_t(size)));
-        base += largest;
-        o -= largest;
-        size -= largest;
-    }
-}
-
-// Fills a ROM buffer past its size bytes, up to the end of its allocation
-// (slack excluded), with what the address lines show there.
-void mirror_rom(uint8_t* buf, int32_t size) {
-    if (size <= 0) return;
-    const int32_t end = int32_t(rom_allocation(size));
-    for (int32_t o = size; o < end; o++) buf[o] = buf[mirrored_offset(o, size)];
 }
 
 // The NES 2.0 ROM size of low byte lo and high nibble hi in units of unit
@@ -150,6 +123,20 @@ void Nes_Cartridge::clear() {
     ram_ = ram_sizes_t();
 }
 
+// Past the largest chip, the rest of the range goes to the smaller ones,
+// each repeated over its share.
+int32_t Nes_Cartridge::rom_offset(int32_t offset, int32_t size) {
+    if (size <= 0) return 0;
+    for (int32_t base = 0;;) {
+        offset &= int32_t(std::bit_ceil(uint32_t(size))) - 1;
+        if (offset < size) return base + offset;
+        int32_t largest = int32_t(std::bit_floor(uint32_t(size)));
+        base += largest;
+        offset -= largest;
+        size -= largest;
+    }
+}
+
 int32_t Nes_Cartridge::mapped_size(int32_t size) {
     return size > 0 ? int32_t(std::bit_ceil(uint32_t(size))) : 0;
 }
@@ -198,10 +185,7 @@ emu_error_t Nes_Cartridge::read_image(Data_Reader& in) {
     if (emu_error_t err = grow_prg(int32_t(prg_size))) return err;
     if (emu_error_t err = grow_chr(int32_t(chr_size))) return err;
     if (emu_error_t err = in.read(prg_, prg_size_)) return err;
-    if (emu_error_t err = in.read(chr_, chr_size_)) return err;
-    mirror_rom(prg_, prg_size_);
-    mirror_rom(chr_, chr_size_);
-    return nullptr;
+    return in.read(chr_, chr_size_);
 }
 
 emu_error_t Nes_Cartridge::read_patched_image(Data_Reader& rom, Data_Reader& patch) {

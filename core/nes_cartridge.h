@@ -67,12 +67,13 @@ public:
     int32_t chr_size() const { return chr_size_; } // 0: the board has CHR RAM
 
     // The ROM as the board's address lines see it: the size rounded up to a
-    // power of two. A ROM of another size is built from chips of falling
-    // powers of two, so read_image fills the part past its end with what the
-    // smaller chips show there (48 KB: the last 16 KB repeats the 16 KB at
-    // 32 KB). Banks are counted in these sizes.
+    // power of two, in which banks are counted. A ROM of another size is
+    // built from chips of falling powers of two, so the part of that range
+    // past its end shows the smaller chips again (48 KB: the last 16 KB
+    // repeats the 16 KB at 32 KB); rom_offset says where an offset lands.
     int32_t prg_mapped_size() const { return mapped_size(prg_size_); }
     int32_t chr_mapped_size() const { return mapped_size(chr_size_); }
+    static int32_t rom_offset(int32_t offset, int32_t size);
 
     // Header bytes 6 (bits 0-7) and 7 (bits 8-15).
     uint32_t flags() const { return flags_; }
@@ -98,9 +99,8 @@ public:
 private:
     static int32_t mapped_size(int32_t size);
 
-    // Both buffers hold the mapped size rounded up to 8 KB; PRG has 2 bytes
-    // of slack past that so that a two-byte operand fetch at $FFFF stays
-    // inside the allocation.
+    // PRG has 2 bytes of slack past its 8 KB-rounded size so that a two-byte
+    // operand fetch at $FFFF stays inside the allocation.
     uint8_t* prg_ = nullptr;
     uint8_t* chr_ = nullptr;
     int32_t prg_size_ = 0;

@@ -76,7 +76,7 @@ emu_error_t Nes_Machine::load_cartridge(const Nes_Cartridge* new_cart) {
     std::memset(save_ram + save_ram_size_, open_bus_byte,
                 size_t(save_ram_max + fetch_slack - save_ram_size_));
     if (emu_error_t chr_err =
-            ppu_.load_chr(new_cart->chr(), new_cart->chr_mapped_size(), mapper_->chr_ram_size(),
+            ppu_.load_chr(new_cart->chr(), new_cart->chr_size(), mapper_->chr_ram_size(),
                           mapper_->chr_ram_beside_rom())) {
         delete mapper_;
         mapper_ = nullptr;

@@ -47,7 +47,7 @@ public:
 
 protected:
     void update_chr() override {
-        int32_t rom_size = cartridge->chr_mapped_size() & ~1023;
+        int32_t rom_size = cartridge->chr_size() & ~1023;
         int32_t rom_banks = rom_size >> 10;
         uint32_t swap = (state.bank_select & 0x80) ? 4 : 0;
         for (uint32_t slot = 0; slot < 8; slot++) {

@@ -104,8 +104,19 @@ void Nes_Mapper::select_prg(uint32_t address, int bits, int bank) {
     }
     if (count == 0) count = 1; // less than one page of PRG: the buffer has room for it
     bank = floor_mod(bank, count);
-    uint32_t size = 1u << bits;
-    machine->map_cpu_pages(address, size, cartridge->prg() + (size_t(bank) << bits));
+    const uint32_t size = 1u << bits;
+    const int32_t offset = bank << bits;
+    const int32_t rom = cartridge->prg_size();
+    if (offset + int32_t(size) <= rom || rom < Nes_Machine::page_size) {
+        machine->map_cpu_pages(address, size, cartridge->prg() + offset);
+    } else {
+        // Past the end of a ROM of another size than a power of two: its
+        // smaller chips again, page by page.
+        for (uint32_t p = 0; p < size; p += Nes_Machine::page_size)
+            machine->map_cpu_pages(address + p, Nes_Machine::page_size,
+                                   cartridge->prg() +
+                                       Nes_Cartridge::rom_offset(offset + int32_t(p), rom));
+    }
     if (address < 0x8000 && address + size > 0x6000) machine->mark_prg_at_6000();
 }
 
@@ -121,7 +132,16 @@ void Nes_Mapper::select_chr(uint32_t address, int bits, int bank) {
     int32_t chr_size = has_chr_rom() ? cartridge->chr_mapped_size() : chr_ram_size();
     int32_t count = chr_size >> bits;
     if (count > 0) bank = floor_mod(bank, count);
-    ppu.select_chr(address, 1u << bits, bank << bits);
+    const uint32_t size = 1u << bits;
+    const int32_t offset = bank << bits;
+    const int32_t rom = cartridge->chr_size();
+    if (!has_chr_rom() || offset + int32_t(size) <= rom || rom < 0x400) {
+        ppu.select_chr(address, size, offset);
+    } else {
+        // As select_prg, by 1 KB.
+        for (uint32_t p = 0; p < size; p += 0x400)
+            ppu.select_chr(address + p, 0x400, Nes_Cartridge::rom_offset(offset + int32_t(p), rom));
+    }
 }
 
 void Nes_Mapper::blank_chr(uint32_t address, int bits) {

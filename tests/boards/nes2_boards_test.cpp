@@ -336,6 +336,27 @@ TEST(Nes2Boards, Mmc6Ram) {
     EXPECT_EQ(snap.sram[5], 0x99);
 }
 
+// Banks past the end of a ROM of another size than a power of two show its
+// smaller chips again: 48 KB of PRG is 32 + 16, 24 KB of CHR 16 + 8.
+TEST(Nes2Boards, RomsOfOtherSizesMirrorAsAddressLinesDo) {
+    Mapper_Board unrom;
+    ASSERT_EQ(load_board(unrom, 2, ines1, 48 * 1024, 0), nullptr);
+    EXPECT_EQ(unrom.prg_bank(0xC000, 14), 2) << "the last bank";
+    unrom.write(0x8000, 3);
+    EXPECT_EQ(unrom.prg_bank(0x8000, 14), 2);
+    unrom.write(0x8000, 4);
+    EXPECT_EQ(unrom.prg_bank(0x8000, 14), 0);
+
+    Mapper_Board cnrom;
+    ASSERT_EQ(load_board(cnrom, 3, ines1, 32 * 1024, 24 * 1024), nullptr);
+    cnrom.write(0x8000, 3);
+    EXPECT_EQ(cnrom.chr_bank(0x0000, 13), 2);
+    cnrom.write(0x8000, 2);
+    EXPECT_EQ(cnrom.chr_bank(0x0000, 13), 2);
+    cnrom.write(0x8000, 1);
+    EXPECT_EQ(cnrom.chr_bank(0x0000, 13), 1);
+}
+
 // AxROM's 512 KB boards use a fourth bank bit.
 TEST(Nes2Boards, AxromUsesFourBankBits) {
     Mapper_Board board;

@@ -237,50 +237,32 @@ TEST(Cartridge, HeaderFields) {
     }
 }
 
+// A ROM of another size than a power of two is chips of falling powers of
+// two; past the largest, the range shows the smaller ones again.
 TEST(Cartridge, RomsOfOtherSizesMirrorAsAddressLinesDo) {
-    // Every 8 KB bank of PRG holds its number; past the ROM, the address
-    // range shows the smaller chips again.
     struct Case {
         const char* name;
-        int prg_banks;
-        int32_t mapped;
-        std::vector<int> banks_past_the_end; // 8 KB banks shown from the ROM's end on
+        int32_t offset, size, lands;
     } cases[] = {
-        {"48 KB: 32 + 16", 3, 65536, {4, 5}},
-        {"56 KB: 32 + 16 + 8", 0, 65536, {6}}, // built below: 7 banks of 8 KB
-        {"80 KB: 64 + 16", 5, 131072, {8, 9, 8, 9, 8, 9}},
-        {"64 KB: a power of two", 4, 65536, {}},
+        {"48 KB: 32 + 16, in the 16", 49152 + 100, 49152, 32768 + 100},
+        {"48 KB, in the 32", 20000, 49152, 20000},
+        {"56 KB: 32 + 16 + 8, past them all", 61440, 57344, 53248},
+        {"80 KB: 64 + 16, the top of the range", 131071, 81920, 81919},
+        {"past the range wraps", 131072 + 5, 81920, 5},
+        {"a power of two wraps", 70000, 65536, 70000 - 65536},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        cart_layout layout;
-        layout.prg_banks = c.prg_banks;
-        layout.chr_banks = 3; // 24 KB: 16 + 8
-        bytes image = build_ines(layout);
-        if (c.prg_banks == 0) {
-            // NES 2.0 exponent form: 2^13 x 7.
-            image[4] = 13 << 2 | 3;
-            image[7] = 0x08;
-            image[9] = 0x0F;
-            bytes rom(7 * 8192);
-            for (size_t i = 0; i < rom.size(); i++) rom[i] = uint8_t(i >> 13);
-            image.insert(image.begin() + 16, rom.begin(), rom.end());
-        }
-        Nes_Cartridge cart;
-        ASSERT_EQ(load_cart(cart, image), nullptr);
-        EXPECT_EQ(cart.prg_mapped_size(), c.mapped);
-        int32_t at = cart.prg_size();
-        for (int bank : c.banks_past_the_end) {
-            EXPECT_EQ(cart.prg()[at], bank) << "at " << at;
-            EXPECT_EQ(cart.prg()[at + 8191], bank) << "at " << at + 8191;
-            at += 8192;
-        }
-        EXPECT_EQ(at, c.mapped);
-        // CHR of 24 KB: its last 8 KB repeats the 8 KB at 16 KB, 1 KB banks 16-23.
-        EXPECT_EQ(cart.chr_mapped_size(), 32768);
-        EXPECT_EQ(cart.chr()[24576], 16);
-        EXPECT_EQ(cart.chr()[32767], 23);
+        EXPECT_EQ(Nes_Cartridge::rom_offset(c.offset, c.size), c.lands);
     }
+    cart_layout layout;
+    layout.prg_banks = 5;
+    layout.chr_banks = 3;
+    Nes_Cartridge cart;
+    ASSERT_EQ(load_cart(cart, build_ines(layout)), nullptr);
+    EXPECT_EQ(cart.prg_size(), 81920) << "the ROM itself, for its checksum";
+    EXPECT_EQ(cart.prg_mapped_size(), 131072);
+    EXPECT_EQ(cart.chr_mapped_size(), 32768);
 }
 
 TEST(Cartridge, NoChrBanksMeansChrRam) {
