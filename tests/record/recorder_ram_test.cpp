@@ -22,41 +22,20 @@ namespace {
 std::vector<uint8_t> sxrom_image() {
     std::vector<uint8_t> nmi = {0xA6, 0x10}; // LDX $10
     for (uint8_t bank = 0; bank < 4; bank++) {
+        // clang-format off
         const uint8_t block[] = {
-            0xA9,
-            uint8_t(bank << 2), // LDA #bank << 2
-            0x8D,
-            0x00,
-            0xA0,
-            0x4A, // STA $A000, LSR A: five bits, serially
-            0x8D,
-            0x00,
-            0xA0,
-            0x4A, //
-            0x8D,
-            0x00,
-            0xA0,
-            0x4A, //
-            0x8D,
-            0x00,
-            0xA0,
-            0x4A, //
-            0x8D,
-            0x00,
-            0xA0, //
-            0xAD,
-            0x00,
-            0x60, // LDA $6000
-            0x18,
-            0x69,
-            uint8_t(bank + 1), // CLC, ADC #bank + 1
-            0x8D,
-            0x00,
-            0x60, // STA $6000
-            0x9D,
-            0x00,
-            0x61, // STA $6100,X
+            0xA9, uint8_t(bank << 2),      // LDA #bank << 2
+            0x8D, 0x00, 0xA0, 0x4A,        // STA $A000, LSR A: five bits, serially
+            0x8D, 0x00, 0xA0, 0x4A,
+            0x8D, 0x00, 0xA0, 0x4A,
+            0x8D, 0x00, 0xA0, 0x4A,
+            0x8D, 0x00, 0xA0,
+            0xAD, 0x00, 0x60,              // LDA $6000
+            0x18, 0x69, uint8_t(bank + 1), // CLC, ADC #bank + 1
+            0x8D, 0x00, 0x60,              // STA $6000
+            0x9D, 0x00, 0x61,              // STA $6100,X
         };
+        // clang-format on
         nmi.insert(nmi.end(), std::begin(block), std::end(block));
     }
     nmi.insert(nmi.end(), {0xE6, 0x10, 0x40}); // INC $10, RTI
