@@ -1,55 +1,135 @@
 #include "frontend/commands.h"
 
-#include <cstdio>
+#include <string>
+
+#include "frontend/desktop.h"
+#include "frontend/recent_files.h"
+#include "frontend/session.h"
+
+namespace {
+
+// The file through the command's dialog; nothing when it is cancelled.
+void with_file(Desktop& d, const file_dialog_info_t& dialog,
+               void (Desktop::*use)(const std::string& path)) {
+    const std::string path = d.view().choose_file(dialog);
+    if (!path.empty()) (d.*use)(path);
+}
+
+void show_at_scale(Desktop& d, int id) {
+    view_settings_t s = d.view_settings();
+    s.window_scale = uint8_t(id - cmd_window_scale_1 + 1);
+    s.full_screen = 0;
+    d.set_view_settings(s);
+}
+
+} // namespace
 
 const command_info_t command_table[] = {
-    {cmd_open, "&Open\tCtrl+O", "Ctrl+O", "Open a NES cartridge file\nOpen", false},
-    {cmd_load_snapshot, "&Load snapshot...\tCtrl+L", "Ctrl+L",
-     "Load a NES state snapshot\nLoad snapshot", true},
-    {cmd_save_snapshot, "&Save Snapshot...\tCtrl+S", "Ctrl+S",
-     "Save a NES state snapshot\nSave snapshot", true},
-    {cmd_play_movie, "&Play movie...\tCtrl+M", "Ctrl+M", "Load and play a NES movie\nPlay movie",
-     true},
-    {cmd_save_movie, "Save &movie...\tShift+Ctrl+M", "Ctrl+Shift+M", "Save a NES movie\nSave movie",
-     true},
-    {cmd_exit, "E&xit", "Ctrl+Q;Esc", "Quit the application\nExit", false},
-    {cmd_reset, "&Reset\tCtrl+R", "Ctrl+R", "Reset the emulator\nReset", true},
-    {cmd_pause, "&Pause\tCtrl+P", "Ctrl+P", "Pause or unpause emulation\nPause", true},
-    {cmd_next_frame, "Next frame\tCtrl+N", "Ctrl+N", nullptr, true},
-    {cmd_rewind, "Re&wind", "", "Rewind or resume playback\nRewind", true},
-    {cmd_fast_forward, "Fast forward", "", nullptr, true},
-    {cmd_record_indefinitely, "Record &indefinitely", "",
+    {cmd_open, 1, "&Open\tCtrl+O", "Ctrl+O", "Open a NES cartridge file\nOpen", false, false,
+     nullptr,
+     [](Desktop& d, int) { with_file(d, dialog_open_cartridge, &Desktop::open_cartridge); }},
+    {cmd_load_snapshot, 1, "&Load snapshot...\tCtrl+L", "Ctrl+L",
+     "Load a NES state snapshot\nLoad snapshot", true, false, nullptr,
+     [](Desktop& d, int) { with_file(d, dialog_load_snapshot, &Desktop::load_snapshot); }},
+    {cmd_save_snapshot, 1, "&Save Snapshot...\tCtrl+S", "Ctrl+S",
+     "Save a NES state snapshot\nSave snapshot", true, false, nullptr,
+     [](Desktop& d, int) { with_file(d, dialog_save_snapshot, &Desktop::save_snapshot); }},
+    {cmd_play_movie, 1, "&Play movie...\tCtrl+M", "Ctrl+M", "Load and play a NES movie\nPlay movie",
+     true, false, nullptr,
+     [](Desktop& d, int) { with_file(d, dialog_play_movie, &Desktop::play_movie); }},
+    {cmd_save_movie, 1, "Save &movie...\tShift+Ctrl+M", "Ctrl+Shift+M",
+     "Save a NES movie\nSave movie", true, false, nullptr,
+     [](Desktop& d, int) { with_file(d, dialog_save_movie, &Desktop::save_movie); }},
+    {cmd_exit, 1, "E&xit", "Ctrl+Q;Esc", "Quit the application\nExit", false, false, nullptr,
+     [](Desktop& d, int) { d.view().close_program(); }},
+    {cmd_reset, 1, "&Reset\tCtrl+R", "Ctrl+R", "Reset the emulator\nReset", true, false, nullptr,
+     [](Desktop& d, int) { d.reset(); }},
+    {cmd_pause, 1, "&Pause\tCtrl+P", "Ctrl+P", "Pause or unpause emulation\nPause", true, true,
+     [](Session& s, int) { s.pause(); }, nullptr},
+    {cmd_next_frame, 1, "Next frame\tCtrl+N", "Ctrl+N", nullptr, true, false,
+     [](Session& s, int) { s.next_frame(); }, nullptr},
+    {cmd_rewind, 1, "Re&wind", "", "Rewind or resume playback\nRewind", true, true,
+     [](Session& s, int) { s.rewind(); }, nullptr},
+    {cmd_fast_forward, 1, "Fast forward", "", nullptr, true, true,
+     [](Session& s, int) { s.fast_forward(); }, nullptr},
+    {cmd_record_indefinitely, 1, "Record &indefinitely", "",
      "Record movies indefinitely instead of the last five minutes; Requires a reload.\nRecord "
      "indefinitely",
-     false},
-    {cmd_configure_sound, "Configure &sound", "",
-     "Display the sound configuration\nConfigure sound", false},
-    {cmd_configure_input, "&Configure input", "",
-     "Display the input configuration\nConfigure input", false},
-    {cmd_status_bar, "&Status bar", "", "Show or hide the status bar\nToggle StatusBar", false},
-    {cmd_controls, "&Controls", "", "Display the standard control keys\nControl help", false},
-    {cmd_about, "&About", "", "Display program information, version number and copyright\nAbout",
-     false},
-    {cmd_save_screenshot, "Save scree&nshot...", "",
-     "Save the shown picture as a PNG file\nSave screenshot", true},
-    {cmd_quick_screenshot, "Quick scr&eenshot\tCtrl+F12", "Ctrl+F12",
-     "Save the shown picture in the screenshots folder\nQuick screenshot", true},
-    {cmd_window_scale_1, "&1x", "", "Show the picture at 602 x 480\nWindow size 1x", false},
-    {command_id(cmd_window_scale_1 + 1), "&2x", "",
-     "Show the picture at 1204 x 960\nWindow size 2x", false},
-    {command_id(cmd_window_scale_1 + 2), "&3x", "",
-     "Show the picture at 1806 x 1440\nWindow size 3x", false},
-    {command_id(cmd_window_scale_1 + 3), "&4x", "",
-     "Show the picture at 2408 x 1920\nWindow size 4x", false},
-    {cmd_full_screen, "&Full screen\tF11", "F11", "Fill the screen with the picture\nFull screen",
-     false},
+     false, true, nullptr, [](Desktop& d, int) { d.toggle_record_indefinitely(); }},
+    {cmd_configure_sound, 1, "Configure &sound", "",
+     "Display the sound configuration\nConfigure sound", false, false, nullptr,
+     [](Desktop& d, int) {
+         sound_settings_t s = d.session().sound_settings();
+         if (d.view().edit_sound_settings(&s)) d.session().set_sound_settings(s);
+     }},
+    {cmd_configure_input, 1, "&Configure input", "",
+     "Display the input configuration\nConfigure input", false, false, nullptr,
+     [](Desktop& d, int) { d.configure_input(); }},
+    {cmd_status_bar, 1, "&Status bar", "", "Show or hide the status bar\nToggle StatusBar", false,
+     true, nullptr, [](Desktop& d, int) { d.toggle_status_bar(); }},
+    {cmd_controls, 1, "&Controls", "", "Display the standard control keys\nControl help", false,
+     false, nullptr, [](Desktop& d, int) { d.view().show_controls(); }},
+    {cmd_about, 1, "&About", "", "Display program information, version number and copyright\nAbout",
+     false, false, nullptr, [](Desktop& d, int) { d.view().show_about(); }},
+    {cmd_quick_load_0, quick_slot_count, nullptr, "F%1", nullptr, true, false, nullptr,
+     [](Desktop& d, int id) { d.quick_load(id - cmd_quick_load_0); }},
+    {cmd_quick_save_0, quick_slot_count, nullptr, "Shift+F%1", nullptr, true, false, nullptr,
+     [](Desktop& d, int id) { d.quick_save(id - cmd_quick_save_0); }},
+    {cmd_save_screenshot, 1, "Save scree&nshot...", "",
+     "Save the shown picture as a PNG file\nSave screenshot", true, false, nullptr,
+     [](Desktop& d, int) {
+         const std::string path = d.view().choose_file(dialog_save_screenshot);
+         if (!path.empty()) d.save_screenshot(path);
+     }},
+    {cmd_quick_screenshot, 1, "Quick scr&eenshot\tCtrl+F12", "Ctrl+F12",
+     "Save the shown picture in the screenshots folder\nQuick screenshot", true, false, nullptr,
+     [](Desktop& d, int) { d.quick_screenshot(); }},
+    {cmd_window_scale_1, 1, "&1x", "", "Show the picture at 602 x 480\nWindow size 1x", false,
+     false, nullptr, show_at_scale},
+    {command_id(cmd_window_scale_1 + 1), 1, "&2x", "",
+     "Show the picture at 1204 x 960\nWindow size 2x", false, false, nullptr, show_at_scale},
+    {command_id(cmd_window_scale_1 + 2), 1, "&3x", "",
+     "Show the picture at 1806 x 1440\nWindow size 3x", false, false, nullptr, show_at_scale},
+    {command_id(cmd_window_scale_1 + 3), 1, "&4x", "",
+     "Show the picture at 2408 x 1920\nWindow size 4x", false, false, nullptr, show_at_scale},
+    {cmd_full_screen, 1, "&Full screen\tF11", "F11",
+     "Fill the screen with the picture\nFull screen", false, false, nullptr,
+     [](Desktop& d, int) {
+         view_settings_t s = d.view_settings();
+         s.full_screen = !s.full_screen;
+         d.set_view_settings(s);
+     }},
+    // The window fills File > Recent cartridges with these.
+    {cmd_recent_0, Recent_Files::max_entries, nullptr, "", nullptr, false, false, nullptr,
+     [](Desktop& d, int id) { d.open_recent(id - cmd_recent_0); }},
 };
 const int command_count = int(sizeof command_table / sizeof command_table[0]);
 
 const command_info_t* find_command(int id) {
     for (const command_info_t& c : command_table)
-        if (c.id == id) return &c;
+        if (id >= c.id && id < c.id + c.count) return &c;
     return nullptr;
+}
+
+bool needs_game(int id) {
+    const command_info_t* c = find_command(id);
+    return c && c->needs_game;
+}
+
+bool run_command(Session& session, Desktop* desktop, int id) {
+    const command_info_t* c = find_command(id);
+    if (!c || (c->needs_game && !session.game_loaded())) return false;
+    if (c->on_session)
+        c->on_session(session, id);
+    else if (desktop && c->on_desktop)
+        c->on_desktop(*desktop, id);
+    else
+        return false;
+    return true;
+}
+
+bool run_command(Desktop& desktop, int id) {
+    return run_command(desktop.session(), &desktop, id);
 }
 
 namespace {
@@ -88,41 +168,3 @@ const menu_info_t submenu_table[] = {
     {"&Recent cartridges", nullptr, 0},
 };
 const int submenu_count = int(sizeof submenu_table / sizeof submenu_table[0]);
-
-const char text_ready[] = "Ready";
-const char text_recording[] = "Recording";
-const char text_paused[] = "Paused";
-const char text_rewinding[] = "Rewinding";
-const char text_playing[] = "Playing";
-const char text_title[] = "Vantarex";
-const char text_error[] = "Error";
-const char text_config_dirs[] = "Setting up configuration directories";
-const char text_needs_cartridge[] = "Open the game's cartridge first, then its film or snapshot";
-
-const file_dialog_info_t dialog_open_cartridge = {
-    "Select a cartridge file...", "NES cartridge files", "*.nes *.NES *.nes.gz *.NES.GZ", "nes"};
-const file_dialog_info_t dialog_load_snapshot = {"Select a snapshot...", "Snapshot files",
-                                                 "*.sav *.SAV", "sav"};
-const file_dialog_info_t dialog_save_snapshot = {"Save snapshot...", "Snapshot files",
-                                                 "*.sav *.SAV", "sav"};
-const file_dialog_info_t dialog_play_movie = {"Load film...", "Vantarex film files",
-                                              "*.film *.FILM", "film"};
-const file_dialog_info_t dialog_save_movie = {"Save film...", "Vantarex film files",
-                                              "*.film *.FILM", "film"};
-
-const file_dialog_info_t dialog_save_screenshot = {"Save screenshot...", "PNG pictures",
-                                                   "*.png *.PNG", "png"};
-
-const char text_screenshot_saved[] = "Screenshot saved to ";
-const char text_window_too_big[] = "The chosen window size does not fit the screen";
-const char text_no_recent[] = "(none)";
-
-std::string position_text(int32_t frame) {
-    int32_t s = frame > 0 ? frame / 60 : 0;
-    char text[32];
-    if (s > 3600)
-        std::snprintf(text, sizeof text, "%d:%02d:%02d", s / 3600, (s / 60) % 60, s % 60);
-    else
-        std::snprintf(text, sizeof text, "%d:%02d", s / 60, s % 60);
-    return text;
-}

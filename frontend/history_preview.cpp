@@ -2,7 +2,7 @@
 
 #include "core/composite_filter.h"
 #include "core/nes_cartridge.h"
-#include "frontend/commands.h"
+#include "frontend/texts.h"
 #include "io/snapshot.h"
 #include "record/recorder.h"
 

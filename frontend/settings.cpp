@@ -8,9 +8,9 @@
 
 #include <sys/stat.h>
 
-#include "frontend/commands.h"
 #include "frontend/input.h"
 #include "frontend/recent_files.h"
+#include "frontend/texts.h"
 #include "io/file_io.h"
 
 const char err_invalid_signature[] = "Invalid signature";

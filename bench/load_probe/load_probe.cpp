@@ -11,22 +11,19 @@
 #include <memory>
 #include <string>
 
+#include "frontend/desktop.h"
 #include "frontend/dinput.h"
 #include "frontend/display_i_null.h"
 #include "frontend/input_i.h"
-#include "frontend/main_frame.h"
+#include "frontend/view_i_null.h"
 
 namespace {
 
 // Says what the window would have shown.
-class Printing_View : public main_frame_view {
+class Printing_View : public view_i_null {
 public:
     void set_status_text(const char* text) override { status = text ? text : ""; }
     void show_notice(const char* text) override { std::fprintf(stderr, "notice: %s\n", text); }
-    void set_slider(int32_t, int32_t, int32_t) override {}
-    void set_checked(command_id, bool) override {}
-    void set_game_loaded(bool) override {}
-    void show_status_bar(bool) override {}
     std::string status;
 };
 
@@ -43,24 +40,25 @@ int main(int argc, char** argv) {
         return 2;
     }
     Printing_View view;
-    Main_Frame frame(view);
-    main_frame_platform_t platform;
+    Desktop desktop(view);
+    session_platform_t platform;
     platform.screen = std::make_unique<display_i_null>();
     platform.controls = std::make_unique<input_i>(std::make_unique<dinput_i_null>());
-    if (emu_error_t err = frame.start(argv[1], std::move(platform))) {
+    if (emu_error_t err = desktop.start(argv[1], std::move(platform))) {
         std::fprintf(stderr, "start: %s\n", err);
         return 1;
     }
     std::fprintf(stderr, "started: %zu bindings, %zu recent cartridges\n",
-                 frame.controls() ? frame.controls()->binding_texts().size() : 0,
-                 frame.recent().entries().size());
+                 desktop.session().controls() ? desktop.session().controls()->binding_texts().size()
+                                              : 0,
+                 desktop.recent().entries().size());
     if (argc == 3) {
-        frame.open_cartridge(argv[2]);
-        if (frame.game_loaded()) frame.tick();
+        desktop.open_cartridge(argv[2]);
+        if (desktop.game_loaded()) desktop.session().tick();
         std::fprintf(stderr, "open: %s\n", view.status.c_str());
     }
     if (save) {
-        if (emu_error_t err = frame.shut_down()) {
+        if (emu_error_t err = desktop.shut_down()) {
             std::fprintf(stderr, "shutdown: %s\n", err);
             return 1;
         }

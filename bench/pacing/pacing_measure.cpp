@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
     }
     window.show();
     window.open_file(args[1]);
-    Main_Frame& frame = window.frame();
+    Session& frame = window.session();
     if (!frame.game_loaded()) {
         std::fprintf(stderr, "vantarex_pacing: %s\n", frame.status_text());
         return 1;
@@ -127,18 +127,18 @@ int main(int argc, char** argv) {
         std::printf("preview per shown frame (keyframe unchanged): %.2f us\n",
                     t.nsecsElapsed() / 1e3 / rounds);
         // A new keyframe: its state read from the film and one frame decoded.
-        const History_Preview* h = frame.preview(frame.film().begin());
+        const History_Preview* h = window.desktop().preview(frame.film().begin());
         const int decodes_before = h ? h->decodes() : 0;
         t.restart();
         for (int32_t p = frame.film().begin(); p < frame.film().end(); p += 60)
-            h = frame.preview(p);
+            h = window.desktop().preview(p);
         const int decoded = h ? h->decodes() - decodes_before : 0;
         std::printf("preview per keyframe decoded: %.0f us over %d keyframes\n",
                     decoded ? t.nsecsElapsed() / 1e3 / decoded : 0.0, decoded);
     }
 
     // Fast forward: the speed ramps to ten frames a tick.
-    window.frame().fast_forward();
+    frame.fast_forward();
     clock.restart();
     while (clock.elapsed() < 1000) app.processEvents(QEventLoop::AllEvents, 5);
     const int32_t ff_before = frame.film().end();

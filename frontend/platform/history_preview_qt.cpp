@@ -10,7 +10,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 
-#include "frontend/main_frame.h"
+#include "frontend/desktop.h"
 
 namespace {
 
@@ -40,8 +40,8 @@ QStyleOptionSlider slider_option(const QSlider* s) {
 
 } // namespace
 
-history_preview_qt::history_preview_qt(QSlider* s, Main_Frame& f, QWidget* owner)
-    : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint), slider(s), frame(f) {
+history_preview_qt::history_preview_qt(QSlider* s, Desktop& d, QWidget* owner)
+    : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint), slider(s), desktop(d) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFixedSize(picture_width + 2 * border, picture_height + text_height + 2 * border);
@@ -112,7 +112,7 @@ void history_preview_qt::follow() {
 }
 
 void history_preview_qt::show_for(int position, int anchor_x) {
-    const History_Preview* p = slider->isEnabled() ? frame.preview(position) : nullptr;
+    const History_Preview* p = slider->isEnabled() ? desktop.preview(position) : nullptr;
     if (!p) {
         hide();
         return;

@@ -1,7 +1,7 @@
 // The history preview over the position slider: while the pointer rests on
 // the slider, or the thumb is dragged, a small picture of the keyframe at
 // that point with its time, in a tool-tip window above the slider (below it
-// when the screen has no room above). It asks Main_Frame::preview only on
+// when the screen has no room above). It asks Desktop::preview only on
 // the slider's events and, while shown, when the slider's range moves under
 // a resting pointer; hidden, it costs nothing.
 #pragma once
@@ -12,13 +12,13 @@
 #include <QString>
 #include <QWidget>
 
-class Main_Frame;
+class Desktop;
 class QSlider;
 
 class history_preview_qt : public QWidget {
     Q_OBJECT
 public:
-    history_preview_qt(QSlider* slider, Main_Frame& frame, QWidget* owner);
+    history_preview_qt(QSlider* slider, Desktop& desktop, QWidget* owner);
 
     // The slider's range or position changed: while shown, show what is now
     // under the pointer or the thumb.
@@ -45,7 +45,7 @@ private:
     int thumb_x() const;
 
     QSlider* slider;
-    Main_Frame& frame;
+    Desktop& desktop;
     QImage image;
     QString text;
     int32_t shown = -1;

@@ -7,7 +7,7 @@
 #include <QMessageBox>
 #include <QStringList>
 
-#include "frontend/commands.h"
+#include "frontend/texts.h"
 #include "frontend/platform/main_window_qt.h"
 
 namespace {

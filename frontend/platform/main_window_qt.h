@@ -1,7 +1,7 @@
 // The program's main window: the menus and shortcuts built from the command
 // table, the game view, the position slider and the status bar, around the
-// Main_Frame that does the work. The tick runs from a zero-interval timer
-// while the game runs, never inside a dialog or an open menu.
+// Desktop that does the work. The tick runs from a zero-interval timer while
+// the game runs, never inside a dialog or an open menu.
 #pragma once
 
 #include <map>
@@ -10,7 +10,8 @@
 #include <QMainWindow>
 #include <QString>
 
-#include "frontend/main_frame.h"
+#include "frontend/desktop.h"
+#include "frontend/view.h"
 
 class QAction;
 class QDragEnterEvent;
@@ -21,9 +22,10 @@ class QSlider;
 class QTimer;
 class game_view_qt;
 class history_preview_qt;
+class menus_qt;
 class window_size_qt;
 
-class main_window_qt : public QMainWindow, public main_frame_view {
+class main_window_qt : public QMainWindow, public desktop_view {
     Q_OBJECT
 public:
     // Whether the window should make the real devices (SDL sound and
@@ -43,26 +45,33 @@ public:
     // Start-up with a configuration folder of the caller's choosing.
     emu_error_t start(const std::string& config_base);
 
-    Main_Frame& frame() { return frame_; }
+    Desktop& desktop() { return desktop_; }
+    Session& session() { return desktop_.session(); }
     game_view_qt* view() const { return view_; }
     QSlider* slider() const { return slider_; }
     QAction* action(int id) const;
     QString status_text() const;
     QTimer* tick_timer() const { return timer; }
     window_size_qt* window_size() const { return sizes; }
-    QMenu* recent_menu() const { return recent_menu_; }
+    QMenu* recent_menu() const;
     history_preview_qt* history_preview() const { return preview; }
 
     // The commands that choose a file, with the file already chosen.
     void open_file(const QString& path);
 
-    // main_frame_view
+    // desktop_view
     void set_status_text(const char* text) override;
     void show_notice(const char* text) override;
     void set_slider(int32_t begin, int32_t end, int32_t position) override;
     void set_checked(command_id id, bool checked) override;
     void set_game_loaded(bool loaded) override;
     void show_status_bar(bool shown) override;
+    void show_view_settings(const view_settings_t& settings, bool status_bar) override;
+    std::string choose_file(const file_dialog_info_t& dialog) override;
+    bool edit_sound_settings(sound_settings_t* settings) override;
+    void show_controls() override;
+    void show_about() override;
+    void close_program() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -78,28 +87,22 @@ private slots:
     void slider_action(int action);
 
 private:
-    void build_menus();
-    void add_menu_items(QMenu* menu, const menu_info_t& info);
-    void fill_recent_menu();
-    void apply_view_settings(const view_settings_t& s);
     QString dropped_file(const QDropEvent* event) const;
-    void add_command(QMenu* menu, const command_info_t& info);
-    void run_command(int id);
-    // Runs a modal step (a dialog) with the tick stopped.
-    template <class F> void modal(F f);
-    QString choose_file(const file_dialog_info_t& info, bool save, QString* last);
+    // A command from a menu item or a key, run with the tick stopped: it may
+    // open a dialog.
+    void command_triggered(int id);
     void update_timer();
 
-    Main_Frame frame_;
+    Desktop desktop_;
     devices_t devices;
     game_view_qt* view_ = nullptr;
     QSlider* slider_ = nullptr;
     QLabel* status_label = nullptr;
     QTimer* timer = nullptr;
-    std::map<int, QAction*> actions;
-    QString last_cartridge, last_snapshot, last_film, last_screenshot;
+    menus_qt* menus = nullptr;
+    // The last path chosen in each kind of file dialog, by its extension.
+    std::map<std::string, QString> last_paths;
     window_size_qt* sizes = nullptr;
-    QMenu* recent_menu_ = nullptr;
     history_preview_qt* preview = nullptr;
     bool slider_dragging = false;
     bool shut_down = false;

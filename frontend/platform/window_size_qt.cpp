@@ -11,11 +11,10 @@
 #include <QStatusBar>
 #include <QToolBar>
 
-#include "frontend/commands.h"
-#include "frontend/main_frame.h"
 #include "frontend/platform/game_view_qt.h"
+#include "frontend/view.h"
 
-window_size_qt::window_size_qt(QMainWindow* w, game_view_qt* v, QToolBar* b, main_frame_view& n)
+window_size_qt::window_size_qt(QMainWindow* w, game_view_qt* v, QToolBar* b, session_view& n)
     : QObject(w), window(w), view(v), bar(b), notices(n) {}
 
 void window_size_qt::attach_actions(const std::map<int, QAction*>& all) {

@@ -16,13 +16,12 @@ class QAction;
 class QMainWindow;
 class QToolBar;
 class game_view_qt;
-class main_frame_view;
+class session_view;
 
 class window_size_qt : public QObject {
     Q_OBJECT
 public:
-    window_size_qt(QMainWindow* window, game_view_qt* view, QToolBar* bar,
-                   main_frame_view& notices);
+    window_size_qt(QMainWindow* window, game_view_qt* view, QToolBar* bar, session_view& notices);
 
     // Makes the size and full-screen actions checkable and checks the
     // current choice.
@@ -43,7 +42,7 @@ private:
     QMainWindow* window;
     game_view_qt* view;
     QToolBar* bar;
-    main_frame_view& notices;
+    session_view& notices;
     view_settings_t settings_;
     int shown_scale_ = 1;
     std::map<int, QAction*> actions;

@@ -21,7 +21,7 @@
 #include "core/nes_emu.h"
 #include "frontend/battery_ram.h"
 #include "frontend/input_i.h"
-#include "frontend/main_frame.h"
+#include "frontend/desktop.h"
 #include "frontend/recent_files.h"
 #include "frontend/screenshot.h"
 #include "frontend/settings.h"
@@ -248,24 +248,24 @@ public:
     std::string folder() const { return base_ + "/Vantarex/"; }
     std::string game(const char* name) const { return games / name; }
     void open(const char* name) {
-        rig.frame.open_cartridge(game(name));
-        ASSERT_TRUE(rig.frame.game_loaded()) << rig.view.status;
+        rig.desktop.open_cartridge(game(name));
+        ASSERT_TRUE(rig.desktop.game_loaded()) << rig.view.status;
     }
     void fill_save_ram(uint32_t seed) {
         const std::vector<uint8_t> ram = noise(Nes_Machine::default_save_ram_size, seed);
-        std::copy(ram.begin(), ram.end(), rig.frame.recorder().machine().save_ram);
+        std::copy(ram.begin(), ram.end(), rig.session.recorder().machine().save_ram);
     }
     // What a step under a fault reports: the notice it showed, when the game
     // it is given went on running; else a text that says what went wrong.
     emu_error_t notice_while_playing(const std::string& game_name) {
-        if (rig.frame.game_name() != game_name) return "(another game is loaded)";
-        if (rig.frame.run_state() != Main_Frame::running) return "(the game stopped)";
-        if (!rig.frame.tick()) return "(the next tick failed)";
+        if (rig.desktop.game_name() != game_name) return "(another game is loaded)";
+        if (rig.session.run_state() != Session::running) return "(the game stopped)";
+        if (!rig.session.tick()) return "(the next tick failed)";
         return rig.view.notices.empty() ? "(no notice)" : rig.view.notices.back().c_str();
     }
 
     Temp_Folder games;
-    Frame_Rig rig;
+    Desktop_Rig rig;
 
 private:
     std::string base_;
@@ -288,7 +288,7 @@ TEST(Desktop_File_Faults, AnotherGameOpensOnlyOnceTheBatteryIsSaved) {
         SCOPED_TRACE(std::to_string(limit) + " bytes allowed");
         EXPECT_EQ(with_file_size_limit(limit,
                                        [&] {
-                                           f.rig.frame.open_cartridge(f.game("Other.nes"));
+                                           f.rig.desktop.open_cartridge(f.game("Other.nes"));
                                            return f.notice_while_playing("Quest");
                                        }),
                   err_write_error);
@@ -303,7 +303,7 @@ TEST(Desktop_File_Faults, AnotherGameOpensOnlyOnceTheBatteryIsSaved) {
     full.rig.ticks(10);
     const Tree saved = tree(full.folder());
     disk.fill();
-    full.rig.frame.open_cartridge(full.game("Other.nes"));
+    full.rig.desktop.open_cartridge(full.game("Other.nes"));
     EXPECT_STREQ(full.notice_while_playing("Quest"), err_write_error);
     EXPECT_EQ(changes(saved, tree(full.folder())), No_Change());
     disk.unfill();
@@ -324,7 +324,7 @@ TEST(Desktop_File_Faults, ShutdownKeepsThePreviousSessionsFiles) {
         first.open("Quest.nes");
         first.fill_save_ram(6);
         first.rig.ticks(5);
-        ASSERT_EQ(first.rig.frame.shut_down(), nullptr);
+        ASSERT_EQ(first.rig.desktop.shut_down(), nullptr);
     }
     Frame_Faults f(base.path());
     const Tree before = tree(f.folder());
@@ -332,19 +332,19 @@ TEST(Desktop_File_Faults, ShutdownKeepsThePreviousSessionsFiles) {
     f.open("Quest.nes");
     f.fill_save_ram(7);
     f.rig.ticks(5);
-    f.rig.frame.command(cmd_status_bar);
-    f.rig.frame.command(cmd_record_indefinitely);
+    f.rig.command(cmd_status_bar);
+    f.rig.command(cmd_record_indefinitely);
     sound_settings_t s;
     s.echo_depth = 99;
-    f.rig.frame.set_sound_settings(s);
+    f.rig.session.set_sound_settings(s);
     view_settings_t v;
     v.window_scale = 2;
-    f.rig.frame.set_view_settings(v);
+    f.rig.desktop.set_view_settings(v);
     const Tree opened = tree(f.folder()); // recent.cfg written by the open
     // Below the smallest file's 18 bytes every write fails.
     for (uint64_t limit : {0, 1, 17}) {
         SCOPED_TRACE(std::to_string(limit) + " bytes allowed");
-        EXPECT_EQ(with_file_size_limit(limit, [&] { return f.rig.frame.shut_down(); }),
+        EXPECT_EQ(with_file_size_limit(limit, [&] { return f.rig.desktop.shut_down(); }),
                   err_write_error);
         EXPECT_EQ(changes(opened, tree(f.folder())), No_Change());
     }
@@ -355,15 +355,15 @@ TEST(Desktop_File_Faults, ShutdownKeepsThePreviousSessionsFiles) {
         Frame_Faults first(disk.dir());
         first.open("Quest.nes");
         first.rig.ticks(5);
-        ASSERT_EQ(first.rig.frame.shut_down(), nullptr);
+        ASSERT_EQ(first.rig.desktop.shut_down(), nullptr);
     }
     Frame_Faults full(disk.dir());
     full.open("Quest.nes");
     full.fill_save_ram(8);
-    full.rig.frame.command(cmd_status_bar);
+    full.rig.command(cmd_status_bar);
     const Tree kept = tree(full.folder());
     disk.fill();
-    EXPECT_STREQ(full.rig.frame.shut_down(), err_write_error);
+    EXPECT_STREQ(full.rig.desktop.shut_down(), err_write_error);
     EXPECT_EQ(changes(kept, tree(full.folder())), No_Change());
 }
 
@@ -382,7 +382,7 @@ TEST(Desktop_File_Faults, RecentListKeptWhenItCannotBeWritten) {
         SCOPED_TRACE(std::to_string(limit) + " bytes allowed");
         EXPECT_EQ(with_file_size_limit(limit,
                                        [&] {
-                                           f.rig.frame.open_cartridge(other);
+                                           f.rig.desktop.open_cartridge(other);
                                            return f.notice_while_playing("Other");
                                        }),
                   err_write_error);
@@ -399,16 +399,16 @@ TEST(Desktop_File_Faults, ScreenshotFailuresKeepTheOlderPicture) {
     f.rig.ticks(30);
     const std::string chosen = f.folder() + "Quest.png";
     write_bytes(chosen, bytes_of("an older picture"));
-    ASSERT_EQ(f.rig.frame.save_screenshot(f.folder() + "new.png"), nullptr);
+    ASSERT_EQ(f.rig.desktop.save_screenshot(f.folder() + "new.png"), nullptr);
     const uint64_t size = read_bytes(f.folder() + "new.png").size();
     std::filesystem::remove(f.folder() + "new.png");
     std::filesystem::create_directories(f.folder() + "screenshots");
     const Tree before = tree(f.folder());
     // Both of the same frame, so of the same size.
     auto both = [&]() -> emu_error_t {
-        if (emu_error_t err = f.rig.frame.save_screenshot(chosen); err != err_write_error)
+        if (emu_error_t err = f.rig.desktop.save_screenshot(chosen); err != err_write_error)
             return err ? err : "(saved)";
-        if (emu_error_t err = f.rig.frame.quick_screenshot(); err != err_write_error)
+        if (emu_error_t err = f.rig.desktop.quick_screenshot(); err != err_write_error)
             return err ? err : "(saved)";
         if (f.rig.view.notices.size() < 2 ||
             f.rig.view.notices.end()[-2] != f.rig.view.notices.back())
@@ -430,8 +430,8 @@ TEST(Desktop_File_Faults, ScreenshotFailuresKeepTheOlderPicture) {
     write_bytes(full.folder() + "Quest.png", bytes_of("an older picture"));
     const Tree kept = tree(full.folder());
     disk.fill();
-    EXPECT_STREQ(full.rig.frame.save_screenshot(full.folder() + "Quest.png"), err_write_error);
-    EXPECT_STREQ(full.rig.frame.quick_screenshot(), err_write_error);
+    EXPECT_STREQ(full.rig.desktop.save_screenshot(full.folder() + "Quest.png"), err_write_error);
+    EXPECT_STREQ(full.rig.desktop.quick_screenshot(), err_write_error);
     EXPECT_STREQ(full.notice_while_playing("Quest"), err_write_error);
     EXPECT_EQ(changes(kept, tree(full.folder())), No_Change());
 }

@@ -14,7 +14,7 @@
 
 #include "core/nes_emu.h"
 #include "frontend/input_i.h"
-#include "frontend/main_frame.h"
+#include "frontend/desktop.h"
 #include "io/file_io.h"
 #include "tests/support/frontend_fakes.h"
 #include "tests/support/old_film.h"
@@ -48,12 +48,13 @@ struct Real_Input_Frame {
     explicit Real_Input_Frame(const std::string& config_base) {
         auto d = std::make_unique<dinput_i_null>();
         devices = d.get();
-        main_frame_platform_t p;
+        session_platform_t p;
         p.controls = std::make_unique<input_i>(std::move(d));
-        start_error = frame.start(config_base, std::move(p));
+        start_error = desktop.start(config_base, std::move(p));
     }
     Fake_View view;
-    Main_Frame frame{view};
+    Desktop desktop{view};
+    Session& session = desktop.session();
     dinput_i_null* devices = nullptr;
     emu_error_t start_error = nullptr;
 };
@@ -97,13 +98,13 @@ TEST(Desktop_Hostile_Files, DamagedInputCfgLeavesTheDefaultKeysPlaying) {
 
         Real_Input_Frame f(dir.path());
         ASSERT_EQ(f.start_error, nullptr);
-        f.frame.open_cartridge(dir / "Quest.nes");
-        ASSERT_TRUE(f.frame.game_loaded()) << f.view.status;
+        f.desktop.open_cartridge(dir / "Quest.nes");
+        ASSERT_TRUE(f.desktop.game_loaded()) << f.view.status;
         f.devices->queue(key_event(default_key_a, true));
         f.devices->queue(key_event(default_key_right, true));
         // The game reads its joypads from its fourth frame on.
-        for (int i = 0; i < 6; i++) ASSERT_TRUE(f.frame.tick());
-        EXPECT_EQ(f.frame.recorder().machine().peek(0x01), joypad_a | joypad_right);
+        for (int i = 0; i < 6; i++) ASSERT_TRUE(f.session.tick());
+        EXPECT_EQ(f.session.recorder().machine().peek(0x01), joypad_a | joypad_right);
     }
 }
 
@@ -117,25 +118,25 @@ protected:
         ASSERT_EQ(rig.start(dir / "config"), nullptr);
     }
     void play() {
-        rig.frame.open_cartridge(game);
-        ASSERT_TRUE(rig.frame.game_loaded()) << rig.view.status;
+        rig.desktop.open_cartridge(game);
+        ASSERT_TRUE(rig.desktop.game_loaded()) << rig.view.status;
         rig.ticks(40);
     }
     // Nothing of a game is left, and another opens and plays.
     void expect_no_game_and_usable() {
-        EXPECT_EQ(rig.frame.run_state(), Main_Frame::no_game);
+        EXPECT_EQ(rig.session.run_state(), Session::no_game);
         EXPECT_FALSE(rig.view.game_loaded);
-        EXPECT_TRUE(rig.frame.film().empty());
-        EXPECT_FALSE(rig.frame.tick());
-        rig.frame.open_cartridge(game);
-        ASSERT_TRUE(rig.frame.game_loaded()) << rig.view.status;
-        EXPECT_TRUE(rig.frame.tick());
-        EXPECT_EQ(rig.frame.film().end(), 1);
+        EXPECT_TRUE(rig.session.film().empty());
+        EXPECT_FALSE(rig.session.tick());
+        rig.desktop.open_cartridge(game);
+        ASSERT_TRUE(rig.desktop.game_loaded()) << rig.view.status;
+        EXPECT_TRUE(rig.session.tick());
+        EXPECT_EQ(rig.session.film().end(), 1);
     }
 
     Temp_Folder dir;
     std::string game;
-    Frame_Rig rig;
+    Desktop_Rig rig;
 };
 
 } // namespace
@@ -144,8 +145,8 @@ protected:
 // part of the history: the history is emptied and the game stops.
 TEST_F(Failed_Loads, SnapshotsAndFilmsThatFailLeaveNoHistory) {
     ASSERT_NO_FATAL_FAILURE(play());
-    rig.frame.save_movie(dir / "good.film");
-    rig.frame.save_snapshot(dir / "good.sav");
+    rig.desktop.save_movie(dir / "good.film");
+    rig.desktop.save_snapshot(dir / "good.sav");
     ASSERT_TRUE(rig.view.notices.empty());
     std::vector<uint8_t> film = read_bytes(dir / "good.film");
     std::vector<uint8_t> snapshot = read_bytes(dir / "good.sav");
@@ -167,11 +168,11 @@ TEST_F(Failed_Loads, SnapshotsAndFilmsThatFailLeaveNoHistory) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(rig.frame.game_loaded());
+        ASSERT_TRUE(rig.desktop.game_loaded());
         if (c.film)
-            rig.frame.play_movie(dir / c.file);
+            rig.desktop.play_movie(dir / c.file);
         else
-            rig.frame.load_snapshot(dir / c.file);
+            rig.desktop.load_snapshot(dir / c.file);
         EXPECT_FALSE(rig.view.status.empty());
         ASSERT_NO_FATAL_FAILURE(expect_no_game_and_usable());
         rig.ticks(20);
@@ -202,12 +203,12 @@ TEST_F(Failed_Loads, CartridgeThatFailsLeavesNoCartridge) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(play());
-        rig.frame.open_cartridge(dir / c.file);
+        rig.desktop.open_cartridge(dir / c.file);
         EXPECT_FALSE(rig.view.status.empty());
-        EXPECT_EQ(rig.frame.cartridge().prg_size(), 0);
-        EXPECT_EQ(rig.frame.cartridge().chr_size(), 0);
-        EXPECT_FALSE(rig.frame.recorder().cartridge_loaded());
-        EXPECT_TRUE(rig.frame.game_name().empty());
+        EXPECT_EQ(rig.session.history().cartridge().prg_size(), 0);
+        EXPECT_EQ(rig.session.history().cartridge().chr_size(), 0);
+        EXPECT_FALSE(rig.session.recorder().cartridge_loaded());
+        EXPECT_TRUE(rig.desktop.game_name().empty());
         ASSERT_NO_FATAL_FAILURE(expect_no_game_and_usable());
     }
 }
@@ -220,11 +221,11 @@ TEST_F(Failed_Loads, GameWithoutABatteryNeverWritesItsSav) {
     const std::vector<uint8_t> kept = gzip_of(std::vector<uint8_t>(8192, 0x5C));
     write_bytes(sav, kept);
     ASSERT_NO_FATAL_FAILURE(play());
-    std::fill_n(rig.frame.recorder().machine().save_ram, 8192, uint8_t(0x11));
-    rig.frame.open_cartridge(game); // Open saves the previous game first
-    ASSERT_TRUE(rig.frame.game_loaded());
+    std::fill_n(rig.session.recorder().machine().save_ram, 8192, uint8_t(0x11));
+    rig.desktop.open_cartridge(game); // Open saves the previous game first
+    ASSERT_TRUE(rig.desktop.game_loaded());
     rig.ticks(10);
-    EXPECT_EQ(rig.frame.shut_down(), nullptr);
+    EXPECT_EQ(rig.desktop.shut_down(), nullptr);
     EXPECT_EQ(read_bytes(sav), kept);
 }
 
@@ -234,17 +235,17 @@ TEST_F(Failed_Loads, GameWithoutABatteryNeverWritesItsSav) {
 TEST_F(Failed_Loads, FilmFromBeforeTheCartridgeCrcPlaysInTheWindow) {
     ASSERT_NO_FATAL_FAILURE(play());
     write_bytes(dir / "old.film", spine_film_without_crc);
-    rig.frame.play_movie(dir / "old.film");
+    rig.desktop.play_movie(dir / "old.film");
     ASSERT_TRUE(rig.view.notices.empty()) << rig.view.notices.front();
-    ASSERT_TRUE(rig.frame.game_loaded()) << rig.view.status;
-    EXPECT_EQ(rig.frame.film().end(), spine_film_without_crc_frames);
-    for (int i = 0; i < spine_film_without_crc_frames; i++) ASSERT_TRUE(rig.frame.tick());
-    EXPECT_EQ(rig.frame.shown_frame(), spine_film_without_crc_frames - 1);
-    EXPECT_EQ(picture_crc(*rig.frame.recorder().frame()), spine_film_without_crc_last_picture);
+    ASSERT_TRUE(rig.desktop.game_loaded()) << rig.view.status;
+    EXPECT_EQ(rig.session.film().end(), spine_film_without_crc_frames);
+    for (int i = 0; i < spine_film_without_crc_frames; i++) ASSERT_TRUE(rig.session.tick());
+    EXPECT_EQ(rig.session.shown_frame(), spine_film_without_crc_frames - 1);
+    EXPECT_EQ(picture_crc(*rig.session.recorder().frame()), spine_film_without_crc_last_picture);
 
-    std::vector<uint8_t> ram(rig.frame.recorder().machine().save_ram,
-                             rig.frame.recorder().machine().save_ram + 8192);
-    ASSERT_EQ(rig.frame.shut_down(), nullptr);
+    std::vector<uint8_t> ram(rig.session.recorder().machine().save_ram,
+                             rig.session.recorder().machine().save_ram + 8192);
+    ASSERT_EQ(rig.desktop.shut_down(), nullptr);
     Gzip_File_Reader_u in;
     ASSERT_EQ(in.open(dir / "config/Vantarex/sram/Quest.sav"), nullptr);
     std::vector<uint8_t> saved(8192);

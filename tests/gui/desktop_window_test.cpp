@@ -81,8 +81,8 @@ TEST_F(Desktop_Window, DroppedCartridgeAndFilmOpen) {
 
     const QString cart = copy_of_spine("Quest.nes");
     ASSERT_TRUE(drop({notes, cart}));
-    ASSERT_TRUE(frame().game_loaded()) << window->status_text().toStdString();
-    EXPECT_EQ(frame().game_name(), "Quest");
+    ASSERT_TRUE(desktop().game_loaded()) << window->status_text().toStdString();
+    EXPECT_EQ(desktop().game_name(), "Quest");
     run_until(200);
     const QString film = files.filePath("play.film");
     answer_file_dialog(film);
@@ -110,8 +110,8 @@ TEST_F(Desktop_Window, RecentCartridgesSurviveARestart) {
     EXPECT_EQ(recent_menu_texts(),
               (QStringList{"&1 Second.nes (disabled)", "&2 First && Last.nes"}));
     window->recent_menu()->actions()[1]->trigger();
-    ASSERT_TRUE(frame().game_loaded());
-    EXPECT_EQ(frame().game_name(), "First & Last");
+    ASSERT_TRUE(desktop().game_loaded());
+    EXPECT_EQ(desktop().game_name(), "First & Last");
     EXPECT_EQ(recent_menu_texts(),
               (QStringList{"&1 First && Last.nes", "&2 Second.nes (disabled)"}));
 }
@@ -120,9 +120,10 @@ TEST_F(Desktop_Window, ScreenshotsHoldTheFramesPicture) {
     window->open_file(QString::fromStdString(spine_cartridge()));
     run_until(30);
     QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
-    ASSERT_EQ(frame().run_state(), Main_Frame::paused);
+    ASSERT_EQ(session().run_state(), Session::paused);
     std::vector<uint16_t> filtered(602 * 240);
-    frame().filter().convert_frame(*frame().recorder().frame(), filtered.data(), 602 * 2);
+    session().picture().video_filter().convert_frame(*session().recorder().frame(), filtered.data(),
+                                                     602 * 2);
     const std::vector<uint8_t> expected = widen_rgb565(filtered.data(), 602, 240, 602 * 2);
     auto check = [&](const QString& path) {
         int w = 0, h = 0;
@@ -168,9 +169,9 @@ TEST_F(Desktop_Window, PreviewShowsTheKeyframeUnderThePointer) {
     trigger(cmd_fast_forward); // ten frames a tick
     run_until(1500);
     trigger(cmd_fast_forward);
-    QTRY_COMPARE(frame().speed(), 1);
+    QTRY_COMPARE(session().speed(), 1);
     QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
-    ASSERT_EQ(frame().run_state(), Main_Frame::paused);
+    ASSERT_EQ(session().run_state(), Session::paused);
     history_preview_qt* preview = window->history_preview();
     QSlider* s = window->slider();
     EXPECT_FALSE(preview->isVisible());
@@ -180,12 +181,12 @@ TEST_F(Desktop_Window, PreviewShowsTheKeyframeUnderThePointer) {
         QTest::mouseMove(s, QPoint(x, s->height() / 2));
         QTRY_VERIFY(preview->isVisible());
         const int position = preview->position_at(x);
-        const int32_t k = History_Preview::keyframe_for(frame().recorder(), position);
-        EXPECT_EQ(k, frame().recorder().nearest_keyframe(position));
+        const int32_t k = History_Preview::keyframe_for(session().recorder(), position);
+        EXPECT_EQ(k, session().recorder().nearest_keyframe(position));
         EXPECT_EQ(preview->shown_frame(), k);
         EXPECT_EQ(preview->time_text().toStdString(), position_text(k));
-        const uint32_t crc = frame().preview(position)->crc();
-        QImage expected(reinterpret_cast<const uchar*>(frame().preview(position)->pixels()), 256,
+        const uint32_t crc = desktop().preview(position)->crc();
+        QImage expected(reinterpret_cast<const uchar*>(desktop().preview(position)->pixels()), 256,
                         240, 256 * 4, QImage::Format_RGB32);
         EXPECT_EQ(preview->picture(), expected);
         // Above the slider, or below it where the screen ends.
@@ -196,9 +197,9 @@ TEST_F(Desktop_Window, PreviewShowsTheKeyframeUnderThePointer) {
         // The picture is that of the frame a drag there shows, as played.
         s->setSliderDown(true);
         s->setSliderPosition(position);
-        QTRY_COMPARE(frame().run_state(), Main_Frame::paused);
-        EXPECT_EQ(frame().shown_frame(), k);
-        EXPECT_EQ(picture_crc(*frame().recorder().frame()), crc);
+        QTRY_COMPARE(session().run_state(), Session::paused);
+        EXPECT_EQ(session().shown_frame(), k);
+        EXPECT_EQ(picture_crc(*session().recorder().frame()), crc);
         EXPECT_EQ(preview->shown_frame(), k) << "the thumb's point while dragging";
         s->setSliderDown(false);
     }

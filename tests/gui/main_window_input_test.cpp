@@ -19,7 +19,7 @@ namespace {
 
 class Main_Window_Input : public Main_Window_Rig {
 protected:
-    input& controls() { return *window->frame().controls(); }
+    input& controls() { return *window->session().controls(); }
     std::vector<std::pair<std::string, std::string>> rows() {
         std::vector<std::pair<std::string, std::string>> out;
         for (const binding_text_t& r : controls().binding_texts())
@@ -43,7 +43,7 @@ protected:
 };
 
 TEST_F(Main_Window_Input, TheWindowsKeysDriveJoypadOne) {
-    ASSERT_NE(window->frame().controls(), nullptr);
+    ASSERT_NE(window->session().controls(), nullptr);
     QTest::keyPress(window->view(), Qt::Key_X);
     QTest::keyPress(window->view(), Qt::Key_Right);
     controls().poll();

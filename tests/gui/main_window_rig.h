@@ -56,9 +56,10 @@ protected:
         close_window();
         open_window();
     }
-    Main_Frame& frame() { return window->frame(); }
+    Desktop& desktop() { return window->desktop(); }
+    Session& session() { return window->session(); }
     // The frame on screen, inside the history.
-    int32_t position() { return frame().film().clamp(frame().recorder().tell()); }
+    int32_t position() { return session().film().clamp(session().recorder().tell()); }
     void trigger(int id) {
         QAction* a = window->action(id);
         ASSERT_NE(a, nullptr) << id;
@@ -67,7 +68,8 @@ protected:
     }
     // Lets the event loop run ticks until the history holds n frames.
     void run_until(int32_t frames) {
-        QTRY_VERIFY_WITH_TIMEOUT(!frame().film().empty() && frame().film().end() >= frames, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!session().film().empty() && session().film().end() >= frames,
+                                 20000);
     }
 
     QTemporaryDir config;

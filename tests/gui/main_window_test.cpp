@@ -44,7 +44,7 @@ TEST_F(Main_Window, StartsWithNoGameAndItsMenus) {
 TEST_F(Main_Window, OpensThroughItsDialogAndRuns) {
     answer_file_dialog(QString::fromStdString(spine_cartridge()));
     trigger(cmd_open);
-    ASSERT_TRUE(frame().game_loaded()) << window->status_text().toStdString();
+    ASSERT_TRUE(desktop().game_loaded()) << window->status_text().toStdString();
     run_until(30);
     EXPECT_EQ(window->status_text(), "Recording");
     EXPECT_TRUE(window->slider()->isEnabled());
@@ -69,17 +69,17 @@ TEST_F(Main_Window, PauseStopsTheTicks) {
     window->open_file(QString::fromStdString(spine_cartridge()));
     run_until(10);
     QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
-    EXPECT_EQ(frame().run_state(), Main_Frame::paused);
+    EXPECT_EQ(session().run_state(), Session::paused);
     EXPECT_TRUE(window->action(cmd_pause)->isChecked());
     EXPECT_EQ(window->status_text(), "Paused");
-    const int32_t end = frame().film().end();
+    const int32_t end = session().film().end();
     QTest::qWait(200);
-    EXPECT_EQ(frame().film().end(), end);
+    EXPECT_EQ(session().film().end(), end);
     QTest::keyClick(window.get(), Qt::Key_N, Qt::ControlModifier); // one frame
-    QTRY_COMPARE(frame().film().end(), end + 1);
+    QTRY_COMPARE(session().film().end(), end + 1);
     QTest::qWait(100);
-    EXPECT_EQ(frame().film().end(), end + 1);
-    EXPECT_EQ(frame().run_state(), Main_Frame::paused);
+    EXPECT_EQ(session().film().end(), end + 1);
+    EXPECT_EQ(session().run_state(), Session::paused);
 }
 
 TEST_F(Main_Window, SliderDragSeeksToAKeyframe) {
@@ -87,18 +87,18 @@ TEST_F(Main_Window, SliderDragSeeksToAKeyframe) {
     trigger(cmd_fast_forward); // ten frames a tick
     run_until(600);
     trigger(cmd_fast_forward);
-    QTRY_COMPARE(frame().speed(), 1);
+    QTRY_COMPARE(session().speed(), 1);
     QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
     QSlider* s = window->slider();
-    EXPECT_EQ(s->maximum(), frame().film().end());
-    const int32_t target = frame().recorder().nearest_keyframe(310);
+    EXPECT_EQ(s->maximum(), session().film().end());
+    const int32_t target = session().recorder().nearest_keyframe(310);
     ASSERT_NE(target, 310);
     s->setSliderDown(true);
     s->setSliderPosition(310); // emits sliderMoved, as a drag does
-    QTRY_COMPARE(frame().run_state(), Main_Frame::paused);
-    EXPECT_EQ(frame().shown_frame(), target);
+    QTRY_COMPARE(session().run_state(), Session::paused);
+    EXPECT_EQ(session().shown_frame(), target);
     s->setSliderDown(false);
-    EXPECT_EQ(frame().run_state(), Main_Frame::paused);
+    EXPECT_EQ(session().run_state(), Session::paused);
     EXPECT_EQ(position(), target);
 }
 
@@ -106,7 +106,7 @@ TEST_F(Main_Window, QuickSlotsOnTheFunctionKeys) {
     window->open_file(QString::fromStdString(spine_cartridge()));
     run_until(60);
     QTest::keyClick(window.get(), Qt::Key_F1, Qt::ShiftModifier);
-    const int32_t saved = frame().quick_slot_position(0);
+    const int32_t saved = desktop().quick_slot_position(0);
     EXPECT_GE(saved, 60);
     EXPECT_TRUE(file_exists(config_file("snap/spine.0.sav")));
     run_until(saved + 60);
@@ -133,13 +133,13 @@ TEST_F(Main_Window, FilmAndSnapshotThroughTheDialogs) {
 
     answer_file_dialog(film);
     trigger(cmd_play_movie);
-    ASSERT_TRUE(frame().game_loaded());
+    ASSERT_TRUE(desktop().game_loaded());
     EXPECT_LT(position(), 50);
     QTRY_COMPARE_WITH_TIMEOUT(window->status_text(), QString("Playing"), 5000);
 
     answer_file_dialog(snap + ".sav");
     trigger(cmd_load_snapshot);
-    ASSERT_TRUE(frame().game_loaded());
+    ASSERT_TRUE(desktop().game_loaded());
     QTRY_COMPARE_WITH_TIMEOUT(window->status_text(), QString("Recording"), 5000);
 }
 
@@ -153,7 +153,7 @@ TEST_F(Main_Window, ErrorsShowInTheStatusBarAndStopTheGame) {
     f.close();
     answer_file_dialog(bad);
     trigger(cmd_play_movie);
-    EXPECT_EQ(frame().run_state(), Main_Frame::no_game);
+    EXPECT_EQ(session().run_state(), Session::no_game);
     EXPECT_NE(window->status_text(), "Recording");
     EXPECT_FALSE(window->action(cmd_reset)->isEnabled());
     EXPECT_FALSE(window->tick_timer()->isActive());

@@ -1,6 +1,7 @@
 // Stand-ins for the window and the devices, so that the desktop program's
-// logic runs in tests: a view that remembers what it was told, an input whose
-// keys a test holds, a display and a sound output that count what they get.
+// logic runs in tests: a view that remembers what it was told and answers the
+// file dialog with a path the test chose, an input whose keys a test holds, a
+// display and a sound output that count what they get.
 #pragma once
 
 #include <cstdint>
@@ -8,12 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "frontend/commands.h"
+#include "frontend/desktop.h"
 #include "frontend/display.h"
 #include "frontend/input.h"
-#include "frontend/main_frame.h"
+#include "frontend/session.h"
 #include "frontend/sound_out.h"
+#include "frontend/view_i_null.h"
+#include "io/data_reader.h"
 
-class Fake_View : public main_frame_view {
+class Fake_View : public view_i_null {
 public:
     void set_status_text(const char* text) override { status = text ? text : ""; }
     void show_notice(const char* text) override { notices.push_back(text ? text : ""); }
@@ -25,6 +30,20 @@ public:
     void set_checked(command_id id, bool on) override { checked[id] = on; }
     void set_game_loaded(bool loaded) override { game_loaded = loaded; }
     void show_status_bar(bool shown) override { status_bar = shown; }
+    void show_view_settings(const view_settings_t& s, bool bar) override {
+        layout = s;
+        status_bar = bar;
+    }
+    std::string choose_file(const file_dialog_info_t& d) override {
+        dialogs.push_back(d.title);
+        return chosen;
+    }
+    bool edit_sound_settings(sound_settings_t* s) override {
+        if (!sound_edit) return false;
+        *s = *sound_edit;
+        return true;
+    }
+    void close_program() override { closed = true; }
 
     std::string status;
     std::vector<std::string> notices;
@@ -32,6 +51,11 @@ public:
     std::map<int, bool> checked;
     bool game_loaded = false;
     bool status_bar = false;
+    view_settings_t layout;
+    std::string chosen;               // what every file dialog answers; empty: cancelled
+    std::vector<std::string> dialogs; // the titles of the file dialogs shown
+    const sound_settings_t* sound_edit = nullptr; // what the sound dialog answers; null: cancel
+    bool closed = false;
 };
 
 // Holds what the test sets: joypads, the rewind and fast-forward keys.
@@ -123,22 +147,16 @@ public:
     std::vector<int16_t> last;
 };
 
-// A Main_Frame on fakes, with its configuration folder in a fresh temporary
-// folder.
-struct Frame_Rig {
-    Fake_View view;
-    Main_Frame frame{view};
+// The platform objects a rig starts on, with what the test reads of them.
+struct Fake_Devices {
     Fake_Input* keys = nullptr;
     Fake_Display* screen = nullptr;
     std::vector<Fake_Sound*> outputs; // every output the tick opened, the newest last
-    std::string base;                 // what the configuration folder lies in
     emu_error_t fail_sound_open = nullptr;
     int silent_outputs = 0;
 
-    // Starts the program; config_base "" keeps no files.
-    emu_error_t start(const std::string& config_base) {
-        base = config_base;
-        main_frame_platform_t p;
+    session_platform_t platform() {
+        session_platform_t p;
         auto in = std::make_unique<Fake_Input>();
         keys = in.get();
         auto d = std::make_unique<Fake_Display>();
@@ -157,11 +175,45 @@ struct Frame_Rig {
             outputs.push_back(s.get());
             return std::unique_ptr<sound_out>(std::move(s));
         };
-        return frame.start(config_base, std::move(p));
+        return p;
     }
+};
 
-    void ticks(int n) {
-        for (int i = 0; i < n; i++) frame.tick();
+// A session alone on fakes: no configuration folder, no desktop program.
+struct Session_Rig : Fake_Devices {
+    Fake_View view;
+    Session session{view};
+
+    emu_error_t start() { return session.start(platform()); }
+    // Opens a cartridge as the runner does.
+    emu_error_t open(const std::string& path) {
+        opened_game_t game;
+        return session.open_game(path, &game);
     }
-    int32_t position() { return frame.film().clamp(frame.recorder().tell()); }
+    // Commands through the table, as the runner would run them.
+    bool command(int id) { return run_command(session, nullptr, id); }
+    void ticks(int n) {
+        for (int i = 0; i < n; i++) session.tick();
+    }
+    int32_t position() { return session.history().position(); }
+};
+
+// The desktop program on fakes, with its configuration folder in a folder the
+// test chose.
+struct Desktop_Rig : Fake_Devices {
+    Fake_View view;
+    Desktop desktop{view};
+    Session& session = desktop.session();
+    std::string base; // what the configuration folder lies in
+
+    // Starts the program; config_base "" keeps no files.
+    emu_error_t start(const std::string& config_base) {
+        base = config_base;
+        return desktop.start(config_base, platform());
+    }
+    bool command(int id) { return run_command(desktop, id); }
+    void ticks(int n) {
+        for (int i = 0; i < n; i++) session.tick();
+    }
+    int32_t position() { return session.history().position(); }
 };

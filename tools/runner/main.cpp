@@ -17,10 +17,11 @@
 #include "tools/runner/wav_writer.h"
 #include "frontend/film_commands.h"
 #include "frontend/input.h"
-#include "frontend/main_frame.h"
+#include "frontend/session.h"
 #include "frontend/sound_out.h"
 #include "frontend/sound_out_i_null.h"
 #include "frontend/sound_settings.h"
+#include "frontend/view_i_null.h"
 #include "record/film.h"
 #include "record/recorder.h"
 
@@ -90,20 +91,13 @@ private:
     const Nes_Recorder& recorder;
 };
 
-// The runner has no window: errors come back through the status text, and
-// notices go to standard error.
-class Runner_View : public main_frame_view {
+// The runner has no window: errors come back from the session, and notices
+// go to standard error.
+class Runner_View : public view_i_null {
 public:
-    void set_status_text(const char*) override {}
     void show_notice(const char* text) override {
         std::fprintf(stderr, "vantarex-run: %s\n", text);
-        notices++;
     }
-    void set_slider(int32_t, int32_t, int32_t) override {}
-    void set_checked(command_id, bool) override {}
-    void set_game_loaded(bool) override {}
-    void show_status_bar(bool) override {}
-    int notices = 0;
 };
 
 void print_trace_line(void* ctx, const Nes_Machine& m, cpu_time_t clock) {
@@ -267,15 +261,15 @@ int main(int argc, char** argv) {
     // Every run goes through the window's own tick and commands: the Open
     // rules, recording, the history policy and rewinding are the same.
     Runner_View view;
-    Main_Frame frame(view);
-    Nes_Recorder& emu = frame.recorder();
-    Nes_Film& film = frame.film();
+    Session session(view);
+    Nes_Recorder& emu = session.recorder();
+    Nes_Film& film = session.film();
     auto controls = std::make_unique<Script_Input>(script, emu);
     Script_Input* script_input = controls.get();
     // What the tick queued for the shown frame; the output never waits, so
     // the run goes as fast as it can.
     std::vector<int16_t> written;
-    main_frame_platform_t platform;
+    session_platform_t platform;
     platform.controls = std::move(controls);
     // Without sound the facade keeps its silent buffer: no voice is synthesised.
     if (opt.sound) {
@@ -285,45 +279,40 @@ int main(int argc, char** argv) {
             return std::unique_ptr<sound_out>(std::move(out));
         };
     }
-    if (emu_error_t err = frame.start(std::string(), std::move(platform))) return fail(err);
+    if (emu_error_t err = session.start(std::move(platform))) return fail(err);
     sound_settings_t settings;
     settings.sample_rate = uint16_t(opt.sample_rate);
     settings.effects = opt.stereo;
     settings.echo_depth = uint8_t(opt.echo_depth);
-    frame.set_sound_settings(settings);
-    frame.set_record_indefinitely(opt.record_indefinitely);
+    session.set_sound_settings(settings);
+    session.set_record_indefinitely(opt.record_indefinitely);
     if (!opt.picture) emu.attach_picture_buffer(nullptr, Nes_Emu::picture_row_bytes);
 
-    frame.open_cartridge(opt.cartridge_path);
-    if (!frame.game_loaded()) return fail(frame.status_text());
+    opened_game_t game;
+    if (emu_error_t err = session.open_game(opt.cartridge_path, &game)) return fail(err);
 
     Nes_Machine& machine = emu.machine();
     if (opt.start_pc >= 0) machine.r.pc = uint32_t(opt.start_pc);
     if (opt.trace) machine.set_tracer(print_trace_line, stdout);
     machine.set_idle_skip(opt.idle_skip);
 
-    // Files that do not open are passed over by the window; here they are
-    // errors.
-    for (const std::string* path : {&opt.snapshot_path, &opt.film_path}) {
-        if (path->empty()) continue;
-        Gzip_File_Reader_u probe;
-        if (emu_error_t err = probe.open(*path)) return fail(err);
+    // Files that do not open, or were made with another cartridge, are
+    // passed over by the window; here they are errors.
+    if (!opt.snapshot_path.empty()) {
+        if (emu_error_t err = session.load_snapshot(opt.snapshot_path)) return fail(err);
     }
-    const int notices = view.notices;
-    if (!opt.snapshot_path.empty()) frame.load_snapshot(opt.snapshot_path);
-    if (!opt.film_path.empty()) frame.play_movie(opt.film_path);
-    if (!frame.game_loaded()) return fail(frame.status_text());
-    // Refused with a notice and the game kept (a file of another cartridge).
-    if (view.notices != notices) return 1;
+    if (!opt.film_path.empty()) {
+        if (emu_error_t err = session.play_movie(opt.film_path)) return fail(err);
+    }
 
     Frame_Output output(opt);
     if (emu_error_t err = output.open()) return fail(err);
     auto tick = [&]() -> emu_error_t {
         written.clear();
-        if (!frame.tick() && !frame.game_loaded()) return frame.status_text();
+        if (!session.tick() && !session.game_loaded()) return session.status_text();
         return nullptr;
     };
-    auto shown = [&]() { output.frame_shown(emu, frame.shown_frame(), written); };
+    auto shown = [&]() { output.frame_shown(emu, session.shown_frame(), written); };
 
     bool status_seen = false;
     int frames = 0;
@@ -358,7 +347,7 @@ int main(int argc, char** argv) {
         // the history.
         script_input->rewinding = true;
         for (int i = 0; i < opt.rewind_frames; i++) {
-            if (!frame.tick()) break;
+            if (!session.tick()) break;
             shown();
         }
         script_input->rewinding = false;
@@ -391,7 +380,8 @@ int main(int argc, char** argv) {
     for (uint32_t a : opt.texts) std::printf("%s\n", read_text(machine, a).c_str());
     if (opt.nametable_text) print_nametables(machine);
     if (!opt.screenshot_path.empty() || !opt.screenshot_raw_path.empty()) {
-        if (emu_error_t err = write_screenshots(opt, frame.filter(), emu.frame())) return fail(err);
+        if (emu_error_t err = write_screenshots(opt, session.picture().video_filter(), emu.frame()))
+            return fail(err);
     }
     if (opt.bench) std::printf("%.0f frames per second\n", seconds > 0 ? frames / seconds : 0.0);
     if (opt.json) {

@@ -45,7 +45,7 @@ TEST_F(Window_Sizes, EachSizeGivesTheViewItsSizeAndFullScreenTheScreen) {
     EXPECT_FALSE(window->statusBar()->isVisible());
     EXPECT_FALSE(window->slider()->isVisible());
     QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
-    EXPECT_EQ(frame().run_state(), Main_Frame::paused);
+    EXPECT_EQ(session().run_state(), Session::paused);
     // The picture keeps its proportions, centred: 2400 rows high.
     const QImage shown = window->view()->grab().toImage();
     EXPECT_EQ(game_view_qt::picture_rect(shown.size(), {602, 240}), QRect(415, 0, 3010, 2400));
@@ -73,10 +73,10 @@ TEST_F(Window_Sizes, HighDensityScreenShowsWholeDevicePixels) {
     window->open_file(QString::fromStdString(spine_cartridge()));
     run_until(20);
     QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
-    ASSERT_EQ(frame().run_state(), Main_Frame::paused);
+    ASSERT_EQ(session().run_state(), Session::paused);
     QTest::qWait(50);
 
-    auto* screen = dynamic_cast<display_i_qt*>(frame().screen());
+    auto* screen = dynamic_cast<display_i_qt*>(session().screen());
     ASSERT_NE(screen, nullptr);
     const QImage picture = screen->image().convertToFormat(QImage::Format_RGB32);
     const QImage shown = window->view()->grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "core/nes_emu.h"
-#include "frontend/main_frame.h"
+#include "frontend/desktop.h"
 #include "frontend/screenshot.h"
 #include "io/file_io.h"
 #include "tests/support/file_bytes.h"
@@ -23,22 +23,21 @@
 
 namespace {
 
-class Desktop_Test : public ::testing::Test {
+class Desktop_Files_Test : public ::testing::Test {
 protected:
     void SetUp() override {
         game = dir / "Quest.nes";
         write_bytes(game, spine_image(false));
         ASSERT_EQ(rig->start(dir / "config"), nullptr);
     }
-    Main_Frame& frame() { return rig->frame; }
     void open(const std::string& path) {
-        frame().open_cartridge(path);
-        ASSERT_TRUE(frame().game_loaded()) << rig->view.status;
+        rig->desktop.open_cartridge(path);
+        ASSERT_TRUE(rig->desktop.game_loaded()) << rig->view.status;
     }
     // Shuts the program down and starts it again on the same folder.
     void restart() {
-        frame().shut_down();
-        rig = std::make_unique<Frame_Rig>();
+        rig->desktop.shut_down();
+        rig = std::make_unique<Desktop_Rig>();
         ASSERT_EQ(rig->start(dir / "config"), nullptr);
     }
     std::vector<uint8_t> png(const std::string& path) {
@@ -52,23 +51,23 @@ protected:
     // The frame record through the program's own filter, as the PNG holds it.
     std::vector<uint8_t> filtered(const frame_report_t& f) {
         std::vector<uint16_t> out(602 * 240);
-        frame().filter().convert_frame(f, out.data(), 602 * 2);
+        rig->session.picture().video_filter().convert_frame(f, out.data(), 602 * 2);
         return widen_rgb565(out.data(), 602, 240, 602 * 2);
     }
 
     Temp_Folder dir;
     std::string game;
-    std::unique_ptr<Frame_Rig> rig = std::make_unique<Frame_Rig>();
+    std::unique_ptr<Desktop_Rig> rig = std::make_unique<Desktop_Rig>();
 };
 
-TEST_F(Desktop_Test, ScreenshotIsTheShownFrameThroughTheFilter) {
+TEST_F(Desktop_Files_Test, ScreenshotIsTheShownFrameThroughTheFilter) {
     open(game);
     rig->ticks(30);
     const std::string shot = dir / "shot.png";
-    ASSERT_EQ(frame().save_screenshot(shot), nullptr);
+    ASSERT_EQ(rig->desktop.save_screenshot(shot), nullptr);
     const std::vector<uint8_t> picture = png(shot);
-    ASSERT_NE(frame().recorder().frame(), nullptr);
-    EXPECT_EQ(picture, filtered(*frame().recorder().frame()));
+    ASSERT_NE(rig->session.recorder().frame(), nullptr);
+    EXPECT_EQ(picture, filtered(*rig->session.recorder().frame()));
     EXPECT_EQ(picture, widen_rgb565(rig->screen->surface.data(), 602, 240, 602 * 2))
         << "the same picture the display shows";
     ASSERT_FALSE(rig->view.notices.empty());
@@ -76,30 +75,30 @@ TEST_F(Desktop_Test, ScreenshotIsTheShownFrameThroughTheFilter) {
 
     // A seek leaves no frame record; the display still shows frame 30's
     // picture, and that is what is saved.
-    rig->frame.quick_save(0);
+    rig->desktop.quick_save(0);
     rig->ticks(10);
-    frame().quick_load(0);
-    ASSERT_EQ(frame().recorder().frame(), nullptr);
+    rig->desktop.quick_load(0);
+    ASSERT_EQ(rig->session.recorder().frame(), nullptr);
     const std::string after_seek = dir / "after_seek.png";
-    ASSERT_EQ(frame().save_screenshot(after_seek), nullptr);
+    ASSERT_EQ(rig->desktop.save_screenshot(after_seek), nullptr);
     EXPECT_EQ(png(after_seek), widen_rgb565(rig->screen->surface.data(), 602, 240, 602 * 2));
     EXPECT_NE(png(after_seek), picture) << "ten frames later the spine's picture has scrolled";
 
     // Without a game there is nothing shown and nothing happens.
-    Frame_Rig idle;
+    Desktop_Rig idle;
     ASSERT_EQ(idle.start(""), nullptr);
-    EXPECT_EQ(idle.frame.save_screenshot(dir / "none.png"), nullptr);
+    EXPECT_EQ(idle.desktop.save_screenshot(dir / "none.png"), nullptr);
     EXPECT_FALSE(file_exists(dir / "none.png"));
 }
 
-TEST_F(Desktop_Test, QuickScreenshotsGoToTheirFolderNamedAfterTheGame) {
+TEST_F(Desktop_Files_Test, QuickScreenshotsGoToTheirFolderNamedAfterTheGame) {
     open(game);
     rig->ticks(5);
-    ASSERT_EQ(frame().quick_screenshot(), nullptr);
-    const std::string first = frame().last_screenshot();
+    ASSERT_EQ(rig->desktop.quick_screenshot(), nullptr);
+    const std::string first = rig->desktop.last_screenshot();
     rig->ticks(1);
-    ASSERT_EQ(frame().quick_screenshot(), nullptr);
-    const std::string second = frame().last_screenshot();
+    ASSERT_EQ(rig->desktop.quick_screenshot(), nullptr);
+    const std::string second = rig->desktop.last_screenshot();
     EXPECT_NE(first, second) << "a second in the same second gets a counter";
     const std::regex name(dir.path() +
                           "/config/Vantarex/screenshots/"
@@ -115,17 +114,17 @@ TEST_F(Desktop_Test, QuickScreenshotsGoToTheirFolderNamedAfterTheGame) {
 
     // A file where the folder should be: the error is the notice.
     Temp_Folder other;
-    Frame_Rig blocked;
+    Desktop_Rig blocked;
     ASSERT_EQ(blocked.start(other.path()), nullptr);
     std::ofstream(other / "Vantarex/screenshots") << "in the way";
-    blocked.frame.open_cartridge(game);
+    blocked.desktop.open_cartridge(game);
     blocked.ticks(2);
-    EXPECT_STREQ(blocked.frame.quick_screenshot(), "Couldn't open file for writing");
+    EXPECT_STREQ(blocked.desktop.quick_screenshot(), "Couldn't open file for writing");
     EXPECT_EQ(blocked.view.notices.back(), "Couldn't open file for writing");
-    EXPECT_TRUE(blocked.frame.game_loaded());
+    EXPECT_TRUE(blocked.desktop.game_loaded());
 }
 
-TEST_F(Desktop_Test, DroppedFilesOpenByTheirKind) {
+TEST_F(Desktop_Files_Test, DroppedFilesOpenByTheirKind) {
     mkdir((dir / "folder.nes").c_str(), 0700);
     std::ofstream(dir / "notes.txt") << "hello";
     struct Case {
@@ -143,34 +142,34 @@ TEST_F(Desktop_Test, DroppedFilesOpenByTheirKind) {
     std::ofstream(dir / "moment.sav") << "x";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(frame().accepts_file(c.path), c.without_game);
+        EXPECT_EQ(rig->desktop.accepts_file(c.path), c.without_game);
     }
-    EXPECT_FALSE(frame().open_by_kind(dir / "play.film"));
-    EXPECT_FALSE(frame().game_loaded());
+    EXPECT_FALSE(rig->desktop.open_by_kind(dir / "play.film"));
+    EXPECT_FALSE(rig->desktop.game_loaded());
 
-    ASSERT_TRUE(frame().open_by_kind(game));
-    ASSERT_TRUE(frame().game_loaded());
+    ASSERT_TRUE(rig->desktop.open_by_kind(game));
+    ASSERT_TRUE(rig->desktop.game_loaded());
     rig->ticks(200);
-    frame().save_movie(dir / "play.film");
-    frame().save_snapshot(dir / "moment.sav");
+    rig->desktop.save_movie(dir / "play.film");
+    rig->desktop.save_snapshot(dir / "moment.sav");
     rig->ticks(50);
-    EXPECT_TRUE(frame().accepts_file(dir / "play.film"));
-    EXPECT_FALSE(frame().accepts_file(dir / "notes.txt"));
+    EXPECT_TRUE(rig->desktop.accepts_file(dir / "play.film"));
+    EXPECT_FALSE(rig->desktop.accepts_file(dir / "notes.txt"));
 
     // A film plays from its start, as Play movie does.
-    ASSERT_TRUE(frame().open_by_kind(dir / "play.film"));
+    ASSERT_TRUE(rig->desktop.open_by_kind(dir / "play.film"));
     EXPECT_EQ(rig->position(), 0);
-    EXPECT_EQ(frame().film().end(), 200);
+    EXPECT_EQ(rig->session.film().end(), 200);
     rig->ticks(1);
     EXPECT_EQ(rig->view.status, "Playing");
     // A snapshot continues from its saved moment, as Load snapshot does.
-    ASSERT_TRUE(frame().open_by_kind(dir / "moment.sav"));
+    ASSERT_TRUE(rig->desktop.open_by_kind(dir / "moment.sav"));
     EXPECT_EQ(rig->position(), 200);
     rig->ticks(1);
     EXPECT_EQ(rig->view.status, "Recording");
 }
 
-TEST_F(Desktop_Test, RecentCartridgesSurviveARestart) {
+TEST_F(Desktop_Files_Test, RecentCartridgesSurviveARestart) {
     const std::string other = dir / "Other.NES";
     write_bytes(other, spine_image(false));
     // A relative name and a link are the same cartridge as its full path.
@@ -183,32 +182,32 @@ TEST_F(Desktop_Test, RecentCartridgesSurviveARestart) {
     ASSERT_EQ(chdir(cwd), 0);
     open(other);
     open(link);
-    ASSERT_EQ(frame().recent().entries(), (std::vector<std::string>{game, other}));
+    ASSERT_EQ(rig->desktop.recent().entries(), (std::vector<std::string>{game, other}));
 
     restart();
-    ASSERT_EQ(frame().recent().entries(), (std::vector<std::string>{game, other}));
-    frame().command(cmd_recent_0 + 1);
-    ASSERT_TRUE(frame().game_loaded());
-    EXPECT_EQ(frame().game_name(), "Other");
-    EXPECT_EQ(frame().recent().entries(), (std::vector<std::string>{other, game}));
-    frame().open_recent(7); // no such entry
-    EXPECT_EQ(frame().game_name(), "Other");
+    ASSERT_EQ(rig->desktop.recent().entries(), (std::vector<std::string>{game, other}));
+    rig->command(cmd_recent_0 + 1);
+    ASSERT_TRUE(rig->desktop.game_loaded());
+    EXPECT_EQ(rig->desktop.game_name(), "Other");
+    EXPECT_EQ(rig->desktop.recent().entries(), (std::vector<std::string>{other, game}));
+    rig->desktop.open_recent(7); // no such entry
+    EXPECT_EQ(rig->desktop.game_name(), "Other");
 
     // A cartridge that fails to open does not enter the list.
     std::ofstream(dir / "broken.nes") << "not a cartridge";
-    frame().open_cartridge(dir / "broken.nes");
-    EXPECT_FALSE(frame().game_loaded());
-    EXPECT_EQ(frame().recent().entries().size(), 2u);
+    rig->desktop.open_cartridge(dir / "broken.nes");
+    EXPECT_FALSE(rig->desktop.game_loaded());
+    EXPECT_EQ(rig->desktop.recent().entries().size(), 2u);
 }
 
-TEST_F(Desktop_Test, WindowSizeIsKeptInItsOwnFile) {
+TEST_F(Desktop_Files_Test, WindowSizeIsKeptInItsOwnFile) {
     view_settings_t s;
     s.window_scale = 2;
     s.full_screen = 1;
-    frame().set_view_settings(s);
+    rig->desktop.set_view_settings(s);
     restart();
-    EXPECT_EQ(frame().view_settings().window_scale, 2);
-    EXPECT_EQ(frame().view_settings().full_screen, 1);
+    EXPECT_EQ(rig->desktop.view_settings().window_scale, 2);
+    EXPECT_EQ(rig->desktop.view_settings().full_screen, 1);
     EXPECT_TRUE(file_exists(dir / "config/Vantarex/view.cfg"));
     struct stat st;
     ASSERT_EQ(stat((dir / "config/Vantarex/core.cfg").c_str(), &st), 0);

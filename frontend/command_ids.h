@@ -1,0 +1,32 @@
+// The numbers of the main window's commands: what its menu items and keys
+// run, and what the logic names when it sets a check mark.
+#pragma once
+
+enum command_id : int {
+    cmd_open = 57601,
+    cmd_load_snapshot = 40000,
+    cmd_save_snapshot = 40001,
+    cmd_play_movie = 40002,
+    cmd_save_movie = 40003,
+    cmd_exit = 57665,
+    cmd_reset = 40004,
+    cmd_pause = 40005,
+    cmd_next_frame = 40006,
+    cmd_rewind = 40007,
+    cmd_fast_forward = 40032,
+    cmd_record_indefinitely = 40008,
+    cmd_configure_sound = 40009,
+    cmd_configure_input = 40010,
+    cmd_status_bar = 59393,
+    cmd_controls = 40011,
+    cmd_about = 57664,
+    cmd_quick_load_0 = 40012,   // .. 40021, F1 to F10
+    cmd_quick_save_0 = 40022,   // .. 40031, Shift+F1 to Shift+F10
+    cmd_window_scale_1 = 40033, // .. 40036: the view at 1x to 4x its 602 x 480
+    cmd_full_screen = 40037,
+    cmd_save_screenshot = 40038,
+    cmd_quick_screenshot = 40039,
+    cmd_recent_0 = 40040, // .. 40049: File > Recent cartridges, most recent first
+};
+
+constexpr int quick_slot_count = 10;

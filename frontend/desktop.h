@@ -1,0 +1,117 @@
+// The desktop program around a session: the configuration folder and the
+// settings files in it, input.cfg, the battery RAM of each game, the recent
+// cartridges, the quick slots, screenshots and the files handed to the
+// window. The Qt window and the tests drive it; what it asks of its window
+// is desktop_view (frontend/view.h).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "frontend/cartridge_open.h"
+#include "frontend/history_preview.h"
+#include "frontend/recent_files.h"
+#include "frontend/session.h"
+#include "frontend/settings.h"
+#include "frontend/view.h"
+#include "frontend/window_size.h"
+
+class Desktop {
+public:
+    explicit Desktop(desktop_view& view);
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    // Start-up: sets up the configuration folder below config_base (empty:
+    // the program keeps no files) and reads the settings, starts the
+    // session on the platform objects and reads input.cfg (or takes the
+    // default bindings). An error here ends the program ("Setting up
+    // configuration directories", the filter's or the display's text).
+    emu_error_t start(const std::string& config_base, session_platform_t platform);
+    // Shutdown: the battery RAM of the loaded game, input.cfg, core.cfg,
+    // sound.cfg and view.cfg. The first error, after everything was tried.
+    emu_error_t shut_down();
+
+    Session& session() { return session_; }
+    desktop_view& view() { return view_; }
+
+    // Open: the old game's battery RAM is saved first (when that fails the
+    // old game goes on), then the new one starts with its own.
+    void open_cartridge(const std::string& path);
+    // Films and snapshots; a file that does not open is passed over, one of
+    // another cartridge is refused with a notice, a save error is a notice.
+    void load_snapshot(const std::string& path);
+    void save_snapshot(const std::string& path);
+    void play_movie(const std::string& path);
+    void save_movie(const std::string& path);
+    // The quick slots remember their position in the history and write
+    // "snap/GAME.N.sav"; loading seeks while the history still holds the
+    // moment, and reads the file otherwise.
+    void quick_save(int slot);
+    void quick_load(int slot);
+    std::string quick_slot_path(int slot) const;
+    int32_t quick_slot_position(int slot) const { return quick_slots[slot]; }
+    // Reset also forgets the quick slots' positions.
+    void reset();
+    // Kept in core.cfg; the tick keeps the whole history while it is set.
+    void set_record_indefinitely(bool on);
+    void toggle_record_indefinitely();
+    void toggle_status_bar();
+    // The input dialog on a copy of the bindings.
+    void configure_input();
+
+    // Screenshots of the shown frame through the filter, 602 x 240 PNG: into
+    // a chosen file, or at once into the "screenshots" folder, named after
+    // the game and the time. A notice says where the picture went or what
+    // failed; the error, or null.
+    emu_error_t save_screenshot(const std::string& path);
+    emu_error_t quick_screenshot();
+    const std::string& last_screenshot() const { return last_screenshot_; }
+
+    // A file handed to the window (dropped on it): opened as Open, Load
+    // snapshot or Play movie would, by its name. Other files, anything but a
+    // regular file, and snapshots and films while no game is loaded are
+    // not taken: false, and nothing happens.
+    bool accepts_file(const std::string& path) const;
+    bool open_by_kind(const std::string& path);
+
+    // The cartridges opened last (as absolute paths), most recent first;
+    // recent.cfg keeps them, written whenever they change.
+    const Recent_Files& recent() const { return recent_; }
+    void open_recent(int index);
+
+    // View > Window size, kept in view.cfg; the window lays itself out anew.
+    const view_settings_t& view_settings() const { return view_settings_; }
+    void set_view_settings(const view_settings_t& s);
+
+    // The picture behind slider position `position` (History_Preview): the
+    // keyframe a drag there would show, decoded apart from the running
+    // machine. Null while no game runs or there is nothing to show. Nothing
+    // of it runs in the tick.
+    const History_Preview* preview(int32_t position);
+
+    bool game_loaded() const { return session_.game_loaded(); }
+    const std::string& game_name() const { return game_.name; }
+    const std::string& config_folder() const { return config_folder_; }
+    const core_settings_t& core_settings() const { return core_; }
+
+private:
+    desktop_view& view_;
+    Session session_;
+    std::string config_folder_;
+    core_settings_t core_;
+    opened_game_t game_;
+    int32_t quick_slots[quick_slot_count];
+    view_settings_t view_settings_;
+    Recent_Files recent_;
+    History_Preview preview_;
+    uint32_t preview_edits = 0; // the history's edits the preview was taken at
+    std::string last_screenshot_;
+
+    void show_notice(emu_error_t err);
+    void game_stopped();
+    emu_error_t save_battery();
+    void forget_quick_slots();
+    void add_recent(const std::string& path);
+};

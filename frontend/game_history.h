@@ -1,0 +1,69 @@
+// The game on the recorder and the history it keeps: the cartridge image,
+// the film the recorder writes and replays, and the rules of what is kept
+// of it (the future cut away when the player takes over, the last five
+// minutes unless everything is kept).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/nes_cartridge.h"
+#include "frontend/cartridge_open.h"
+#include "record/film.h"
+#include "record/recorder.h"
+
+class Game_History {
+public:
+    enum { keyframe_period = 1800 };
+
+    Game_History();
+
+    // Closes the game, and its history with it.
+    void close();
+    // Opens the cartridge file by the Open rules and loads it: its name and
+    // CRC in *game. A failure leaves no cartridge; a board the program does
+    // not have is named in the error ("Unsupported mapper 260").
+    emu_error_t open(const std::string& path, opened_game_t* game);
+    // A snapshot file goes on from its saved moment; a film plays from its
+    // start, keeping the last five minutes unless keep_all. A file made with
+    // another cartridge changes nothing (err_other_cartridge); any other
+    // failure leaves the history empty.
+    emu_error_t load_snapshot(const std::string& path);
+    emu_error_t play_movie(const std::string& path, bool keep_all);
+    // A full reset of the machine (battery RAM kept): the history starts anew.
+    void reset();
+
+    // The shown frame, as a position inside the history.
+    int32_t position() const { return film_.clamp(recorder_.tell()); }
+    // Something to rewind to: an empty film has nothing, whatever its ends say.
+    bool has_past() const { return !film_.empty() && film_.begin() < position(); }
+    // Recorded frames lie ahead of the shown one.
+    bool replaying() const { return position() < film_.end(); }
+    // The frames after the shown one go: the player takes over from there.
+    void take_over();
+    // Trims the history to its last five minutes. False, with the shown
+    // frame moved to the oldest kept one, when it lies before that (or on
+    // it while rewinding): nothing is left to play in that direction.
+    bool keep_last_minutes(bool rewinding);
+
+    // Counts the times the history was rewritten: what was taken from it
+    // before may no longer be in it.
+    uint32_t edits() const { return edits_; }
+    void mark_edited() { edits_++; }
+
+    Nes_Recorder& recorder() { return recorder_; }
+    const Nes_Recorder& recorder() const { return recorder_; }
+    Nes_Film& film() { return film_; }
+    const Nes_Cartridge& cartridge() const { return cartridge_; }
+    uint32_t crc() const { return crc_; }
+
+private:
+    Nes_Recorder recorder_;
+    Nes_Film film_;
+    Nes_Cartridge cartridge_;
+    uint32_t crc_ = 0;
+    uint32_t edits_ = 0;
+    std::string load_error; // the text of the last refused cartridge
+
+    emu_error_t loaded(emu_error_t err);
+};

@@ -1,0 +1,307 @@
+#include "frontend/session.h"
+
+#include "core/mappers/nes_mapper.h"
+#include "frontend/film_commands.h"
+#include "io/file_io.h"
+
+Session::Session(session_view& view) : shown(view) {}
+
+Session::~Session() {
+    // The sound device goes before anything it might still be reading.
+    sound_.close();
+}
+
+emu_error_t Session::start(session_platform_t platform) {
+    sound_.start(recorder(), std::move(platform.make_sound_out),
+                 std::move(platform.make_silent_out));
+    shown.status(text_ready);
+    if (emu_error_t err = picture_.open(std::move(platform.screen))) return err;
+    controls_ = std::move(platform.controls);
+    if (controls_) {
+        if (emu_error_t err = controls_->init()) {
+            shown.status(err);
+            controls_.reset();
+        }
+    }
+    Nes_Mapper::add_extra_mapper_types();
+    update_idle_state();
+    return nullptr;
+}
+
+void Session::close_devices() {
+    controls_.reset();
+    sound_.close();
+    picture_.close();
+}
+
+// What the view shows
+
+void Session::update_slider() {
+    int32_t b = 0, e = 0, p = 0;
+    if (run_state_ != no_game && !film().empty()) {
+        b = film().begin();
+        e = film().end();
+        p = history_.position();
+    }
+    shown.slider(b, e, p);
+}
+
+void Session::update_idle_state() {
+    shown.game_loaded(run_state_ != no_game);
+    if (run_state_ == no_game) update_slider();
+    if (run_state_ == paused) shown.status(text_paused);
+}
+
+void Session::refresh_status() {
+    shown.check(cmd_rewind, pace.direction < 0);
+    if (pace.direction < 0)
+        shown.status(text_rewinding);
+    else if (history_.replaying())
+        shown.status(text_playing);
+    else
+        shown.status(text_recording);
+}
+
+// An error while running stops the game; the error is the status text.
+void Session::stop(emu_error_t err) {
+    shown.status_anew(err);
+    run_state_ = no_game;
+    history_.mark_edited();
+    sound_.close();
+    picture_.clear();
+    if (stopped) stopped();
+    update_idle_state();
+}
+
+// The game and its history
+
+void Session::reset_tick_state(run_state_t state) {
+    run_state_ = state;
+    pace = tick_pace_t();
+    frames_to_run = 0;
+    previous_joypads = {};
+    shown.check(cmd_pause, false);
+    shown.check(cmd_rewind, false);
+    shown.check(cmd_fast_forward, false);
+    if (input* in = controls()) in->reset_controls();
+}
+
+emu_error_t Session::open_game(const std::string& path, opened_game_t* game) {
+    reset_tick_state(run_state_);
+    sound_.close();
+    history_.close();
+    if (emu_error_t err = history_.open(path, game)) {
+        stop(err);
+        return err;
+    }
+    run_state_ = running;
+    shown.status_anew(text_recording);
+    update_slider();
+    update_idle_state();
+    return nullptr;
+}
+
+emu_error_t Session::load_history(const std::string& path, bool movie) {
+    if (!game_loaded()) return nullptr;
+    Gzip_File_Reader_u probe;
+    if (emu_error_t err = probe.open(path)) return err;
+    emu_error_t err =
+        movie ? history_.play_movie(path, record_indefinitely_) : history_.load_snapshot(path);
+    // A file of another cartridge was refused before anything changed: the
+    // game goes on. Any other failure has emptied the history.
+    if (err == err_other_cartridge) return err;
+    if (err) {
+        stop(err);
+        return err;
+    }
+    previous_joypads = {};
+    if (input* in = controls()) in->reset_controls();
+    update_slider();
+    update_idle_state();
+    return nullptr;
+}
+
+void Session::seek(int32_t frame) {
+    recorder().seek(frame);
+    update_slider();
+}
+
+// The tick
+
+bool Session::tick() {
+    if (run_state_ != running) return false;
+    if (!sound_.is_open() && sound_.wanted()) {
+        if (emu_error_t err = sound_.open(recorder(), shown.view)) {
+            stop(err);
+            return false;
+        }
+    }
+    const joypads_t joypads = read_input();
+    if (pace.direction < 0 && !history_.has_past()) {
+        shown.status(text_paused);
+        return false;
+    }
+    const int steps = pace.steps();
+    if (!record_indefinitely_ && !history_.keep_last_minutes(steps < 0)) {
+        shown.status(text_paused);
+        return false;
+    }
+    if (!step_frames(steps, joypads)) return false;
+    pace.ramp_speed();
+    if (!show_frame()) return false;
+    after_frame();
+    return true;
+}
+
+// Polls the input: the direction, fast forward and the joypads.
+joypads_t Session::read_input() {
+    input* in = controls();
+    if (!in) return previous_joypads;
+    in->poll();
+    pace.direction = in->rewind_direction();
+    if (in->fast_forward() != pace.fast_forward) {
+        pace.set_fast_forward(in->fast_forward());
+        shown.check(cmd_fast_forward, pace.fast_forward);
+    }
+    const joypads_t joypads = in->joypads();
+    // A button pressed while recorded frames replay takes over from the
+    // shown frame: the future is cut away and play goes on recording.
+    if (joypads.bits & ~previous_joypads.bits) {
+        in->set_rewind_direction(1);
+        pace.direction = 1;
+        history_.take_over();
+    }
+    previous_joypads = joypads;
+    return joypads;
+}
+
+// Steps back through the history, forward through it, or past its end by
+// emulating new frames. Each forward step reads the input afresh for the
+// next.
+bool Session::step_frames(int n, joypads_t joypads) {
+    input* in = controls();
+    Nes_Recorder& r = recorder();
+    while (n != 0) {
+        if (n < 0) {
+            if (!history_.has_past()) {
+                shown.status(text_paused);
+                return false;
+            }
+            r.step_back();
+            shown_frame_ = r.tell();
+        } else if (history_.replaying()) {
+            shown_frame_ = r.tell();
+            r.play_forward();
+        } else {
+            shown_frame_ = r.tell();
+            if (emu_error_t err = r.advance_frame(joypads)) {
+                stop(err);
+                return false;
+            }
+        }
+        if (in && r.frame() && r.frame()->joypad_polls > 0) in->clock_rapid_fire();
+        pace.last_step = n > 0 ? 1 : -1;
+        n += n > 0 ? -1 : 1;
+        if (in && n > 0) {
+            in->poll();
+            joypads = in->joypads();
+        }
+    }
+    return true;
+}
+
+// The picture, the frame's samples, then present.
+bool Session::show_frame() {
+    picture_.draw(recorder().frame());
+    if (emu_error_t err = sound_.queue(recorder(), shown.view)) {
+        stop(err);
+        return false;
+    }
+    picture_.present(sound_.ahead());
+    return true;
+}
+
+void Session::after_frame() {
+    update_slider();
+    refresh_status();
+    if (frames_to_run > 0 && --frames_to_run == 0) {
+        run_state_ = paused;
+        sound_.pause(true);
+        shown.check(cmd_pause, true);
+        update_idle_state();
+    }
+}
+
+// Commands
+
+void Session::reset() {
+    if (!game_loaded()) return;
+    reset_tick_state(running);
+    history_.reset();
+    sound_.pause(false);
+    update_slider();
+    update_idle_state();
+}
+
+void Session::pause() {
+    if (!game_loaded()) return;
+    run_state_ = run_state_ == running ? paused : running;
+    shown.check(cmd_pause, run_state_ == paused);
+    sound_.pause(run_state_ == paused);
+    if (run_state_ == running) {
+        shown.forget_status();
+        refresh_status();
+    }
+    update_idle_state();
+}
+
+void Session::next_frame() {
+    if (!game_loaded()) return;
+    frames_to_run++;
+    run_state_ = running;
+}
+
+void Session::rewind() {
+    if (!game_loaded()) return;
+    pace.direction = -pace.direction;
+    if (input* in = controls()) in->set_rewind_direction(pace.direction);
+    shown.check(cmd_rewind, pace.direction < 0);
+}
+
+void Session::fast_forward() {
+    if (!game_loaded()) return;
+    pace.set_fast_forward(!pace.fast_forward);
+    if (input* in = controls()) in->set_fast_forward(pace.fast_forward);
+    shown.check(cmd_fast_forward, pace.fast_forward);
+}
+
+void Session::set_record_indefinitely(bool on) {
+    record_indefinitely_ = on;
+    shown.check(cmd_record_indefinitely, on);
+}
+
+void Session::set_active(bool active) {
+    if (input* in = controls()) in->set_active(active);
+}
+
+void Session::slider_moved(int32_t position) {
+    if (!game_loaded()) return;
+    if (!dragging) {
+        dragging = true;
+        paused_before_drag = run_state_ == paused;
+    }
+    recorder().seek(recorder().nearest_keyframe(film().clamp(position)));
+    run_state_ = running;
+    frames_to_run = 1;
+}
+
+void Session::slider_released(int32_t position) {
+    if (!game_loaded() || !dragging) return;
+    dragging = false;
+    run_state_ = paused_before_drag ? paused : running;
+    recorder().seek(recorder().nearest_keyframe(film().clamp(position)));
+    frames_to_run = 0;
+    sound_.pause(run_state_ == paused);
+    shown.check(cmd_pause, run_state_ == paused);
+    update_idle_state();
+}

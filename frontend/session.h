@@ -1,0 +1,139 @@
+// One game played: the recorder and its history, the frame tick that
+// emulates, replays or rewinds and then shows the picture and queues the
+// sound, and the commands that steer it. It keeps no file of its own: the
+// desktop program (frontend/desktop.h) puts its settings, battery RAM and
+// quick slots around it, and the runner drives it alone. What it needs of a
+// window is session_view, of the machine the display, sound_out and input.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/joypads.h"
+#include "frontend/cartridge_open.h"
+#include "frontend/frame_picture.h"
+#include "frontend/game_history.h"
+#include "frontend/input.h"
+#include "frontend/sound_queue.h"
+#include "frontend/sound_settings.h"
+#include "frontend/tick_pace.h"
+#include "frontend/view_cache.h"
+
+// The platform objects a session runs on. Display and input may be absent
+// (no picture is drawn, the joypads stay released); without make_sound_out
+// no sound is synthesised at all.
+struct session_platform_t {
+    std::unique_ptr<display> screen;
+    std::unique_ptr<input> controls;
+    make_sound_out_t make_sound_out;
+    // Used when the sound device cannot be opened.
+    make_sound_out_t make_silent_out;
+};
+
+class Session {
+public:
+    enum run_state_t { no_game = 0, paused = 1, running = 2 };
+
+    explicit Session(session_view& view);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    // Prepares the video filter and opens the display (their errors end the
+    // program), initialises the input (its error is shown and the input left
+    // out).
+    emu_error_t start(session_platform_t platform);
+    // Lets the devices go, the input first.
+    void close_devices();
+    // Called when an error stops the game, before the game is forgotten: its
+    // battery RAM is still in the machine.
+    void on_stop(std::function<void()> f) { stopped = std::move(f); }
+
+    // Closes the game and its history, then opens the cartridge file by the
+    // Open rules and runs it: its name and CRC in *game. An error stops the
+    // session with no cartridge.
+    emu_error_t open_game(const std::string& path, opened_game_t* game);
+    // A snapshot file goes on from its saved moment; a film plays from its
+    // start, keeping the last five minutes unless record indefinitely is on.
+    // A file that does not open, or was made with another cartridge, changes
+    // nothing and gives its error; any other failure stops the game.
+    emu_error_t load_snapshot(const std::string& path) { return load_history(path, false); }
+    emu_error_t play_movie(const std::string& path) { return load_history(path, true); }
+    // Shows the frame at a position of the history on the next tick.
+    void seek(int32_t frame);
+
+    // The frame tick, while running. False when it showed no frame (nothing
+    // left to rewind, stopped by an error): the caller then waits a frame's
+    // time instead of calling again at once.
+    bool tick();
+    bool wants_ticks() const { return run_state_ == running; }
+
+    // Commands. Those that need a game do nothing without one.
+    // A full reset (battery RAM kept), with an empty history.
+    void reset();
+    void pause();
+    void next_frame();
+    void rewind();
+    void fast_forward();
+    void set_record_indefinitely(bool on);
+    // The next tick opens the output anew with these.
+    void set_sound_settings(const sound_settings_t& s) { sound_.set_settings(s); }
+    // The window's keyboard focus.
+    void set_active(bool active);
+    // The position slider: the thumb dragged to a frame, and let go there.
+    void slider_moved(int32_t position);
+    void slider_released(int32_t position);
+
+    run_state_t run_state() const { return run_state_; }
+    bool game_loaded() const { return run_state_ != no_game; }
+    uint32_t game_crc() const { return history_.crc(); }
+    bool record_indefinitely() const { return record_indefinitely_; }
+    const sound_settings_t& sound_settings() const { return sound_.settings(); }
+    int direction() const { return pace.direction; }
+    int speed() const { return pace.speed; }
+    // The frame the last step showed (the runner's per-frame output).
+    int32_t shown_frame() const { return shown_frame_; }
+    const char* status_text() const { return shown.status(); }
+
+    Game_History& history() { return history_; }
+    Nes_Recorder& recorder() { return history_.recorder(); }
+    Nes_Film& film() { return history_.film(); }
+    Frame_Picture& picture() { return picture_; }
+    display* screen() { return picture_.screen(); }
+    input* controls() { return controls_.get(); }
+    sound_out* sound() { return sound_.output(); }
+
+private:
+    View_Cache shown;
+    std::function<void()> stopped;
+    Game_History history_;
+    Frame_Picture picture_{history_.recorder()};
+    Sound_Queue sound_;
+    std::unique_ptr<input> controls_;
+    bool record_indefinitely_ = false;
+
+    // The tick's state.
+    run_state_t run_state_ = no_game;
+    tick_pace_t pace;
+    int frames_to_run = 0; // ticks left before pausing by itself
+    joypads_t previous_joypads;
+    int32_t shown_frame_ = 0;
+
+    bool dragging = false;
+    bool paused_before_drag = false;
+
+    // The tick's steps.
+    joypads_t read_input();
+    bool step_frames(int steps, joypads_t joypads);
+    bool show_frame();
+    void after_frame();
+
+    void stop(emu_error_t err);
+    void update_slider();
+    void update_idle_state();
+    void reset_tick_state(run_state_t state);
+    void refresh_status();
+    emu_error_t load_history(const std::string& path, bool movie);
+};

@@ -1,0 +1,55 @@
+#include "frontend/sound_queue.h"
+
+#include "core/nes_emu.h"
+#include "frontend/view.h"
+
+void Sound_Queue::start(Nes_Emu& emu, make_sound_out_t make_output, make_sound_out_t make_silent) {
+    make_output_ = std::move(make_output);
+    make_silent_ = std::move(make_silent);
+    // Without sound the facade keeps its silent buffer and synthesises nothing.
+    if (make_output_) emu.set_output_rate(44100, &mono);
+}
+
+void Sound_Queue::set_settings(const sound_settings_t& s) {
+    settings_ = s;
+    limit_settings(&settings_);
+    close();
+}
+
+emu_error_t Sound_Queue::open(Nes_Emu& emu, session_view& view) {
+    const sound_settings_t& s = settings_;
+    const long rate = s.sample_rate;
+    const int channels = s.effects ? 2 : 1;
+    // Two frames of samples a packet, at 30 packets a second.
+    const long packet = 2 * (rate / 30);
+    out = make_output_();
+    emu_error_t err = out ? out->open(rate, channels, packet, packet_count) : err_opening_output;
+    if (err && make_silent_) {
+        if (!silent_notice_shown) view.show_notice(err);
+        silent_notice_shown = true;
+        out = make_silent_();
+        err = out ? out->open(rate, channels, packet, packet_count) : err_opening_output;
+    }
+    if (!err)
+        err = s.effects ? emu.set_output_rate(rate, &stereo) : emu.set_output_rate(rate, &mono);
+    if (err) {
+        out.reset();
+        return err;
+    }
+    apply_sound_settings(s, emu, &stereo);
+    samples.assign(size_t(channels) * packet, 0);
+    return nullptr;
+}
+
+void Sound_Queue::pause(bool paused) {
+    if (out) out->pause(paused);
+}
+
+emu_error_t Sound_Queue::queue(Nes_Emu& emu, session_view& view) {
+    if (!out) return nullptr;
+    long n = emu.fetch_samples(samples.data(), long(samples.size()));
+    emu_error_t err = out->write(samples.data(), n, true);
+    if (err != err_opening_output) return err;
+    view.show_notice(err);
+    return nullptr;
+}

@@ -1,0 +1,407 @@
+// The desktop program around its session on fake devices: the configuration
+// folder and its files, battery RAM, quick slots, the Open rules, and the
+// commands run through the table with the window's dialogs answered by the
+// test. The game is our spine cartridge, which reads both joypads every
+// frame (joypad 1 lands in $01) and shows a different picture every frame.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/nes_emu.h"
+#include "frontend/desktop.h"
+#include "io/file_io.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/frontend_fakes.h"
+#include "tests/support/runner.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+class Desktop_Test : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game = dir / "Quest.nes";
+        write_bytes(game, spine_image(false));
+        ASSERT_EQ(rig.start(dir / "config"), nullptr);
+    }
+    void open(const std::string& path) {
+        rig.desktop.open_cartridge(path);
+        ASSERT_TRUE(rig.desktop.game_loaded()) << rig.view.status;
+    }
+    uint8_t ram(int address) { return uint8_t(rig.session.recorder().machine().peek(address)); }
+    std::string config(const std::string& name) { return dir / ("config/Vantarex/" + name); }
+
+    Temp_Folder dir;
+    std::string game;
+    Desktop_Rig rig;
+};
+
+TEST_F(Desktop_Test, CommandsThatNeedAGameDoNothingWithoutOne) {
+    for (int id : {int(cmd_reset), int(cmd_pause), int(cmd_next_frame), int(cmd_rewind),
+                   int(cmd_fast_forward), int(cmd_quick_save_0), int(cmd_quick_load_0) + 9}) {
+        SCOPED_TRACE(id);
+        rig.command(id);
+        EXPECT_EQ(rig.session.run_state(), Session::no_game);
+        EXPECT_FALSE(rig.session.tick());
+    }
+    EXPECT_FALSE(rig.view.checked[cmd_rewind]);
+}
+
+// Each command that needs a file asks the window's dialog for it, and does
+// what its menu item says with the file chosen; a cancelled dialog does
+// nothing.
+TEST_F(Desktop_Test, FileCommandsTakeThePathTheDialogChose) {
+    rig.view.chosen = game;
+    ASSERT_TRUE(rig.command(cmd_open));
+    ASSERT_TRUE(rig.desktop.game_loaded()) << rig.view.status;
+    EXPECT_EQ(rig.desktop.game_name(), "Quest");
+    rig.ticks(40);
+    struct Case {
+        command_id id;
+        std::string file;
+    } saves[] = {
+        {cmd_save_movie, dir / "chosen.film"},
+        {cmd_save_snapshot, dir / "chosen.sav"},
+        {cmd_save_screenshot, dir / "chosen.png"},
+    };
+    for (const Case& c : saves) {
+        SCOPED_TRACE(c.file);
+        rig.view.chosen = c.file;
+        ASSERT_TRUE(rig.command(c.id));
+        EXPECT_TRUE(file_exists(c.file));
+    }
+    rig.ticks(20);
+    rig.view.chosen = dir / "chosen.film";
+    rig.command(cmd_play_movie);
+    EXPECT_EQ(rig.position(), 0) << "a film plays from its start";
+    rig.view.chosen = dir / "chosen.sav";
+    rig.command(cmd_load_snapshot);
+    EXPECT_EQ(rig.position(), 40) << "a snapshot goes on from its moment";
+    EXPECT_EQ(
+        rig.view.dialogs,
+        (std::vector<std::string>{"Select a cartridge file...", "Save film...", "Save snapshot...",
+                                  "Save screenshot...", "Load film...", "Select a snapshot..."}));
+
+    rig.view.chosen.clear();
+    for (int id : {int(cmd_save_movie), int(cmd_open), int(cmd_play_movie)}) rig.command(id);
+    EXPECT_EQ(rig.session.film().end(), 40) << "cancelled dialogs change nothing";
+    EXPECT_EQ(rig.position(), 40);
+    EXPECT_EQ(rig.view.notices.size(), 1u) << "only the screenshot's notice";
+}
+
+TEST_F(Desktop_Test, SoundDialogSettingsReopenTheOutput) {
+    open(game);
+    rig.ticks(2);
+    rig.command(cmd_configure_sound); // cancelled: the output stays
+    rig.ticks(1);
+    ASSERT_EQ(rig.outputs.size(), 1u);
+
+    sound_settings_t chosen;
+    chosen.sample_rate = 22050;
+    chosen.effects = 1;
+    rig.view.sound_edit = &chosen;
+    rig.command(cmd_configure_sound);
+    rig.ticks(1);
+    ASSERT_EQ(rig.outputs.size(), 2u);
+    EXPECT_EQ(rig.outputs[1]->rate, 22050);
+    EXPECT_EQ(rig.outputs[1]->channels, 2);
+    ASSERT_EQ(rig.desktop.shut_down(), nullptr);
+    sound_settings_t saved;
+    read_settings(config(""), &saved);
+    EXPECT_EQ(saved.sample_rate, 22050) << "sound.cfg keeps the dialog's choice";
+}
+
+TEST_F(Desktop_Test, WindowCommandsLayTheWindowOut) {
+    rig.command(cmd_window_scale_1 + 2);
+    EXPECT_EQ(rig.view.layout.window_scale, 3);
+    EXPECT_EQ(rig.view.layout.full_screen, 0);
+    rig.command(cmd_full_screen);
+    EXPECT_EQ(rig.view.layout.window_scale, 3) << "full screen keeps the chosen size";
+    EXPECT_EQ(rig.view.layout.full_screen, 1);
+    rig.command(cmd_window_scale_1);
+    EXPECT_EQ(rig.view.layout.full_screen, 0) << "a size leaves full screen";
+    EXPECT_EQ(rig.desktop.view_settings().window_scale, 1);
+    rig.command(cmd_status_bar);
+    EXPECT_FALSE(rig.view.status_bar);
+    EXPECT_FALSE(rig.view.closed);
+    rig.command(cmd_exit);
+    EXPECT_TRUE(rig.view.closed);
+}
+
+TEST_F(Desktop_Test, QuickSlotsSeekInMemoryThenReadTheirFiles) {
+    open(game);
+    rig.ticks(30);
+    rig.desktop.quick_save(3);
+    EXPECT_EQ(rig.desktop.quick_slot_position(3), 30);
+    EXPECT_EQ(rig.desktop.quick_slot_path(3), config("snap/Quest.3.sav"));
+    EXPECT_TRUE(file_exists(config("snap/Quest.3.sav")));
+
+    rig.ticks(40);
+    rig.desktop.quick_load(3); // from the history in memory: the film keeps its end
+    EXPECT_EQ(rig.position(), 30);
+    EXPECT_EQ(rig.session.film().end(), 70);
+
+    rig.command(cmd_reset); // forgets the positions and the history
+    EXPECT_EQ(rig.desktop.quick_slot_position(3), -1);
+    rig.ticks(5);
+    rig.desktop.quick_load(3); // now from the slot's file
+    EXPECT_EQ(rig.session.film().end(), 30);
+    EXPECT_EQ(rig.position(), 30);
+    rig.session.tick();
+    EXPECT_EQ(rig.session.film().end(), 31);
+}
+
+TEST_F(Desktop_Test, QuickLoadOfATrimmedPositionDoesNothingThenReadsTheFile) {
+    open(game);
+    rig.ticks(10);
+    rig.desktop.quick_save(0);
+    rig.ticks(10);
+    // Taking over before the saved moment trims it out of the history.
+    rig.keys->rewind = -1;
+    rig.ticks(15);
+    rig.keys->rewind = 1;
+    rig.keys->pads = joypad_b;
+    rig.session.tick();
+    ASSERT_LT(rig.session.film().end(), 10);
+    const int32_t end = rig.session.film().end();
+
+    rig.desktop.quick_load(0);
+    EXPECT_EQ(rig.session.film().end(), end) << "first press: nothing";
+    EXPECT_EQ(rig.desktop.quick_slot_position(0), -1);
+    rig.desktop.quick_load(0);
+    EXPECT_EQ(rig.session.film().end(), 10) << "second press: the slot's file";
+}
+
+TEST_F(Desktop_Test, FailedSnapshotLoadStopsTheGameAfterSavingItsBattery) {
+    write_bytes(game, spine_image(true));
+    open(game);
+    rig.ticks(10);
+    write_text(dir / "bad.sav", "this is not a snapshot");
+    rig.desktop.load_snapshot(dir / "bad.sav");
+    EXPECT_EQ(rig.session.run_state(), Session::no_game);
+    EXPECT_FALSE(rig.view.status.empty());
+    EXPECT_NE(rig.view.status, "Recording");
+    EXPECT_GT(rig.screen->clears, 0);
+    EXPECT_TRUE(file_exists(config("sram/Quest.sav")))
+        << "battery RAM saved before the game is forgotten";
+    EXPECT_TRUE(rig.desktop.game_name().empty());
+
+    // A file that does not open is passed over.
+    open(game);
+    rig.desktop.load_snapshot(dir / "missing.sav");
+    EXPECT_EQ(rig.session.run_state(), Session::running);
+}
+
+TEST_F(Desktop_Test, SettingsAndBindingsAreWrittenAtShutdown) {
+    rig.command(cmd_record_indefinitely);
+    rig.command(cmd_status_bar);
+    sound_settings_t s;
+    s.sample_rate = 32000;
+    s.echo_depth = 7;
+    rig.session.set_sound_settings(s);
+    EXPECT_EQ(rig.desktop.shut_down(), nullptr);
+    EXPECT_EQ(read_text(config("input.cfg")).size() > 0, true);
+
+    Desktop_Rig again;
+    ASSERT_EQ(again.start(dir / "config"), nullptr);
+    EXPECT_TRUE(again.session.record_indefinitely());
+    EXPECT_TRUE(again.view.checked[cmd_record_indefinitely]);
+    EXPECT_FALSE(again.view.status_bar);
+    EXPECT_EQ(again.session.sound_settings().sample_rate, 32000);
+    EXPECT_EQ(again.session.sound_settings().echo_depth, 7);
+    EXPECT_EQ(again.keys->loads, 1);
+    EXPECT_EQ(again.keys->defaults, 0);
+}
+
+TEST_F(Desktop_Test, NewUserGetsTheDefaultBindings) {
+    EXPECT_EQ(rig.keys->loads, 0);
+    EXPECT_EQ(rig.keys->defaults, 1);
+}
+
+TEST_F(Desktop_Test, ConfigurationFolderThatIsAFileFailsTheStart) {
+    Temp_Folder other;
+    write_text(other / "Vantarex", "a file where the folder should be");
+    Desktop_Rig rig2;
+    EXPECT_STREQ(rig2.start(other.path()), "Setting up configuration directories");
+    EXPECT_TRUE(rig2.desktop.config_folder().empty());
+}
+
+TEST_F(Desktop_Test, OpenErrorsStopAndTheProgramStaysUsable) {
+    open(game);
+    rig.ticks(3);
+    write_text(dir / "junk.nes", std::string(64, 'J'));
+    rig.desktop.open_cartridge(dir / "junk.nes");
+    EXPECT_EQ(rig.session.run_state(), Session::no_game);
+    EXPECT_EQ(rig.view.status, "Not an iNES file");
+    EXPECT_FALSE(rig.view.game_loaded);
+    EXPECT_FALSE(rig.session.tick());
+    open(game);
+    EXPECT_TRUE(rig.session.tick());
+}
+
+TEST_F(Desktop_Test, SaveErrorsAreShownAndTheGamePlaysOn) {
+    open(game);
+    rig.ticks(5);
+    rig.desktop.save_movie(dir / "no/such/folder/x.film");
+    rig.desktop.save_snapshot(dir / "no/such/folder/x.sav");
+    EXPECT_EQ(rig.view.notices, (std::vector<std::string>{"Couldn't open file for writing",
+                                                          "Couldn't open file for writing"}));
+    EXPECT_EQ(rig.session.run_state(), Session::running);
+    EXPECT_TRUE(rig.session.tick());
+}
+
+TEST_F(Desktop_Test, OnlyRegularFilesOpen) {
+    const std::string fifo = dir / "pipe.nes";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {fifo, std::string("/dev/zero"), dir.path()}) {
+        SCOPED_TRACE(path);
+        rig.desktop.open_cartridge(path); // must not block or read forever
+        EXPECT_EQ(rig.view.status, "Couldn't open file");
+        EXPECT_FALSE(rig.desktop.game_loaded());
+    }
+}
+
+TEST_F(Desktop_Test, BatteryFileReplacesALinkPlantedInItsPlace) {
+    write_bytes(game, spine_image(true));
+    const std::string victim = dir / "victim.txt";
+    write_text(victim, "not yours");
+    ASSERT_EQ(symlink(victim.c_str(), config("sram/Quest.sav").c_str()), 0);
+    open(game);
+    rig.ticks(2);
+    ASSERT_EQ(rig.desktop.shut_down(), nullptr);
+    EXPECT_EQ(read_text(victim), "not yours");
+    struct stat st;
+    ASSERT_EQ(lstat(config("sram/Quest.sav").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+TEST_F(Desktop_Test, BatteryRamComesBackWithTheGame) {
+    write_bytes(game, spine_image(true));
+    open(game);
+    rig.ticks(2);
+    uint8_t* ram = rig.session.recorder().machine().save_ram;
+    for (int i = 0; i < 8192; i++) ram[i] = uint8_t(i ^ 0x5A);
+    // Opening another game saves this one's battery RAM first.
+    rig.desktop.open_cartridge(game);
+    ASSERT_TRUE(rig.desktop.game_loaded());
+    const uint8_t* back = rig.session.recorder().machine().save_ram;
+    int same = 0;
+    for (int i = 0; i < 8192; i++) same += back[i] == uint8_t(i ^ 0x5A);
+    EXPECT_EQ(same, 8192);
+}
+
+TEST_F(Desktop_Test, RecordIndefinitelyTakesEffectAtTheNextTick) {
+    rig.desktop.set_record_indefinitely(true);
+    open(game);
+    rig.keys->ff = true;
+    while (rig.session.film().end() < 18100) rig.session.tick();
+    EXPECT_EQ(rig.session.film().begin(), 0);
+    rig.command(cmd_record_indefinitely);
+    EXPECT_FALSE(rig.view.checked[cmd_record_indefinitely]);
+    rig.session.tick();
+    EXPECT_GT(rig.session.film().begin(), 0) << "no reload needed";
+}
+
+TEST_F(Desktop_Test, ResetWorksWithoutSoundOrDisplay) {
+    Desktop_Rig bare;
+    ASSERT_EQ(bare.desktop.start("", session_platform_t()), nullptr);
+    bare.desktop.open_cartridge(game);
+    ASSERT_TRUE(bare.desktop.game_loaded()) << bare.view.status;
+    bare.ticks(3);
+    bare.command(cmd_reset);
+    EXPECT_TRUE(bare.session.film().empty());
+    EXPECT_TRUE(bare.session.tick());
+    EXPECT_EQ(bare.session.film().end(), 1);
+}
+
+// Our demo keeps its best scores in battery RAM; a game played in one run of
+// the program is in the table of the next.
+TEST_F(Desktop_Test, HighScoreSurvivesARestart) {
+    const std::string demo = cart_path("demo.nes");
+    open(demo);
+    ASSERT_TRUE(rig.session.history().cartridge().battery_backed());
+    // Start, then fly right into the thorn balls (the demo's README).
+    for (int i = 0; i < 700; i++) {
+        int32_t f = rig.session.recorder().tell();
+        rig.keys->pads = f >= 422  ? joypad_right | joypad_up
+                         : f >= 22 ? joypad_right
+                         : f >= 20 ? joypad_start
+                                   : 0;
+        rig.session.tick();
+    }
+    ASSERT_EQ(ram(0x00), 0) << "back at the title after the game";
+    ASSERT_EQ(rig.desktop.shut_down(), nullptr);
+    ASSERT_TRUE(file_exists(config("sram/demo.sav")));
+
+    Desktop_Rig next;
+    ASSERT_EQ(next.start(dir / "config"), nullptr);
+    next.desktop.open_cartridge(demo);
+    ASSERT_TRUE(next.desktop.game_loaded());
+    next.ticks(2);
+    const Nes_Machine& m = next.session.recorder().machine();
+    const uint8_t best[6] = {0, 0, 0, 0, 6, 0};
+    for (int i = 0; i < 6; i++) EXPECT_EQ(m.peek(0x600A + i), best[i]) << i;
+    EXPECT_EQ(m.peek(0x6009), 1) << "one game played";
+}
+
+// A snapshot or film of another game would bring that game's save RAM, and
+// the next exit would write it into this game's battery file.
+TEST_F(Desktop_Test, FilesOfAnotherGameAreRefusedAndTheBatteryFileKeepsThisGame) {
+    std::vector<uint8_t> other_image = spine_image(true);
+    other_image.back() ^= 0xFF; // another CHR ROM, another CRC
+    const std::string other = dir / "Other.nes";
+    write_bytes(other, other_image);
+    open(other);
+    std::fill_n(rig.session.recorder().machine().save_ram, 8192, uint8_t(0xBB));
+    rig.ticks(30);
+    rig.desktop.save_snapshot(dir / "other.sav");
+    rig.desktop.save_movie(dir / "other.film");
+
+    const uint32_t other_crc = rig.session.game_crc();
+    write_bytes(game, spine_image(true));
+    open(game);
+    ASSERT_NE(rig.session.game_crc(), other_crc);
+    std::fill_n(rig.session.recorder().machine().save_ram, 8192, uint8_t(0xAA));
+    rig.ticks(20);
+    rig.view.notices.clear();
+    rig.desktop.load_snapshot(dir / "other.sav");
+    rig.desktop.play_movie(dir / "other.film");
+    EXPECT_EQ(rig.view.notices,
+              std::vector<std::string>(2, "File was made with another cartridge"));
+    EXPECT_EQ(rig.session.run_state(), Session::running) << "the game goes on";
+    EXPECT_EQ(rig.session.film().end(), 20);
+    EXPECT_EQ(rig.session.recorder().tell(), 20);
+    rig.ticks(5);
+    EXPECT_EQ(rig.session.film().end(), 25);
+
+    ASSERT_EQ(rig.desktop.shut_down(), nullptr);
+    Gzip_File_Reader_u battery;
+    ASSERT_EQ(battery.open(config("sram/Quest.sav")), nullptr);
+    std::vector<uint8_t> saved(8192);
+    ASSERT_EQ(battery.read(saved.data(), 8192), nullptr);
+    EXPECT_EQ(saved, std::vector<uint8_t>(8192, 0xAA));
+}
+
+// Any byte but 0 turns the effects on: the output opens in stereo.
+TEST_F(Desktop_Test, EffectsByteOtherThanOneStillMeansOn) {
+    sound_settings_t s;
+    s.effects = 7;
+    ASSERT_EQ(write_settings(config(""), s), nullptr);
+    Desktop_Rig again;
+    ASSERT_EQ(again.start(dir / "config"), nullptr);
+    again.desktop.open_cartridge(game);
+    again.ticks(2);
+    ASSERT_FALSE(again.outputs.empty());
+    EXPECT_EQ(again.outputs.back()->channels, 2);
+}
+
+} // namespace
