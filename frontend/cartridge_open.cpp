@@ -143,3 +143,8 @@ emu_error_t open_cartridge_file(const std::string& path, Nes_Cartridge* cart, op
         apply_header_correction(*row, cart);
     return nullptr;
 }
+
+emu_error_t load_cartridge_file(const char* path, Nes_Cartridge* cart) {
+    opened_game_t game;
+    return open_cartridge_file(path, cart, &game);
+}

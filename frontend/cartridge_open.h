@@ -51,3 +51,5 @@ struct opened_game_t {
 // applies the header corrections. The reader's, the patch's or the image's
 // error, with cart left empty.
 emu_error_t open_cartridge_file(const std::string& path, Nes_Cartridge* cart, opened_game_t* game);
+// The same, where the name and CRC do not matter (the tests' cartridges).
+emu_error_t load_cartridge_file(const char* path, Nes_Cartridge* cart);

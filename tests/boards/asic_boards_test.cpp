@@ -17,10 +17,10 @@
 #include "core/mappers/nes_mapper.h"
 #include "core/nes_emu.h"
 #include "core/sound_buffers.h"
+#include "frontend/cartridge_open.h"
 #include "io/snapshot.h"
 #include "tests/support/mapper_board.h"
 #include "tests/support/runner.h"
-#include "tools/runner/runner_options.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include "core/nes_cartridge.h"
 #include "core/nes_emu.h"
 #include "core/sound_buffers.h"
+#include "frontend/cartridge_open.h"
 #include "io/block_file.h"
 #include "io/data_reader.h"
 #include "io/snapshot.h"
 #include "tests/support/cart_builder.h"
 #include "tests/support/runner.h"
-#include "tools/runner/runner_options.h"
 
 namespace {
 

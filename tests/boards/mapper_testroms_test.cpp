@@ -15,7 +15,7 @@
 #include "core/nes_cartridge.h"
 #include "core/nes_emu.h"
 #include "core/sound_buffers.h"
-#include "tools/runner/runner_options.h"
+#include "frontend/cartridge_open.h"
 #include "tests/support/runner.h"
 
 namespace {

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "core/sound_unit.h"
+#include "frontend/joypad_script.h"
 #include "io/data_reader.h"
 #include "tests/support/recorder_rig.h"
 #include "tests/support/runner.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tone_analysis.h"
-#include "tools/runner/runner_options.h"
 
 namespace {
 

@@ -22,10 +22,10 @@
 #include "core/nes_cartridge.h"
 #include "core/nes_emu.h"
 #include "core/sound_buffers.h"
+#include "frontend/cartridge_open.h"
 #include "io/snapshot.h"
 #include "tests/support/runner.h"
 #include "tests/support/wav_file.h"
-#include "tools/runner/runner_options.h"
 
 // Runs the cartridge file through the runner for frames frames without the
 // picture, with the extra options, and reads the WAV file it wrote.

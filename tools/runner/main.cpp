@@ -12,6 +12,7 @@
 #include "core/nes_emu.h"
 #include "core/cpu_disasm.h"
 #include "io/file_io.h"
+#include "frontend/joypad_script.h"
 #include "tools/runner/runner_options.h"
 #include "frontend/screenshot.h"
 #include "tools/runner/wav_writer.h"

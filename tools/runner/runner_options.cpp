@@ -1,37 +1,10 @@
 #include "tools/runner/runner_options.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
+#include <string>
 
-#include "core/nes_cartridge.h"
-#include "frontend/cartridge_open.h"
-#include "io/file_io.h"
+#include "frontend/joypad_script.h"
 
 namespace {
-
-bool parse_number(const char* s, long min, long max, long* out) {
-    if (!s || !*s) return false;
-    const char* digits = s;
-    int base = 10;
-    if (*s == '$') {
-        digits = s + 1;
-        base = 16;
-    } else if (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-        digits = s + 2;
-        base = 16;
-    }
-    if (!*digits) return false;
-    errno = 0;
-    char* end = nullptr;
-    long v = std::strtol(digits, &end, base);
-    if (errno || *end || v < min || v > max) return false;
-    *out = v;
-    return true;
-}
 
 // Addresses are hexadecimal, with or without "$" or "0x".
 bool parse_address(const char* s, long* out) {
@@ -40,18 +13,6 @@ bool parse_address(const char* s, long* out) {
         return parse_number(s, 0, 0xFFFF, out);
     std::string hex = std::string("0x") + s;
     return parse_number(hex.c_str(), 0, 0xFFFF, out);
-}
-
-int pad_bits(const std::string& s) {
-    static const char letters[] = "ABsSUDLR";
-    if (s == "-") return 0;
-    int bits = 0;
-    for (char c : s) {
-        const char* p = std::strchr(letters, c);
-        if (!p || !c) return -1;
-        bits |= 1 << (p - letters);
-    }
-    return bits;
 }
 
 } // namespace
@@ -165,48 +126,4 @@ const char* parse_runner_options(int argc, char** argv, Runner_Options* out) {
     if (!out->picture && (!out->screenshot_path.empty() || !out->screenshot_raw_path.empty()))
         return "a screenshot needs the picture";
     return nullptr;
-}
-
-emu_error_t Joypad_Script::load(const char* path) {
-    std::ifstream in(path);
-    if (!in) return err_open_error;
-    std::stringstream text;
-    text << in.rdbuf();
-    return parse(text.str());
-}
-
-emu_error_t Joypad_Script::parse(const std::string& text) {
-    static const char bad_line[] = "Bad line in joypad script";
-    changes.clear();
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        size_t hash = line.find('#');
-        if (hash != std::string::npos) line.erase(hash);
-        std::istringstream fields(line);
-        std::string frame_text, pad1, pad2, extra;
-        if (!(fields >> frame_text)) continue;
-        long frame = 0;
-        if (!parse_number(frame_text.c_str(), 0, 0x3FFFFFFF, &frame)) return bad_line;
-        if (!(fields >> pad1)) return bad_line;
-        if (!(fields >> pad2)) pad2 = "-";
-        if (fields >> extra) return bad_line;
-        int p1 = pad_bits(pad1), p2 = pad_bits(pad2);
-        if (p1 < 0 || p2 < 0) return bad_line;
-        changes.push_back({int(frame), joypads_t(uint16_t(p1 | (p2 << 8)))});
-    }
-    std::stable_sort(changes.begin(), changes.end(),
-                     [](const change_t& a, const change_t& b) { return a.frame < b.frame; });
-    return nullptr;
-}
-
-joypads_t Joypad_Script::pads_at(int frame) const {
-    auto it = std::upper_bound(changes.begin(), changes.end(), frame,
-                               [](int f, const change_t& c) { return f < c.frame; });
-    return it == changes.begin() ? joypads_t() : (it - 1)->pads;
-}
-
-emu_error_t load_cartridge_file(const char* path, Nes_Cartridge* out) {
-    opened_game_t game;
-    return open_cartridge_file(path, out, &game);
 }

@@ -1,13 +1,10 @@
-// Command line of the headless runner, its joypad scripts and cartridge files.
+// The headless runner's command line.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "core/joypads.h"
 #include "core/nes_types.h"
-
-class Nes_Cartridge;
 
 struct Peek_Request {
     uint32_t address;
@@ -49,24 +46,3 @@ struct Runner_Options {
 
 // Returns null, or what was wrong with the command line.
 const char* parse_runner_options(int argc, char** argv, Runner_Options* out);
-
-// Joypad input by frame: each line "FRAME PAD1 [PAD2]" holds until the next.
-class Joypad_Script {
-public:
-    emu_error_t load(const char* path);
-    emu_error_t parse(const std::string& text);
-    joypads_t pads_at(int frame) const;
-
-private:
-    struct change_t {
-        int frame;
-        joypads_t pads;
-    };
-    std::vector<change_t> changes;
-};
-
-// Loads a cartridge the way the desktop program's Open does: plain or gzip,
-// patched by NAME.ips beside it (NAME being the path without its last
-// extension) when that is a regular file, with the header corrections of
-// known images.
-emu_error_t load_cartridge_file(const char* path, Nes_Cartridge* out);
