@@ -77,18 +77,33 @@ TEST(Runner, UsageErrorsPrintTheUsage) {
     struct {
         const char* name;
         std::vector<std::string> args;
+        const char* says;
     } cases[] = {
-        {"no cartridge", {}},
-        {"unknown option", {"--bogus", spine()}},
-        {"missing frame count", {spine(), "--frames"}},
-        {"bad peek", {"--peek", "zz", spine()}},
-        {"two cartridges", {spine(), spine()}},
+        {"no cartridge", {}, "no cartridge given"},
+        {"unknown option", {"--bogus", spine()}, "unknown option"},
+        {"missing frame count", {spine(), "--frames"}, "--frames needs a frame count"},
+        {"bad peek", {"--peek", "zz", spine()}, "--peek needs ADDR[:LEN]"},
+        {"peek length 0", {"--peek", "10:0", spine()}, "--peek needs ADDR[:LEN]"},
+        {"rate out of range",
+         {"--rate", "5999", spine()},
+         "--rate needs a sample rate from 6000 to 48000 Hz"},
+        {"missing file", {spine(), "--save-film"}, "--save-film needs a file"},
+        {"flag before the cartridge",
+         {"--record-indefinitely", "2", spine()},
+         "--record-indefinitely needs 0 or 1"},
+        {"two cartridges", {spine(), spine()}, "only one cartridge can be given"},
+        {"film and snapshot",
+         {"--film", "a", "--snapshot", "b", spine()},
+         "--film and --snapshot cannot be combined"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Runner_Result r = run_runner(c.args);
         EXPECT_EQ(r.exit_status, 2);
-        EXPECT_NE(r.err.find("usage:"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.rfind(std::string("vantarex-run: ") + c.says + "\n", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("\n  --json                print a one-line summary\n"),
+                  std::string::npos)
+            << "the usage follows";
     }
 }
 

@@ -3,114 +3,159 @@
 #include <string>
 
 #include "frontend/joypad_script.h"
+#include "frontend/settings.h"
 
 namespace {
 
+using Options = Runner_Options;
+
+template <class T> bool number(const char* arg, long min, long max, T* out) {
+    long v = 0;
+    if (!parse_number(arg, min, max, &v)) return false;
+    *out = T(v);
+    return true;
+}
+
+bool flag(bool* out, bool value) {
+    *out = value;
+    return true;
+}
+
+bool file(const char* arg, std::string* out) {
+    if (!arg) return false;
+    *out = arg;
+    return true;
+}
+
 // Addresses are hexadecimal, with or without "$" or "0x".
-bool parse_address(const char* s, long* out) {
-    if (!s || !*s) return false;
-    if (*s == '$' || (s[0] == '0' && (s[1] == 'x' || s[1] == 'X')))
-        return parse_number(s, 0, 0xFFFF, out);
-    std::string hex = std::string("0x") + s;
+bool address(const char* arg, long* out) {
+    if (!arg || !*arg) return false;
+    if (*arg == '$' || (arg[0] == '0' && (arg[1] == 'x' || arg[1] == 'X')))
+        return parse_number(arg, 0, 0xFFFF, out);
+    const std::string hex = std::string("0x") + arg;
     return parse_number(hex.c_str(), 0, 0xFFFF, out);
+}
+
+bool peek(const char* arg, Options& o) {
+    if (!arg) return false;
+    const std::string text = arg;
+    const size_t colon = text.find(':');
+    long at = 0, length = 1;
+    if (!address(text.substr(0, colon).c_str(), &at)) return false;
+    if (colon != std::string::npos &&
+        !parse_number(text.substr(colon + 1).c_str(), 1, 0x10000, &length))
+        return false;
+    o.peeks.push_back({uint32_t(at), int(length)});
+    return true;
+}
+
+// One option: its name, what follows it (null for none), its line of the
+// usage text ('\n' goes on below it), what its argument must be, and what
+// it sets. set is false when the argument is not of that kind.
+struct option_t {
+    const char* name;
+    const char* arg;
+    const char* help;
+    const char* needs;
+    bool (*set)(Options& o, const char* arg);
+};
+
+const option_t options[] = {
+    {"--frames", "N", "frames to run (default 600)", "a frame count",
+     [](Options& o, const char* a) {
+         o.frames_given = true;
+         return number(a, 0, 100000000, &o.frames);
+     }},
+    {"--until-status", nullptr, "stop once the program reports through $6000", nullptr,
+     [](Options& o, const char*) { return flag(&o.until_status, true); }},
+    {"--peek", "ADDR[:LEN]", "print bytes of the CPU address space after the run", "ADDR[:LEN]",
+     [](Options& o, const char* a) { return peek(a, o); }},
+    {"--text", "ADDR", "print the zero-terminated text at ADDR", "an address",
+     [](Options& o, const char* a) {
+         long at = 0;
+         if (!address(a, &at)) return false;
+         o.texts.push_back(uint32_t(at));
+         return true;
+     }},
+    {"--nametable-text", nullptr, "print the four nametables as text", nullptr,
+     [](Options& o, const char*) { return flag(&o.nametable_text, true); }},
+    {"--input", "FILE", "joypad script: lines 'FRAME PAD1 [PAD2]', pads from ABsSUDLR or -",
+     "a file", [](Options& o, const char* a) { return file(a, &o.input_path); }},
+    {"--soft-reset", "FRAME", "press reset before that frame (repeatable)", "a frame number",
+     [](Options& o, const char* a) {
+         int frame = 0;
+         if (!number(a, 0, 100000000, &frame)) return false;
+         o.soft_resets.push_back(frame);
+         return true;
+     }},
+    {"--trace", nullptr, "print each CPU instruction before it executes", nullptr,
+     [](Options& o, const char*) { return flag(&o.trace, true); }},
+    {"--pc", "ADDR", "start at ADDR after power-on instead of the reset vector", "an address",
+     [](Options& o, const char* a) { return address(a, &o.start_pc); }},
+    {"--no-picture", nullptr, "run without drawing the picture", nullptr,
+     [](Options& o, const char*) { return flag(&o.picture, false); }},
+    {"--no-sound", nullptr, "run without synthesising sound", nullptr,
+     [](Options& o, const char*) { return flag(&o.sound, false); }},
+    {"--no-idle-skip", nullptr, "run every pass of waiting loops (the same results, slower)",
+     nullptr, [](Options& o, const char*) { return flag(&o.idle_skip, false); }},
+    {"--screenshot", "FILE", "write the last frame as the composite filter shows it (PNG)",
+     "a file", [](Options& o, const char* a) { return file(a, &o.screenshot_path); }},
+    {"--screenshot-raw", "FILE", "write the last frame with one colour per pixel (PNG)", "a file",
+     [](Options& o, const char* a) { return file(a, &o.screenshot_raw_path); }},
+    {"--wav", "FILE", "write the sound of the run as a WAV file", "a file",
+     [](Options& o, const char* a) { return file(a, &o.wav_path); }},
+    {"--rate", "HZ", "sample rate, 6000 to 48000 (default 44100)",
+     "a sample rate from 6000 to 48000 Hz",
+     [](Options& o, const char* a) {
+         return number(a, long(sample_rate_range.lowest), long(sample_rate_range.highest),
+                       &o.sample_rate);
+     }},
+    {"--stereo", nullptr, "sound through the stereo effects buffer", nullptr,
+     [](Options& o, const char*) { return flag(&o.stereo, true); }},
+    {"--echo-depth", "N", "echo depth 0-255 for --stereo (default 31)", "a value from 0 to 255",
+     [](Options& o, const char* a) { return number(a, 0, 255, &o.echo_depth); }},
+    {"--film", "FILE", "replay a film from its start to its end (or --frames)", "a file",
+     [](Options& o, const char* a) { return file(a, &o.film_path); }},
+    {"--snapshot", "FILE", "continue live from the end of a snapshot file", "a file",
+     [](Options& o, const char* a) { return file(a, &o.snapshot_path); }},
+    {"--save-film", "FILE", "save the history at the end as a film", "a file",
+     [](Options& o, const char* a) { return file(a, &o.save_film_path); }},
+    {"--save-snapshot", "FILE", "save a snapshot file at the end", "a file",
+     [](Options& o, const char* a) { return file(a, &o.save_snapshot_path); }},
+    {"--seek", "F", "after the run, go to frame F", "a frame number",
+     [](Options& o, const char* a) { return number(a, 0, 0x3FFFFFFF, &o.seek_frame); }},
+    {"--rewind", "N", "after the run, rewind for N ticks as the window does", "a frame count",
+     [](Options& o, const char* a) { return number(a, 0, 100000000, &o.rewind_frames); }},
+    {"--record-indefinitely", "0|1",
+     "keep the whole history (1, the default) or the last\nfive minutes, as the window's "
+     "setting does",
+     "0 or 1", [](Options& o, const char* a) { return number(a, 0, 1, &o.record_indefinitely); }},
+    {"--hashes", "FILE", "one line per shown frame: frame, picture CRC, sound CRC", "a file",
+     [](Options& o, const char* a) { return file(a, &o.hashes_path); }},
+    {"--bench", nullptr, "print frames per second", nullptr,
+     [](Options& o, const char*) { return flag(&o.bench, true); }},
+    {"--json", nullptr, "print a one-line summary", nullptr,
+     [](Options& o, const char*) { return flag(&o.json, true); }},
+};
+
+// Where the descriptions start in the usage text; a longer option and its
+// argument get two spaces.
+constexpr size_t help_column = 24;
+
+const option_t* find_option(const std::string& name) {
+    for (const option_t& o : options)
+        if (name == o.name) return &o;
+    return nullptr;
 }
 
 } // namespace
 
-const char* parse_runner_options(int argc, char** argv, Runner_Options* out) {
+std::string parse_runner_options(int argc, char** argv, Runner_Options* out) {
     for (int i = 1; i < argc; i++) {
-        std::string a = argv[i];
-        const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
-        long v = 0;
-        if (a == "--frames") {
-            if (!parse_number(next, 0, 100000000, &v)) return "--frames needs a frame count";
-            out->frames = int(v);
-            out->frames_given = true;
-            i++;
-        } else if (a == "--until-status") {
-            out->until_status = true;
-        } else if (a == "--peek") {
-            if (!next) return "--peek needs ADDR[:LEN]";
-            std::string arg = next;
-            size_t colon = arg.find(':');
-            long len = 1;
-            if (!parse_address(arg.substr(0, colon).c_str(), &v)) return "--peek needs ADDR[:LEN]";
-            if (colon != std::string::npos &&
-                !parse_number(arg.substr(colon + 1).c_str(), 1, 0x10000, &len))
-                return "--peek needs ADDR[:LEN]";
-            out->peeks.push_back({uint32_t(v), int(len)});
-            i++;
-        } else if (a == "--text") {
-            if (!parse_address(next, &v)) return "--text needs an address";
-            out->texts.push_back(uint32_t(v));
-            i++;
-        } else if (a == "--nametable-text") {
-            out->nametable_text = true;
-        } else if (a == "--input") {
-            if (!next) return "--input needs a file";
-            out->input_path = next;
-            i++;
-        } else if (a == "--soft-reset") {
-            if (!parse_number(next, 0, 100000000, &v)) return "--soft-reset needs a frame number";
-            out->soft_resets.push_back(int(v));
-            i++;
-        } else if (a == "--trace") {
-            out->trace = true;
-        } else if (a == "--pc") {
-            if (!parse_address(next, &v)) return "--pc needs an address";
-            out->start_pc = v;
-            i++;
-        } else if (a == "--screenshot" || a == "--screenshot-raw") {
-            if (!next) return "--screenshot needs a file";
-            (a == "--screenshot" ? out->screenshot_path : out->screenshot_raw_path) = next;
-            i++;
-        } else if (a == "--wav") {
-            if (!next) return "--wav needs a file";
-            out->wav_path = next;
-            i++;
-        } else if (a == "--rate") {
-            if (!parse_number(next, 6000, 48000, &v))
-                return "--rate needs a sample rate from 6000 to 48000 Hz";
-            out->sample_rate = v;
-            i++;
-        } else if (a == "--stereo") {
-            out->stereo = true;
-        } else if (a == "--echo-depth") {
-            if (!parse_number(next, 0, 255, &v)) return "--echo-depth needs a value from 0 to 255";
-            out->echo_depth = int(v);
-            i++;
-        } else if (a == "--film" || a == "--snapshot" || a == "--save-film" ||
-                   a == "--save-snapshot" || a == "--hashes") {
-            if (!next) return "a file name is missing";
-            std::string& path = a == "--film"            ? out->film_path
-                                : a == "--snapshot"      ? out->snapshot_path
-                                : a == "--save-film"     ? out->save_film_path
-                                : a == "--save-snapshot" ? out->save_snapshot_path
-                                                         : out->hashes_path;
-            path = next;
-            i++;
-        } else if (a == "--seek") {
-            if (!parse_number(next, 0, 0x3FFFFFFF, &v)) return "--seek needs a frame number";
-            out->seek_frame = v;
-            i++;
-        } else if (a == "--rewind") {
-            if (!parse_number(next, 0, 100000000, &v)) return "--rewind needs a frame count";
-            out->rewind_frames = int(v);
-            i++;
-        } else if (a == "--record-indefinitely") {
-            if (!parse_number(next, 0, 1, &v)) return "--record-indefinitely needs 0 or 1";
-            out->record_indefinitely = v != 0;
-            i++;
-        } else if (a == "--no-picture") {
-            out->picture = false;
-        } else if (a == "--no-sound") {
-            out->sound = false;
-        } else if (a == "--no-idle-skip") {
-            out->idle_skip = false;
-        } else if (a == "--bench") {
-            out->bench = true;
-        } else if (a == "--json") {
-            out->json = true;
+        const std::string a = argv[i];
+        if (const option_t* o = find_option(a)) {
+            const char* arg = o->arg && i + 1 < argc ? argv[++i] : nullptr;
+            if (!o->set(*out, arg)) return a + " needs " + o->needs;
         } else if (a.size() > 1 && a[0] == '-') {
             return "unknown option";
         } else if (out->cartridge_path.empty()) {
@@ -125,5 +170,20 @@ const char* parse_runner_options(int argc, char** argv, Runner_Options* out) {
         return "--film and --snapshot cannot be combined";
     if (!out->picture && (!out->screenshot_path.empty() || !out->screenshot_raw_path.empty()))
         return "a screenshot needs the picture";
-    return nullptr;
+    return std::string();
+}
+
+std::string runner_usage() {
+    std::string text = "usage: vantarex-run [options] CARTRIDGE\n";
+    for (const option_t& o : options) {
+        std::string line = std::string("  ") + o.name;
+        if (o.arg) line += std::string(" ") + o.arg;
+        line.append(line.size() < help_column ? help_column - line.size() : 2, ' ');
+        for (const char* c = o.help; *c; c++) {
+            line += *c;
+            if (*c == '\n') line.append(help_column, ' ');
+        }
+        text += line + "\n";
+    }
+    return text;
 }

@@ -44,5 +44,7 @@ struct Runner_Options {
     std::string screenshot_raw_path; // the last frame, one RGB colour per pixel
 };
 
-// Returns null, or what was wrong with the command line.
-const char* parse_runner_options(int argc, char** argv, Runner_Options* out);
+// Empty, or what was wrong with the command line.
+std::string parse_runner_options(int argc, char** argv, Runner_Options* out);
+// One line for each option, from the same table the parser reads.
+std::string runner_usage();
