@@ -115,7 +115,8 @@ emu_error_t bind_list::load(Data_Reader& in) {
             add(joystick_event(device_id, control, index, value), action);
             guids_.release(guid);
         }
-        // An entry of an unknown kind is skipped without reading more of it.
+        // Nothing says how long an entry of another kind is, so none of it is
+        // read; the loop goes on with the next entry's kind.
     }
     return nullptr;
 }

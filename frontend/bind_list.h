@@ -62,7 +62,8 @@ public:
     // the last call even if already let go, through the opposite-direction
     // filter and rapid fire.
     joypads_t joypads();
-    // After each frame in which the game read its joypads.
+    // Rapid fire alternates once for every frame the game polled its
+    // joypads in, so that a game that polls rarely still sees it change.
     void clock_rapid_fire(int i);
     int rewind_direction() const { return rewind_direction_; }
     void set_rewind_direction(int direction) { rewind_direction_ = direction; }

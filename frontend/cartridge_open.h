@@ -11,12 +11,14 @@
 
 class Nes_Cartridge;
 
-// A path's game name (the file name without its last extension) and folder
-// (up to and including the last '/', empty without one). Only '/' separates:
-// a '\' is part of a file name here.
+// The name a game's own files are called after (its file name less the last
+// extension: Quest.nes for Quest.nes.gz) and the folder its patch is looked
+// for in (with its trailing '/'; empty for a bare file name). A '\' is an
+// ordinary character in Linux file names, so only '/' splits.
 void split_game_path(const std::string& path, std::string* name, std::string* folder);
 
-// zlib's CRC-32 of the PRG ROM continued over the CHR ROM.
+// What the tables below know an image by: one CRC-32 (zlib's) running over
+// the PRG ROM and on over the CHR ROM.
 uint32_t cartridge_crc(const Nes_Cartridge& cart);
 
 // Known images that keep save RAM although their header says no battery.

@@ -1,6 +1,6 @@
-// The snapshot and movie commands, shared by the desktop program and the
-// headless runner: snapshot files are short films that end at the saved
-// moment, movies the whole history.
+// The snapshot and movie files, for the desktop program and the runner alike.
+// A snapshot file is a film too, cut at the moment it was saved so that
+// loading goes on from there; a movie holds the whole history.
 #pragma once
 
 #include "core/nes_types.h"

@@ -1,6 +1,6 @@
-// What the rest of the program sees of the keyboard and joysticks: each tick
-// polls, then reads the two joypad bytes and the rewind and fast-forward
-// requests that the bindings produce.
+// The keyboard and joysticks as the tick uses them: after a poll, the pads the
+// bindings make of them for the next frame, and whether the player holds
+// rewind or fast forward.
 #pragma once
 
 #include <vector>
@@ -36,7 +36,8 @@ public:
     virtual void poll() = 0;
     // Both joypads for the next frame.
     virtual joypads_t joypads() = 0;
-    // After a frame in which the game read its joypads.
+    // Moves rapid fire on: called for the frames the game polled its joypads
+    // in.
     virtual void clock_rapid_fire() = 0;
     virtual int rewind_direction() = 0; // 1, or -1 while rewinding
     virtual void set_rewind_direction(int direction) = 0;

@@ -164,8 +164,9 @@ joypads_t Session::read_input() {
         shown.check(cmd_fast_forward, pace.fast_forward);
     }
     const joypads_t joypads = in->joypads();
-    // A button pressed while recorded frames replay takes over from the
-    // shown frame: the future is cut away and play goes on recording.
+    // The player pressed something while watching the history: from this
+    // frame on it is the player's game again, and what was recorded after it
+    // is dropped.
     if (joypads.bits & ~previous_joypads.bits) {
         in->set_rewind_direction(1);
         pace.direction = 1;

@@ -47,8 +47,8 @@ public:
     emu_error_t start(session_platform_t platform);
     // Lets the devices go, the input first.
     void close_devices();
-    // Called when an error stops the game, before the game is forgotten: its
-    // battery RAM is still in the machine.
+    // Run when an error has stopped the game, while its save RAM is still in
+    // the machine (the desktop writes the battery file there).
     void on_stop(std::function<void()> f) { stopped = std::move(f); }
 
     // Closes the game and its history, then opens the cartridge file by the
@@ -61,7 +61,7 @@ public:
     // nothing and gives its error; any other failure stops the game.
     emu_error_t load_snapshot(const std::string& path) { return load_history(path, false); }
     emu_error_t play_movie(const std::string& path) { return load_history(path, true); }
-    // Shows the frame at a position of the history on the next tick.
+    // Goes to a frame of the history; the next tick shows it.
     void seek(int32_t frame);
 
     // The frame tick, while running. False when it showed no frame (nothing

@@ -22,8 +22,8 @@ class Sound_Queue {
 public:
     enum {
         packet_count = 10,
-        // Below this many queued packets present does not wait, so that the
-        // sound catches up.
+        // With fewer packets queued the sound is about to run dry: present
+        // skips its wait for the screen until the queue has refilled.
         packets_before_waiting = 7,
     };
 

@@ -1,5 +1,5 @@
-// The rules that turn the user's sound settings into the facade's equaliser
-// and the effects buffer's configuration.
+// How the sound dialog's choices reach the machine: treble and bass as the
+// facade's equaliser, the echo depth as the stereo buffer's mix.
 #pragma once
 
 #include <cstdint>

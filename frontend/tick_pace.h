@@ -7,7 +7,7 @@ struct tick_pace_t {
     enum { max_speed = 10 };
 
     int direction = 1; // frames per tick before the speed: negative rewinds
-    int last_step = 0; // 1 after forward steps, -1 after backward ones
+    int last_step = 0; // the way the last step went: 1, -1, or 0 before any
     int speed = 1;     // 1 .. max_speed
     int ramp = 0;      // +1, 0 or -1 per tick
     bool fast_forward = false;
@@ -17,8 +17,9 @@ struct tick_pace_t {
         ramp = on ? 1 : -1;
     }
 
-    // Frames for this tick, signed. The first step after a reversal shows
-    // the frame already shown, so one more is needed to move.
+    // Frames for this tick, signed. Turning round, the recorder's first step
+    // lands on the frame on screen: the tick takes one step more so that the
+    // picture moves at once.
     int steps() {
         if (direction != last_step) direction -= last_step;
         return direction * speed;

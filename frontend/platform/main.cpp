@@ -7,8 +7,8 @@
 #include <QMessageBox>
 #include <QStringList>
 
-#include "frontend/texts.h"
 #include "frontend/platform/main_window_qt.h"
+#include "frontend/texts.h"
 
 namespace {
 

@@ -18,6 +18,8 @@
 #include <QToolTip>
 #include <QUrl>
 
+#include "frontend/commands.h"
+#include "frontend/file_kind.h"
 #include "frontend/platform/about_dialog.h"
 #include "frontend/platform/controls_dialog.h"
 #include "frontend/platform/display_i_qt.h"
@@ -28,8 +30,6 @@
 #include "frontend/platform/sound_dialog_qt.h"
 #include "frontend/platform/sound_out_i_sdl.h"
 #include "frontend/platform/window_size_qt.h"
-#include "frontend/commands.h"
-#include "frontend/file_kind.h"
 #include "frontend/sound_out_i_null.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// The "Sound configuration" dialog: sample rate, effects, and the bass,
-// treble and echo-depth sliders.
+// The "Sound configuration" dialog over a copy of the sound settings: the
+// rate box, the effects switch and the three sliders.
 #pragma once
 
 #include <QDialog>

@@ -20,8 +20,8 @@
 
 #include "core/nes_emu.h"
 #include "frontend/battery_ram.h"
-#include "frontend/input_i.h"
 #include "frontend/desktop.h"
+#include "frontend/input_i.h"
 #include "frontend/recent_files.h"
 #include "frontend/screenshot.h"
 #include "frontend/settings.h"

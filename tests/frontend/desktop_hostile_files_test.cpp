@@ -13,14 +13,14 @@
 #include <zlib.h>
 
 #include "core/nes_emu.h"
-#include "frontend/input_i.h"
 #include "frontend/desktop.h"
+#include "frontend/input_i.h"
 #include "io/file_io.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/frontend_fakes.h"
 #include "tests/support/old_film.h"
 #include "tests/support/runner.h"
 #include "tests/support/temp_folder.h"
-#include "tests/support/file_bytes.h"
 
 namespace {
 

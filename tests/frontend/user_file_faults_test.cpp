@@ -8,8 +8,8 @@
 
 #include <unistd.h>
 
-#include "frontend/film_commands.h"
 #include "frontend/cartridge_open.h"
+#include "frontend/film_commands.h"
 #include "io/file_io.h"
 #include "tests/support/recorder_rig.h"
 #include "tests/support/write_faults.h"
