@@ -324,33 +324,45 @@ TEST_F(Desktop_Test, ResetWorksWithoutSoundOrDisplay) {
 }
 
 // Our demo keeps its best scores in battery RAM; a game played in one run of
-// the program is in the table of the next.
-TEST_F(Desktop_Test, HighScoreSurvivesARestart) {
+// the program is in the table of the next, also when the player pressed
+// Reset before quitting.
+TEST_F(Desktop_Test, HighScoreSurvivesResetAndARestart) {
     const std::string demo = cart_path("demo.nes");
-    open(demo);
-    ASSERT_TRUE(rig.session.history().cartridge().battery_backed());
-    // Start, then fly right into the thorn balls (the demo's README).
-    for (int i = 0; i < 700; i++) {
-        int32_t f = rig.session.recorder().tell();
-        rig.keys->pads = f >= 422  ? joypad_right | joypad_up
-                         : f >= 22 ? joypad_right
-                         : f >= 20 ? joypad_start
-                                   : 0;
-        rig.session.tick();
-    }
-    ASSERT_EQ(ram(0x00), 0) << "back at the title after the game";
-    ASSERT_EQ(rig.desktop.shut_down(), nullptr);
-    ASSERT_TRUE(file_exists(config("sram/demo.sav")));
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "reset before quitting" : "quit from the title");
+        const std::string base = dir / (reset ? "reset" : "plain");
+        Desktop_Rig first;
+        ASSERT_EQ(first.start(base), nullptr);
+        first.desktop.open_cartridge(demo);
+        ASSERT_TRUE(first.session.history().cartridge().battery_backed());
+        // Start, then fly right into the thorn balls (the demo's README).
+        for (int i = 0; i < 700; i++) {
+            int32_t f = first.session.recorder().tell();
+            first.keys->pads = f >= 422  ? joypad_right | joypad_up
+                               : f >= 22 ? joypad_right
+                               : f >= 20 ? joypad_start
+                                         : 0;
+            first.session.tick();
+        }
+        ASSERT_EQ(first.session.recorder().machine().peek(0x00), 0) << "back at the title";
+        if (reset) {
+            first.keys->pads = 0;
+            first.command(cmd_reset);
+            first.ticks(30);
+        }
+        ASSERT_EQ(first.desktop.shut_down(), nullptr);
+        ASSERT_TRUE(file_exists(base + "/Vantarex/sram/demo.sav"));
 
-    Desktop_Rig next;
-    ASSERT_EQ(next.start(dir / "config"), nullptr);
-    next.desktop.open_cartridge(demo);
-    ASSERT_TRUE(next.desktop.game_loaded());
-    next.ticks(2);
-    const Nes_Machine& m = next.session.recorder().machine();
-    const uint8_t best[6] = {0, 0, 0, 0, 6, 0};
-    for (int i = 0; i < 6; i++) EXPECT_EQ(m.peek(0x600A + i), best[i]) << i;
-    EXPECT_EQ(m.peek(0x6009), 1) << "one game played";
+        Desktop_Rig next;
+        ASSERT_EQ(next.start(base), nullptr);
+        next.desktop.open_cartridge(demo);
+        ASSERT_TRUE(next.desktop.game_loaded());
+        next.ticks(2);
+        const Nes_Machine& m = next.session.recorder().machine();
+        const uint8_t best[6] = {0, 0, 0, 0, 6, 0};
+        for (int i = 0; i < 6; i++) EXPECT_EQ(m.peek(0x600A + i), best[i]) << i;
+        EXPECT_EQ(m.peek(0x6009), 1) << "one game played";
+    }
 }
 
 // A snapshot or film of another game would bring that game's save RAM, and

@@ -13,6 +13,7 @@
 #include "core/nes_emu.h"
 #include "frontend/commands.h"
 #include "frontend/film_commands.h"
+#include "frontend/input_i.h"
 #include "frontend/session.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/frontend_fakes.h"
@@ -367,3 +368,35 @@ TEST_F(Session_Test, FilmsMoveBetweenTheWindowAndTheRunner) {
 }
 
 } // namespace
+
+// A key pressed and let go between two frames (a tap of a millisecond) still
+// reaches the game in the next frame, and the film holds what it saw.
+TEST(Session_Input, AKeyTappedBetweenTwoFramesReachesTheGame) {
+    Temp_Folder dir;
+    const std::string game = dir / "Quest.nes";
+    write_bytes(game, spine_image(false));
+    Fake_View view;
+    Session session{view};
+    auto devices = std::make_unique<dinput_i_null>();
+    dinput_i_null* keyboard = devices.get();
+    auto controls = std::make_unique<input_i>(std::move(devices));
+    input_i* in = controls.get();
+    session_platform_t platform;
+    platform.controls = std::move(controls);
+    ASSERT_EQ(session.start(std::move(platform)), nullptr);
+    in->set_default_bindings(); // X is the A button
+    opened_game_t opened;
+    ASSERT_EQ(session.open_game(game, &opened), nullptr);
+    for (int i = 0; i < 10; i++) session.tick();
+
+    keyboard->queue(key_event(0x2D, true));
+    keyboard->queue(key_event(0x2D, false));
+    const int32_t tapped = session.recorder().tell();
+    session.tick();
+    const Nes_Machine& m = session.recorder().machine();
+    EXPECT_EQ(m.peek(0x01), joypad_a) << "the game read A in the frame after the tap";
+    EXPECT_EQ(session.film().joypad_at(tapped).pad(0), joypad_a);
+    session.tick();
+    EXPECT_EQ(m.peek(0x01), 0);
+    EXPECT_EQ(session.film().joypad_at(tapped + 1).pad(0), 0);
+}

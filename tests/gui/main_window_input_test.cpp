@@ -58,6 +58,19 @@ TEST_F(Main_Window_Input, TheWindowsKeysDriveJoypadOne) {
     QTest::keyRelease(window->view(), Qt::Key_Backspace);
 }
 
+// A press and release that both arrive between two ticks (a quick tap of a
+// key) still reaches the game, in the next frame only.
+TEST_F(Main_Window_Input, AKeyTappedBetweenTwoTicksReachesTheGame) {
+    window->open_file(QString::fromStdString(spine_cartridge()));
+    run_until(10);
+    const int32_t tapped = session().recorder().tell();
+    QTest::keyPress(window->view(), Qt::Key_X);
+    QTest::keyRelease(window->view(), Qt::Key_X);
+    run_until(tapped + 2);
+    EXPECT_EQ(session().film().joypad_at(tapped).pad(0), joypad_a);
+    EXPECT_EQ(session().film().joypad_at(tapped + 1).pad(0), 0);
+}
+
 TEST_F(Main_Window_Input, ConfiguredBindingsOutliveTheWindow) {
     run_modal(cmd_configure_input, [](QDialog* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Input configuration"));
