@@ -149,6 +149,31 @@ Nes_Mapper* new_mapper_nsf_board();
 Nes_Mapper* new_mapper_nina001();
 Nes_Mapper* new_mapper_mmc6();
 
+// The J.Y. ASIC, Jaleco, Taito, Namco, NES-EVENT, MMC3 boards with CHR RAM
+// beside the ROM, and more unlicensed register boards (jy_asic.cpp,
+// jaleco_ss88006.cpp, taito_x1017.cpp, namco108.cpp, nes_event.cpp,
+// mmc3_chr_ram.cpp, unlicensed_more.cpp).
+Nes_Mapper* new_mapper_90();
+Nes_Mapper* new_mapper_209();
+Nes_Mapper* new_mapper_211();
+Nes_Mapper* new_mapper_18();
+Nes_Mapper* new_mapper_82();
+Nes_Mapper* new_mapper_95();
+Nes_Mapper* new_mapper_105();
+Nes_Mapper* new_mapper_74();
+Nes_Mapper* new_mapper_191();
+Nes_Mapper* new_mapper_192();
+Nes_Mapper* new_mapper_194();
+Nes_Mapper* new_mapper_195();
+Nes_Mapper* new_mapper_250();
+Nes_Mapper* new_mapper_112();
+Nes_Mapper* new_mapper_164();
+Nes_Mapper* new_mapper_166();
+Nes_Mapper* new_mapper_167();
+Nes_Mapper* new_mapper_171();
+Nes_Mapper* new_mapper_177();
+Nes_Mapper* new_mapper_178();
+
 namespace {
 
 constexpr int any_submapper = Nes_Mapper::any_submapper;
@@ -345,6 +370,29 @@ void Nes_Mapper::add_extra_mapper_types() {
     // Variants only an NES 2.0 header names.
     add_mapper_type(34, new_mapper_nina001, 1);
     add_mapper_type(4, new_mapper_mmc6, 1);
+
+    // The J.Y. ASIC, Jaleco, Taito, Namco, NES-EVENT, MMC3 boards with CHR
+    // RAM beside the ROM, and more unlicensed register boards.
+    add_mapper_type(90, new_mapper_90);
+    add_mapper_type(209, new_mapper_209);
+    add_mapper_type(211, new_mapper_211);
+    add_mapper_type(18, new_mapper_18);
+    add_mapper_type(82, new_mapper_82);
+    add_mapper_type(95, new_mapper_95);
+    add_mapper_type(105, new_mapper_105);
+    add_mapper_type(74, new_mapper_74);
+    add_mapper_type(191, new_mapper_191);
+    add_mapper_type(192, new_mapper_192);
+    add_mapper_type(194, new_mapper_194);
+    add_mapper_type(195, new_mapper_195);
+    add_mapper_type(250, new_mapper_250);
+    add_mapper_type(112, new_mapper_112);
+    add_mapper_type(164, new_mapper_164);
+    add_mapper_type(166, new_mapper_166);
+    add_mapper_type(167, new_mapper_167);
+    add_mapper_type(171, new_mapper_171);
+    add_mapper_type(177, new_mapper_177);
+    add_mapper_type(178, new_mapper_178);
 }
 
 bool Nes_Mapper::is_supported(int number) {

@@ -10,6 +10,9 @@
 //   second (CHR line A16 follows the pattern table half).
 // - Mapper 154: mapper 88 with a one-screen page from bit 6 of every write to
 //   $8000-$FFFF.
+// - Namco 3425 (mapper 95, Dragon Buster): bit 5 of R0 and of R1 is the
+//   nametable page of the slots at $2000/$2400 and $2800/$2C00, the pattern
+//   halves those registers serve; the CHR banks have five bits.
 
 #include <new>
 
@@ -17,7 +20,7 @@
 
 namespace {
 
-enum class namco108_kind { dxrom, n3446, m88, m154 };
+enum class namco108_kind { dxrom, n3446, m88, m154, n3425 };
 
 class Mapper_Namco108 : public Mapper_Mmc3 {
 public:
@@ -54,6 +57,12 @@ protected:
             select_chr(0x0800, 11, (r[1] & 0x3F) >> 1);
             for (uint32_t i = 0; i < 4; i++) select_chr(0x1000 + 0x400 * i, 10, r[2 + i] & 0x3F);
             break;
+        case namco108_kind::n3425:
+            select_chr(0x0000, 11, (r[0] & 0x1F) >> 1);
+            select_chr(0x0800, 11, (r[1] & 0x1F) >> 1);
+            for (uint32_t i = 0; i < 4; i++) select_chr(0x1000 + 0x400 * i, 10, r[2 + i] & 0x1F);
+            update_mirroring();
+            break;
         }
     }
 
@@ -67,6 +76,9 @@ protected:
         if (kind == namco108_kind::m154) {
             int page = (record.extra[0] >> 6) & 1;
             set_nametable_layout(page, page, page, page);
+        } else if (kind == namco108_kind::n3425) {
+            int upper = (state.banks[0] >> 5) & 1, lower = (state.banks[1] >> 5) & 1;
+            set_nametable_layout(upper, upper, lower, lower);
         } else {
             Mapper_Mmc3::update_mirroring();
         }
@@ -92,4 +104,8 @@ Nes_Mapper* new_mapper_88() {
 
 Nes_Mapper* new_mapper_154() {
     return new (std::nothrow) Mapper_Namco108(namco108_kind::m154);
+}
+
+Nes_Mapper* new_mapper_95() {
+    return new (std::nothrow) Mapper_Namco108(namco108_kind::n3425);
 }
