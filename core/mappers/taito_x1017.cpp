@@ -74,7 +74,8 @@ public:
         uint32_t swap = (state.control & 2) ? 0x1000 : 0;
         select_chr(0x0000 ^ swap, 11, state.chr[0] >> 1);
         select_chr(0x0800 ^ swap, 11, state.chr[1] >> 1);
-        for (uint32_t i = 0; i < 4; i++) select_chr((0x1000 + 0x400 * i) ^ swap, 10, state.chr[2 + i]);
+        for (uint32_t i = 0; i < 4; i++)
+            select_chr((0x1000 + 0x400 * i) ^ swap, 10, state.chr[2 + i]);
         set_mirroring_mode(~state.control & 1); // bit 0 set = vertical
     }
 

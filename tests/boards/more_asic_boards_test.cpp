@@ -1,0 +1,943 @@
+// The J.Y. ASIC, Jaleco SS88006, Taito X1-017, Namco 3425, NES-EVENT, the
+// MMC3 boards with CHR RAM beside the ROM and the unlicensed register boards
+// on the bus: every bank field and mirroring bit, their records, the
+// counters' timing rules and the quirks the cartridges do not reach.
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/mappers/nes_mapper.h"
+#include "tests/support/board_layouts.h"
+
+namespace {
+
+constexpr uint32_t v = Mapper_Board::vertical;
+
+// The five serial writes that load an MMC1 register with value.
+std::vector<bus_write_t> serial(uint32_t address, int value) {
+    std::vector<bus_write_t> w;
+    for (int i = 0; i < 5; i++) w.push_back({address, uint8_t((value >> i) & 1)});
+    return w;
+}
+
+std::vector<bus_write_t> cat(std::initializer_list<std::vector<bus_write_t>> parts) {
+    std::vector<bus_write_t> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+// The serial writes applied 4 clocks apart from time on, as a program makes
+// them; returns the time of the last.
+cpu_time_t apply_serial(Mapper_Board& board, uint32_t address, int value, cpu_time_t time) {
+    for (const bus_write_t& w : serial(address, value)) {
+        board.write(w.address, w.data, time);
+        time += 4;
+    }
+    return time - 4;
+}
+
+// NES-EVENT's unlock: CHR register 0 with bit 4 set, then clear.
+std::vector<bus_write_t> event_unlock() {
+    return cat({serial(0xA000, 0x10), serial(0xA000, 0x00)});
+}
+
+const Layout_Case layout_cases[] = {
+    // J.Y. ASIC: 512 KB of PRG and CHR unless named.
+    {"90 power-on: 32 KB, last bank", 90, 512, 512, 0, {}, prg_32k(15), chr_run(0), nt_vertical},
+    {"90 8 KB layout",
+     90,
+     512,
+     512,
+     0,
+     {{0xD000, 0x02}, {0x8000, 5}, {0x8001, 9}, {0x8006, 13}},
+     {5, 9, 13, 63},
+     chr_run(0),
+     nt_vertical},
+    {"90 last bank from $8003",
+     90,
+     512,
+     512,
+     0,
+     {{0xD000, 0x06}, {0x8003, 20}},
+     {0, 0, 0, 20},
+     chr_run(0),
+     nt_vertical},
+    {"90 16 KB layout",
+     90,
+     512,
+     512,
+     0,
+     {{0xD000, 0x01}, {0x8001, 3}},
+     {6, 7, 62, 63},
+     chr_run(0),
+     nt_vertical},
+    {"90 32 KB from $8003",
+     90,
+     512,
+     512,
+     0,
+     {{0xD000, 0x04}, {0x8003, 2}},
+     prg_32k(2),
+     chr_run(0),
+     nt_vertical},
+    {"90 reversed 8 KB layout",
+     90,
+     512,
+     512,
+     0,
+     {{0xD000, 0x03}, {0x8000, 0x40}, {0x8001, 0x06}, {0x8002, 0x01}},
+     {1, 48, 0, 63},
+     chr_run(0),
+     nt_vertical},
+    {"90 outer PRG A19",
+     90,
+     2048,
+     512,
+     0,
+     {{0xD000, 0x02}, {0xD003, 0x02}, {0x8000, 5}},
+     {69, 64, 64, 127},
+     chr_run(0),
+     nt_vertical},
+    {"90 $6000 ROM leaves $8000 alone",
+     90,
+     512,
+     512,
+     0,
+     {{0xD000, 0x82}, {0x8003, 7}},
+     {0, 0, 0, 63},
+     chr_run(0),
+     nt_vertical},
+    {"90 1 KB CHR with high bytes",
+     90,
+     512,
+     512,
+     0,
+     {{0xD000, 0x18}, {0x9000, 0x05}, {0xA000, 0x01}, {0x9001, 7}, {0x9007, 0xFE}},
+     prg_32k(15),
+     {261, 7, 0, 0, 0, 0, 0, 254},
+     nt_vertical},
+    {"90 2 KB CHR",
+     90,
+     512,
+     512,
+     0,
+     {{0xD000, 0x10}, {0x9000, 3}, {0x9002, 10}, {0x9004, 0x81}},
+     prg_32k(15),
+     {6, 7, 20, 21, 258, 259, 0, 1},
+     nt_vertical},
+    {"90 4 KB CHR",
+     90,
+     512,
+     512,
+     0,
+     {{0xD000, 0x08}, {0x9000, 2}, {0x9004, 5}, {0x9001, 9}},
+     prg_32k(15),
+     chr_halves(2, 5),
+     nt_vertical},
+    {"90 8 KB CHR", 90, 512, 512, 0, {{0x9000, 35}}, prg_32k(15), chr_run(280), nt_vertical},
+    {"90 CHR block mode",
+     90,
+     512,
+     512,
+     0,
+     {{0xD000, 0x18}, {0xD003, 0x21}, {0x9000, 5}, {0xA000, 0x7F}},
+     prg_32k(15),
+     {261, 256, 256, 256, 256, 256, 256, 256},
+     nt_vertical},
+    {"90 horizontal", 90, 512, 512, 0, {{0xD001, 1}}, prg_32k(15), chr_run(0), nt_horizontal},
+    {"90 page 0", 90, 512, 512, 0, {{0xD001, 2}}, prg_32k(15), chr_run(0), nt_single_0},
+    {"90 page 1", 90, 512, 512, 0, {{0xD001, 3}}, prg_32k(15), chr_run(0), nt_single_1},
+    {"90 ignores the ROM nametable bit",
+     90,
+     512,
+     512,
+     0,
+     {{0xD000, 0x20}, {0xD001, 1}, {0xB000, 0x81}},
+     prg_32k(15),
+     chr_run(0),
+     nt_horizontal},
+    {"209 console pages from the nametable registers",
+     209,
+     512,
+     512,
+     0,
+     {{0xD000, 0x20}, {0xB000, 1}, {0xB001, 0}, {0xB002, 1}, {0xB003, 1}},
+     prg_32k(15),
+     chr_run(0),
+     {1, 0, 1, 1}},
+
+    // Jaleco SS88006: 256 KB of PRG and CHR.
+    {"18 power-on", 18, 256, 256, 0, {}, {0, 0, 0, 31}, chr_1k_t{}, nt_horizontal},
+    {"18 PRG nibbles",
+     18,
+     256,
+     256,
+     0,
+     {{0x8FFC, 5}, {0x8001, 1}, {0x8002, 0x0A}, {0x8003, 0}, {0x9000, 3}, {0x9001, 1}},
+     {21, 10, 19, 31},
+     chr_1k_t{},
+     nt_horizontal},
+    {"18 CHR nibbles",
+     18,
+     256,
+     256,
+     0,
+     {{0xA000, 0x0B},
+      {0xA001, 0x0C},
+      {0xA002, 1},
+      {0xB000, 2},
+      {0xB002, 3},
+      {0xC000, 4},
+      {0xC002, 5},
+      {0xD000, 6},
+      {0xD002, 0x0F},
+      {0xD003, 0x0F}},
+     {0, 0, 0, 31},
+     {203, 1, 2, 3, 4, 5, 6, 255},
+     nt_horizontal},
+    {"18 vertical", 18, 256, 256, 0, {{0xF002, 1}}, {0, 0, 0, 31}, chr_1k_t{}, nt_vertical},
+    {"18 page 0", 18, 256, 256, 0, {{0xF002, 2}}, {0, 0, 0, 31}, chr_1k_t{}, nt_single_0},
+    {"18 page 1", 18, 256, 256, 0, {{0xFFFE, 3}}, {0, 0, 0, 31}, chr_1k_t{}, nt_single_1},
+
+    // Taito X1-017: 256 KB of PRG and CHR.
+    {"82 power-on", 82, 256, 256, 0, {}, {0, 0, 0, 31}, {0, 1, 0, 1, 0, 0, 0, 0}, nt_horizontal},
+    {"82 PRG from bits 2-7",
+     82,
+     256,
+     256,
+     0,
+     {{0x7EFA, 0x14}, {0x7EFB, 0x27}, {0x7EFC, 0x33}},
+     {5, 9, 12, 31},
+     {0, 1, 0, 1, 0, 0, 0, 0},
+     nt_horizontal},
+    {"82 CHR",
+     82,
+     256,
+     256,
+     0,
+     {{0x7EF0, 0x0A}, {0x7EF1, 0x15}, {0x7EF2, 40}, {0x7EF3, 41}, {0x7EF4, 42}, {0x7EF5, 43}},
+     {0, 0, 0, 31},
+     {10, 11, 20, 21, 40, 41, 42, 43},
+     nt_horizontal},
+    {"82 halves swapped, vertical",
+     82,
+     256,
+     256,
+     0,
+     {{0x7EF0, 0x0A},
+      {0x7EF1, 0x15},
+      {0x7EF2, 40},
+      {0x7EF3, 41},
+      {0x7EF4, 42},
+      {0x7EF5, 43},
+      {0x7EF6, 3}},
+     {0, 0, 0, 31},
+     {40, 41, 42, 43, 10, 11, 20, 21},
+     nt_vertical},
+
+    // Namco 3425: 128 KB of PRG, 32 KB of CHR.
+    {"95 power-on", 95, 128, 32, 0, {}, {0, 1, 14, 15}, {0, 1, 2, 3, 4, 5, 6, 7}, nt_single_0},
+    {"95 R0 and R1 bit 5 pick the pages",
+     95,
+     128,
+     32,
+     0,
+     {{0x8000, 0}, {0x8001, 0x22}, {0x8000, 1}, {0x8001, 0x04}, {0x8000, 2}, {0x8001, 0x3F}},
+     {0, 1, 14, 15},
+     {2, 3, 4, 5, 31, 5, 6, 7},
+     {1, 1, 0, 0}},
+    {"95 the lower slots",
+     95,
+     128,
+     32,
+     v,
+     {{0x8000, 1}, {0x8001, 0x26}, {0x8000, 7}, {0x8001, 9}},
+     {0, 9, 14, 15},
+     {0, 1, 6, 7, 4, 5, 6, 7},
+     {0, 0, 1, 1}},
+
+    // NES-EVENT: 256 KB of PRG, CHR RAM.
+    {"105 locked at power-on", 105, 256, 0, 0, serial(0xA000, 0x04), prg_32k(0), chr_run(0),
+     nt_horizontal},
+    {"105 first chip after the unlock", 105, 256, 0, 0, cat({event_unlock(), serial(0xA000, 0x04)}),
+     prg_32k(2), chr_run(0), nt_horizontal},
+    {"105 second chip, 16 KB layout",
+     105,
+     256,
+     0,
+     0,
+     cat({event_unlock(), serial(0xA000, 0x08), serial(0xE000, 3)}),
+     {22, 23, 30, 31},
+     chr_run(0),
+     nt_horizontal},
+    {"105 second chip, $C000 switched",
+     105,
+     256,
+     0,
+     0,
+     cat({event_unlock(), serial(0xA000, 0x08), serial(0x8000, 0x0A), serial(0xE000, 3)}),
+     {16, 17, 22, 23},
+     chr_run(0),
+     nt_vertical},
+    {"105 second chip, 32 KB", 105, 256, 0, 0,
+     cat({event_unlock(), serial(0xA000, 0x08), serial(0x8000, 0x01), serial(0xE000, 3)}),
+     prg_32k(5), chr_run(0), nt_single_1},
+
+    // MMC3 with CHR RAM beside 256 KB of CHR ROM: the RAM's 1 KB pages
+    // follow the ROM's 256.
+    {"74 banks 8 and 9",
+     74,
+     256,
+     256,
+     0,
+     {{0x8000, 0},
+      {0x8001, 8},
+      {0x8000, 2},
+      {0x8001, 8},
+      {0x8000, 3},
+      {0x8001, 9},
+      {0x8000, 4},
+      {0x8001, 10}},
+     {0, 1, 30, 31},
+     {256, 257, 2, 3, 256, 257, 10, 7},
+     nt_horizontal},
+    {"191 bit 7",
+     191,
+     256,
+     256,
+     0,
+     {{0x8000, 2}, {0x8001, 0x81}, {0x8000, 3}, {0x8001, 0x7F}},
+     {0, 1, 30, 31},
+     {0, 1, 2, 3, 257, 127, 6, 7},
+     nt_horizontal},
+    {"192 banks 8-11",
+     192,
+     256,
+     256,
+     0,
+     {{0x8000, 2}, {0x8001, 0x0B}, {0x8000, 3}, {0x8001, 0x0C}},
+     {0, 1, 30, 31},
+     {0, 1, 2, 3, 259, 12, 6, 7},
+     nt_horizontal},
+    {"194 banks 0 and 1",
+     194,
+     256,
+     256,
+     0,
+     {{0x8000, 2}, {0x8001, 1}, {0x8000, 3}, {0x8001, 2}},
+     {0, 1, 30, 31},
+     {256, 257, 2, 3, 257, 2, 6, 7},
+     nt_horizontal},
+    {"195 banks 0-3, CHR halves swapped",
+     195,
+     256,
+     256,
+     0,
+     {{0x8000, 2}, {0x8001, 3}, {0x8000, 0x83}, {0x8001, 4}},
+     {0, 1, 30, 31},
+     {259, 4, 6, 7, 256, 257, 258, 259},
+     nt_horizontal},
+    // Mapper 250: the address carries register and value.
+    {"250 registers through the address",
+     250,
+     256,
+     256,
+     v,
+     {{0x8006, 0}, {0x8409, 0}, {0x8007, 0}, {0x8C05, 0xFF}, {0xA001, 0}},
+     {9, 5, 30, 31},
+     {0, 1, 2, 3, 4, 5, 6, 7},
+     nt_horizontal},
+    {"250 $A000 through A10 clear is mirroring",
+     250,
+     256,
+     256,
+     v,
+     {{0xA000, 0x55}},
+     {0, 1, 30, 31},
+     {0, 1, 2, 3, 4, 5, 6, 7},
+     nt_vertical},
+
+    // Unlicensed register boards.
+    {"112 power-on", 112, 256, 256, 0, {}, {0, 0, 30, 31}, {0, 1, 0, 1, 0, 0, 0, 0}, nt_vertical},
+    {"112 every register",
+     112,
+     256,
+     256,
+     0,
+     {{0x8000, 0},
+      {0xA000, 5},
+      {0x8000, 1},
+      {0xA000, 7},
+      {0x8000, 2},
+      {0xA000, 0x10},
+      {0x8000, 3},
+      {0xA000, 0x21},
+      {0x8000, 4},
+      {0xA000, 100},
+      {0x8000, 5},
+      {0xA000, 101},
+      {0x8000, 6},
+      {0xA000, 102},
+      {0x8000, 7},
+      {0xA000, 103},
+      {0xC000, 0xF0},
+      {0xE000, 1}},
+     {5, 7, 30, 31},
+     {16, 17, 32, 33, 100, 101, 102, 103},
+     nt_horizontal},
+    {"164 power-on in the last bank", 164, 1024, 0, 0, {}, prg_32k(31), chr_run(0), nt_horizontal},
+    {"164 both registers",
+     164,
+     1024,
+     0,
+     0,
+     {{0x5000, 0x03}, {0x5100, 0x01}, {0x5300, 0x07}},
+     prg_32k(19),
+     chr_run(0),
+     nt_horizontal},
+    {"164 address bits 8-9 pick the register",
+     164,
+     1024,
+     0,
+     v,
+     {{0x5CFF, 0x02}, {0x5D00, 0x00}},
+     prg_32k(2),
+     chr_run(0),
+     nt_vertical},
+    {"166 power-on", 166, 512, 0, 0, {}, {0, 1, 14, 15}, chr_run(0), nt_horizontal},
+    {"166 UNROM", 166, 512, 0, 0, {{0xC000, 5}}, {10, 11, 14, 15}, chr_run(0), nt_horizontal},
+    {"166 $8000 fixed",
+     166,
+     512,
+     0,
+     0,
+     {{0xC000, 5}, {0xA000, 0x04}},
+     {62, 63, 10, 11},
+     chr_run(0),
+     nt_horizontal},
+    {"166 32 KB, XORed",
+     166,
+     512,
+     0,
+     0,
+     {{0xC000, 0x07}, {0xE000, 0x02}, {0xA000, 0x08}},
+     {8, 9, 10, 11},
+     chr_run(0),
+     nt_horizontal},
+    {"166 A19 from R0 ^ R1",
+     166,
+     1024,
+     0,
+     0,
+     {{0x8000, 0x10}, {0xA000, 0x08}, {0xC000, 5}},
+     {72, 73, 74, 75},
+     chr_run(0),
+     nt_horizontal},
+    {"167 power-on", 167, 1024, 0, 0, {}, {0, 1, 64, 65}, chr_run(0), nt_horizontal},
+    {"167 32 KB, odd bank first",
+     167,
+     512,
+     0,
+     0,
+     {{0xA000, 0x08}, {0xC000, 5}},
+     {10, 11, 8, 9},
+     chr_run(0),
+     nt_horizontal},
+    {"171 two 4 KB banks",
+     171,
+     32,
+     128,
+     0,
+     {{0xF000, 3}, {0xF080, 5}, {0xE000, 7}, {0xF17F, 3}},
+     prg_32k(0),
+     chr_halves(3, 5),
+     nt_horizontal},
+    {"177 bank and horizontal",
+     177,
+     1024,
+     0,
+     v,
+     {{0x8000, 0x25}},
+     prg_32k(5),
+     chr_run(0),
+     nt_horizontal},
+    {"177 bank 31, vertical",
+     177,
+     1024,
+     0,
+     0,
+     {{0xFFFF, 0x1F}},
+     prg_32k(31),
+     chr_run(0),
+     nt_vertical},
+    {"178 32 KB",
+     178,
+     1024,
+     0,
+     0,
+     {{0x4801, 5}, {0x4802, 2}},
+     prg_32k(10),
+     chr_run(0),
+     nt_vertical},
+    {"178 UNROM in the outer block",
+     178,
+     1024,
+     0,
+     0,
+     {{0x4801, 5}, {0x4802, 2}, {0x4800, 0x02}},
+     {42, 43, 46, 47},
+     chr_run(0),
+     nt_vertical},
+    {"178 16 KB twice, horizontal",
+     178,
+     1024,
+     0,
+     0,
+     {{0x4801, 5}, {0x4802, 2}, {0x4FFC, 0x05}},
+     {42, 43, 42, 43},
+     chr_run(0),
+     nt_horizontal},
+};
+
+} // namespace
+
+TEST(MoreAsicBoards, RegisterEffects) {
+    expect_layouts(layout_cases);
+}
+
+TEST(MoreAsicBoards, SnapshotAndResetRebuildTheLayout) {
+    expect_layouts_restored(layout_cases);
+}
+
+// Counters
+
+namespace {
+
+// One step of a counter case: a write, or a query of the IRQ's due time.
+struct counter_step_t {
+    cpu_time_t time;
+    uint32_t address; // 0: query irq_due_time at time
+    int data;         // the write's value, or the due time the query expects
+};
+
+constexpr int due_now = -1;   // the query expects the present time (asserted)
+constexpr int due_never = -2; // no IRQ
+
+struct Counter_Case {
+    const char* name;
+    int mapper;
+    uint8_t ppu_control, ppu_mask; // the picture unit's $2000 and $2001
+    std::vector<counter_step_t> steps;
+};
+
+void run_counter_case(const Counter_Case& c) {
+    SCOPED_TRACE(c.name);
+    Nes_Mapper::add_extra_mapper_types();
+    Mapper_Board board;
+    ASSERT_EQ(board.load(c.mapper, 512 * 1024, 256 * 1024), nullptr);
+    board.machine.ppu().r.control = c.ppu_control;
+    board.machine.ppu().r.mask = c.ppu_mask;
+    Nes_Mapper& m = *board.machine.mapper();
+    for (size_t i = 0; i < c.steps.size(); i++) {
+        SCOPED_TRACE("step " + std::to_string(i));
+        const counter_step_t& s = c.steps[i];
+        if (s.address) {
+            board.write(s.address, s.data, s.time);
+            continue;
+        }
+        cpu_time_t want = s.data == due_now ? s.time : s.data == due_never ? no_irq : s.data;
+        EXPECT_EQ(m.irq_due_time(s.time), want);
+    }
+}
+
+// PPU clock of dot d of rendered line k (0 the pre-render line), as CPU time
+// of an IRQ raised there.
+constexpr int line_irq(int k, int d) {
+    return (6820 + 341 * k + d) / 3 + 1;
+}
+
+} // namespace
+
+// The machine asks for the due time one clock after every write that may
+// change it, so a case's writes lie a few clocks apart, as a program's do.
+TEST(MoreAsicCounters, DueTimesAcknowledgesAndWidths) {
+    const Counter_Case cases[] = {
+        {"SS88006: 16 bits, the IRQ on the wrap from 0",
+         18,
+         0,
+         0,
+         {{0, 0xE002, 1},
+          {0, 0xF000, 0},
+          {100, 0xF001, 0x01},
+          {100, 0, 100 + 0x100 + 1},
+          {357, 0, due_now},
+          {400, 0xF001, 0x01}, // acknowledged, and counting on from $FFFF
+          {400, 0, 400 + 0xFFFF - (400 - 357) + 1}}},
+        {"SS88006: 12 bits",
+         18,
+         0,
+         0,
+         {{0, 0xE000, 4},
+          {0, 0xE001, 3},
+          {0, 0xE002, 2},
+          {0, 0xE003, 1},
+          {0, 0xF000, 0},
+          {4, 0xF001, 0x03},
+          {4, 0, 4 + 0x234 + 1}}},
+        {"SS88006: 8 bits",
+         18,
+         0,
+         0,
+         {{0, 0xE000, 4},
+          {0, 0xE001, 3},
+          {0, 0xE002, 2},
+          {0, 0xE003, 1},
+          {0, 0xF000, 0},
+          {4, 0xF001, 0x05},
+          {4, 0, 4 + 0x34 + 1}}},
+        {"SS88006: 4 bits, a reload, the upper bits stay",
+         18,
+         0,
+         0,
+         {{0, 0xE000, 4},
+          {0, 0xE001, 3},
+          {0, 0xE002, 2},
+          {0, 0xE003, 1},
+          {0, 0xF000, 0},
+          {10, 0xF001, 0x09},
+          {10, 0, 15},
+          {15, 0, due_now},
+          {20, 0xF000, 0}, // reloaded and acknowledged; it goes on counting
+          {20, 0, 25},
+          {30, 0xF001, 0x09},
+          {30, 0, 30 + ((4 - 10) & 0xF) + 1},
+          {30, 0xF001, 0x08},
+          {30, 0, due_never}}},
+        {"J.Y.: CPU clocks counting down, loaded through the XOR",
+         90,
+         0,
+         0,
+         {{0, 0xC006, 0xFF},
+          {4, 0xC004, 0xEF},
+          {8, 0xC005, 0xFD},
+          {12, 0xC003, 0},
+          {100, 0xC001, 0x80},
+          {100, 0, 100 + 16 + 1 + 2 * 256},
+          {629, 0, due_now},
+          {700, 0xC002, 0},
+          {700, 0, due_never},
+          {704, 0xC000, 1},
+          {704, 0, 705 + 180 + 255 * 256}}},
+        {"J.Y.: counting up with the three-bit prescaler",
+         90,
+         0,
+         0,
+         {{0, 0xC004, 0xFD},
+          {4, 0xC005, 0xFE},
+          {8, 0xC000, 1},
+          {12, 0xC001, 0x44},
+          {12, 0, 12 + 3 + 8},
+          {18, 0, 12 + 3 + 8},
+          {23, 0, due_now},
+          {30, 0xC000, 0},
+          {30, 0, due_never}}},
+        {"J.Y.: stopped directions, then a wrap at once",
+         90,
+         0,
+         0,
+         {{0, 0xC003, 0},
+          {4, 0xC001, 0x00},
+          {4, 0, due_never},
+          {8, 0xC001, 0xC0},
+          {8, 0, due_never},
+          {12, 0xC001, 0x80},
+          {13, 0, due_now},
+          {16, 0xC002, 0},
+          {16, 0, due_never}}},
+        {"J.Y.: A12 rises of the sprite fetches, 8 a line",
+         90,
+         0x08,
+         0x18,
+         {{0, 0xC001, 0x85},
+          {4, 0xC004, 7},
+          {8, 0xC005, 0},
+          {12, 0xC003, 0},
+          {12, 0, line_irq(0, 317)},
+          {16, 0xC005, 1},
+          {16, 0, line_irq(1, 317)}}},
+        {"J.Y.: A12 rises of the background fetches, 34 a line",
+         90,
+         0x10,
+         0x08,
+         {{0, 0xC001, 0x81}, {4, 0xC004, 39}, {8, 0xC003, 0}, {8, 0, line_irq(1, 5 + 8 * 5)}}},
+        {"J.Y.: 8x16 sprites count as $1000",
+         90,
+         0x20,
+         0x10,
+         {{0, 0xC001, 0x85}, {4, 0xC004, 7}, {8, 0xC003, 0}, {8, 0, line_irq(0, 317)}}},
+        {"J.Y.: PPU reads, every even dot",
+         90,
+         0,
+         0x08,
+         {{0, 0xC001, 0x82}, {4, 0xC003, 0}, {4, 0, line_irq(0, 2)}}},
+        {"J.Y.: PPU reads into the next line",
+         90,
+         0,
+         0x10,
+         {{0, 0xC001, 0x82}, {4, 0xC004, 200}, {8, 0xC003, 0}, {8, 0, line_irq(1, 2 * 31)}}},
+        {"J.Y.: no rises with rendering off, nor past the last line",
+         90,
+         0x08,
+         0x00,
+         {{0, 0xC001, 0x85}, {4, 0xC003, 0}, {4, 0, due_never}}},
+    };
+    for (const Counter_Case& c : cases) run_counter_case(c);
+}
+
+// A counter armed late in a frame keeps its count through the frame's end,
+// and a record taken between frames brings the same due time back.
+TEST(MoreAsicCounters, CountSurvivesTheFrameEndAndTheRecord) {
+    struct Case {
+        const char* name;
+        int mapper;
+        std::vector<bus_write_t> arm; // at time 29000
+        cpu_time_t due;               // in the next frame, after its end at 29781
+    } cases[] = {
+        {"SS88006",
+         18,
+         {{0xE000, 0x0F}, {0xE001, 0x0C}, {0xE002, 0x03}, {0xF000, 0}, {0xF001, 0x01}},
+         29000 + 0x3CF + 1 + 1 - 29781},
+        {"J.Y. CPU clocks",
+         90,
+         {{0xC004, 0xCF}, {0xC005, 0x03}, {0xC003, 0}, {0xC001, 0x80}},
+         29000 + 1 + 0xCF + 1 + 3 * 256 - 29781},
+    };
+    Nes_Mapper::add_extra_mapper_types();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mapper_Board board;
+        ASSERT_EQ(board.load(c.mapper, 256 * 1024, 256 * 1024), nullptr);
+        board.apply(c.arm, 29000);
+        Nes_Mapper& m = *board.machine.mapper();
+        m.finish_frame(29781);
+        EXPECT_EQ(m.irq_due_time(0), c.due);
+        Mapper_Board fresh;
+        ASSERT_EQ(fresh.load(c.mapper, 256 * 1024, 256 * 1024), nullptr);
+        fresh.load_regs(board.save_regs());
+        EXPECT_EQ(fresh.machine.mapper()->irq_due_time(0), c.due);
+    }
+}
+
+// The competition timer: held while CHR register 0 bit 4 is set, then 2^29 +
+// 4 x 2^25 clocks of counting, across frames and records, to an IRQ that
+// only setting bit 4 again acknowledges.
+TEST(MoreAsicCounters, NesEventTimerRunsForMinutes) {
+    constexpr uint32_t timer_end = (1u << 29) + (4u << 25);
+    Nes_Mapper::add_extra_mapper_types();
+    Mapper_Board board;
+    ASSERT_EQ(board.load(105, 256 * 1024, 0), nullptr);
+    Nes_Mapper& m = *board.machine.mapper();
+    apply_serial(board, 0xA000, 0x10, 100);
+    EXPECT_EQ(m.irq_due_time(200), no_irq) << "held";
+    cpu_time_t start = apply_serial(board, 0xA000, 0x00, 1000);
+    EXPECT_EQ(m.irq_due_time(2000), cpu_time_t(start + timer_end));
+
+    // A record with the timer 500 clocks from its end.
+    mapper_regs_t regs = board.save_regs();
+    ASSERT_EQ(regs.count, 14u);
+    uint32_t t = timer_end - 500;
+    for (int i = 0; i < 4; i++) regs.data[10 + i] = uint8_t(t >> (8 * i));
+    Mapper_Board fresh;
+    ASSERT_EQ(fresh.load(105, 256 * 1024, 0), nullptr);
+    fresh.load_regs(regs);
+    Nes_Mapper& f = *fresh.machine.mapper();
+    EXPECT_EQ(f.irq_due_time(0), 500);
+    f.finish_frame(400);
+    EXPECT_EQ(f.irq_due_time(0), 100) << "the frame's clocks count";
+    EXPECT_EQ(f.irq_due_time(150), 150) << "asserted";
+    apply_serial(fresh, 0xE000, 0x01, 200); // another register: still asserted
+    EXPECT_EQ(f.irq_due_time(300), 300);
+    apply_serial(fresh, 0xA000, 0x10, 400);
+    EXPECT_EQ(f.irq_due_time(500), no_irq);
+    EXPECT_EQ(fresh.prg_banks_8k(), prg_32k(0)) << "unlocked, first chip";
+}
+
+// Quirks
+
+namespace {
+
+emu_error_t load(Mapper_Board& board, int mapper, int32_t prg_kb, int32_t chr_kb,
+                 uint32_t flags = 0) {
+    Nes_Mapper::add_extra_mapper_types();
+    return board.load(mapper, prg_kb * 1024, chr_kb * 1024, flags);
+}
+
+int ppu_read(Mapper_Board& board, uint32_t address) {
+    board.write(0x2006, int(address >> 8));
+    board.write(0x2006, int(address & 0xFF));
+    board.read(0x2007);
+    return board.read(0x2007);
+}
+
+void ppu_write(Mapper_Board& board, uint32_t address, int data) {
+    board.write(0x2006, int(address >> 8));
+    board.write(0x2006, int(address & 0xFF));
+    board.write(0x2007, data);
+}
+
+} // namespace
+
+// $5800/$5801 multiply, $5803 keeps a byte, $5000 shows the DIP switches
+// off; all three survive the record.
+TEST(MoreAsicBoards, JyMultiplierRamAndSwitches) {
+    Mapper_Board board;
+    ASSERT_EQ(load(board, 209, 512, 512), nullptr);
+    board.write(0x5800, 0xC7);
+    board.write(0x5801, 0x35);
+    board.write(0x5803, 0x5A);
+    EXPECT_EQ(board.read(0x5800), (0xC7 * 0x35) & 0xFF);
+    EXPECT_EQ(board.read(0x5801), (0xC7 * 0x35) >> 8);
+    EXPECT_EQ(board.read(0x5803), 0x5A);
+    EXPECT_EQ(board.read(0x5000) & 0xC0, 0x00);
+    Mapper_Board fresh;
+    ASSERT_EQ(load(fresh, 209, 512, 512), nullptr);
+    fresh.load_regs(board.save_regs());
+    EXPECT_EQ(fresh.read(0x5801), (0xC7 * 0x35) >> 8);
+    EXPECT_EQ(fresh.read(0x5803), 0x5A);
+}
+
+// $D000 bit 7 puts register 3's bank at $6000, with the layout's low bits
+// set; clear, the save RAM is back.
+TEST(MoreAsicBoards, JyPrgRomAt6000) {
+    struct Case {
+        int mode;
+        int reg3;
+        int bank; // 8 KB bank shown at $6000
+    } cases[] = {{0x80, 2, 11}, {0x81, 2, 5}, {0x82, 7, 7}, {0x83, 0x40, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Mapper_Board board;
+        ASSERT_EQ(load(board, 90, 512, 512), nullptr);
+        board.write(0x6000, 0x33);
+        board.apply({{0x8003, uint8_t(c.reg3)}, {0xD000, uint8_t(c.mode)}});
+        EXPECT_EQ(board.prg_bank(0x6000, 13), c.bank);
+        board.write(0xD000, 0);
+        EXPECT_EQ(board.read(0x6000), 0x33);
+    }
+}
+
+// ROM nametables: on 209 while $D000 bit 5 is set, on 211 always, never on
+// 90; a slot shows the console's page when its register's bit 7 matches
+// $D002 bit 7 (and $D000 bit 6 is clear). ROM nametables ignore writes.
+TEST(MoreAsicBoards, JyRomNametables) {
+    struct Case {
+        const char* name;
+        int mapper;
+        std::vector<bus_write_t> writes;
+        int shown[4]; // byte 0 of each slot: a CHR bank number, or the console page's mark
+    } cases[] = {
+        {"90 never",
+         90,
+         {{0xD000, 0x20}, {0xB000, 0x85}, {0xB001, 0x86}},
+         {0xA0, 0xA1, 0xA0, 0xA1}},
+        {"209 off", 209, {{0xB000, 0x85}}, {0xA0, 0xA1, 0xA0, 0xA1}},
+        {"209 bit 7 differs from $D002",
+         209,
+         {{0xD000, 0x20}, {0xB000, 0x85}, {0xB004, 1}, {0xB001, 0x01}, {0xB002, 0x86}, {0xB003, 0}},
+         {0x85, 0xA1, 0x86, 0xA0}},
+        {"209 $D002 bit 7 turns the choice around",
+         209,
+         {{0xD000, 0x20}, {0xD002, 0x80}, {0xB000, 0x85}, {0xB001, 0x01}},
+         {0xA1, 0x01, 0x00, 0x01}},
+        {"209 bit 6: every slot from ROM",
+         209,
+         {{0xD000, 0x60}, {0xB000, 0x05}, {0xB001, 0x06}, {0xB002, 0x07}, {0xB003, 0x08}},
+         {0x05, 0x06, 0x07, 0x08}},
+        {"211 always", 211, {{0xB000, 0x85}}, {0x85, 0xA1, 0xA0, 0xA1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mapper_Board board;
+        ASSERT_EQ(load(board, c.mapper, 512, 512), nullptr);
+        // Marks in the console's two pages, through vertical mirroring (211
+        // shows it through the nametable registers).
+        board.apply({{0xB001, 1}, {0xB003, 1}});
+        ppu_write(board, 0x2000, 0xA0);
+        ppu_write(board, 0x2400, 0xA1);
+        board.apply(c.writes);
+        for (int i = 0; i < 4; i++)
+            EXPECT_EQ(ppu_read(board, 0x2000 + 0x400 * uint32_t(i)), c.shown[i] & 0xFF) << i;
+    }
+    // The bank's high byte counts, and writes do not reach the ROM.
+    Mapper_Board board;
+    ASSERT_EQ(load(board, 211, 512, 512), nullptr);
+    board.apply({{0xB000, 0x85}, {0xB004, 1}});
+    EXPECT_EQ(ppu_read(board, 0x2000), 0x85) << "bank $185 holds $85";
+    ppu_write(board, 0x2000, 0x42);
+    EXPECT_EQ(ppu_read(board, 0x2000), 0x85);
+    EXPECT_EQ(board.cart.chr()[0x185 * 1024], 0x85);
+}
+
+// X1-017's RAM answers only in the parts whose key is written, and keeps
+// what was written while it was shut.
+TEST(MoreAsicBoards, X1017RamPartsAndKeys) {
+    Mapper_Board board;
+    ASSERT_EQ(load(board, 82, 256, 256), nullptr);
+    const uint32_t cells[3] = {0x6123, 0x6ABC, 0x73FF};
+    const uint32_t keys[3][2] = {{0x7EF7, 0xCA}, {0x7EF8, 0x69}, {0x7EF9, 0x84}};
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        board.write(cells[i], 0x11);
+        EXPECT_EQ(board.read(cells[i]), int(cells[i] >> 8)) << "shut: open bus";
+        board.write(keys[i][0], int(keys[i][1]));
+        board.write(cells[i], 0x40 + i);
+        EXPECT_EQ(board.read(cells[i]), 0x40 + i);
+        board.write(keys[i][0], int(keys[i][1]) ^ 1);
+        EXPECT_EQ(board.read(cells[i]), int(cells[i] >> 8));
+        board.write(keys[i][0], int(keys[i][1]));
+        EXPECT_EQ(board.read(cells[i]), 0x40 + i) << "kept";
+    }
+    EXPECT_EQ(board.read(0x7400), 0x74) << "nothing past the third part";
+    board.write(0x7EF8, 0x00);
+    board.write(0x6800, 0x55);
+    EXPECT_EQ(board.read(0x6800), 0x68) << "each part has its own key";
+    EXPECT_EQ(board.read(0x6123), 0x40);
+}
+
+// The CHR RAM beside the ROM takes PPU writes where a bank value reaches
+// it and nowhere else; its tiles are seen through every value that reaches
+// the same page.
+TEST(MoreAsicBoards, ChrRamBesideTheRom) {
+    struct Case {
+        int mapper;
+        int ram_value; // a value reaching RAM page 1
+        int alias;     // another value reaching the same page
+        int rom_value;
+    } cases[] = {{74, 9, 0x09, 10},
+                 {191, 0x81, 0xFF, 0x7F},
+                 {192, 0x09, 0x09, 0x0C},
+                 {194, 1, 1, 2},
+                 {195, 1, 0x01, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mapper);
+        Mapper_Board board;
+        ASSERT_EQ(load(board, c.mapper, 256, 256), nullptr);
+        board.apply({{0x8000, 2},
+                     {0x8001, uint8_t(c.ram_value)},
+                     {0x8000, 3},
+                     {0x8001, uint8_t(c.rom_value)}});
+        ppu_write(board, 0x1010, 0x3C);
+        ppu_write(board, 0x1410, 0x3D);
+        EXPECT_EQ(ppu_read(board, 0x1010), 0x3C);
+        EXPECT_EQ(ppu_read(board, 0x1410), c.rom_value & 0xFF) << "the ROM is not written";
+        board.apply({{0x8000, 5}, {0x8001, uint8_t(c.alias)}});
+        EXPECT_EQ(ppu_read(board, 0x1C10), 0x3C);
+        Mapper_Board fresh;
+        ASSERT_EQ(load(fresh, c.mapper, 256, 256), nullptr);
+        fresh.load_regs(board.save_regs());
+        EXPECT_EQ(fresh.chr_banks_1k()[4], 256 + 1) << "the record maps the RAM again";
+    }
+}
