@@ -182,6 +182,11 @@ std::vector<Snapshot_Case> snapshot_cases() {
         {"mapper132_board", cart_path("mapper132_board.nes"), 125, 90, no_input, true},
         {"mapper43_board", cart_path("mapper43_board.nes"), 125, 90, no_input, true},
         {"mapper205_board", cart_path("mapper205_board.nes"), 125, 90, no_input, true},
+        // Their counters keep running, and their IRQs counted, after the
+        // checks.
+        {"mapper90_board", cart_path("mapper90_board.nes"), 125, 90, no_input, true},
+        {"mapper209_board", cart_path("mapper209_board.nes"), 125, 90, no_input, true},
+        {"mapper18_board", cart_path("mapper18_board.nes"), 125, 90, no_input, true},
         {"BladeBuster", testrom_path("other/BladeBuster.nes"), 1201, 120, blade_buster_pads, true},
         // On an NTSC console this PAL demo stays on one black picture (its NMI
         // handler outlasts the frame); the final state still has to match.

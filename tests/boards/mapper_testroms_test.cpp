@@ -197,6 +197,11 @@ TEST(MapperTestroms, BoardCartridgesPass) {
         {"namco108_board_88.nes", false, "NAMCO 108 BOARD PASSED"},
         {"namco108_board_154.nes", false, "NAMCO 108 BOARD PASSED"},
         {"namco175_board.nes", true, "NAMCO 175/340 BOARD PASSED"},
+        // The J.Y. ASIC, Jaleco, Taito, Namco, NES-EVENT, MMC3 boards with
+        // CHR RAM beside the ROM and more unlicensed boards.
+        {"mapper90_board.nes", false, "MAPPER 90 BOARD PASSED"},
+        {"mapper209_board.nes", false, "MAPPER 209 BOARD PASSED"},
+        {"mapper18_board.nes", false, "MAPPER 18 BOARD PASSED"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
