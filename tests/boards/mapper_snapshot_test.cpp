@@ -187,6 +187,15 @@ std::vector<Snapshot_Case> snapshot_cases() {
         {"mapper90_board", cart_path("mapper90_board.nes"), 125, 90, no_input, true},
         {"mapper209_board", cart_path("mapper209_board.nes"), 125, 90, no_input, true},
         {"mapper18_board", cart_path("mapper18_board.nes"), 125, 90, no_input, true},
+        {"mapper82_board", cart_path("mapper82_board.nes"), 125, 90, no_input, true},
+        {"namco108_board_95", cart_path("namco108_board_95.nes"), 125, 90, no_input, true},
+        // NES-EVENT: the competition timer counts on in the record.
+        {"mapper105_board", cart_path("mapper105_board.nes"), 125, 90, no_input, true},
+        // CHR RAM beside the ROM: the RAM's tiles are in the snapshot.
+        {"mmc3_chr_ram_board_74", cart_path("mmc3_chr_ram_board_74.nes"), 125, 90, no_input, true},
+        {"mmc3_chr_ram_board_195", cart_path("mmc3_chr_ram_board_195.nes"), 125, 90, no_input,
+         true},
+        {"mapper250_board", cart_path("mapper250_board.nes"), 125, 90, no_input, true},
         {"BladeBuster", testrom_path("other/BladeBuster.nes"), 1201, 120, blade_buster_pads, true},
         // On an NTSC console this PAL demo stays on one black picture (its NMI
         // handler outlasts the frame); the final state still has to match.

@@ -202,6 +202,15 @@ TEST(MapperTestroms, BoardCartridgesPass) {
         {"mapper90_board.nes", false, "MAPPER 90 BOARD PASSED"},
         {"mapper209_board.nes", false, "MAPPER 209 BOARD PASSED"},
         {"mapper18_board.nes", false, "MAPPER 18 BOARD PASSED"},
+        {"mapper82_board.nes", false, "MAPPER 82 BOARD PASSED"},
+        {"namco108_board_95.nes", false, "NAMCO 108 BOARD PASSED"},
+        {"mapper105_board.nes", false, "MAPPER 105 BOARD PASSED"},
+        {"mmc3_chr_ram_board_74.nes", false, "MAPPER 74 BOARD PASSED"},
+        {"mmc3_chr_ram_board_191.nes", false, "MAPPER 191 BOARD PASSED"},
+        {"mmc3_chr_ram_board_192.nes", false, "MAPPER 192 BOARD PASSED"},
+        {"mmc3_chr_ram_board_194.nes", false, "MAPPER 194 BOARD PASSED"},
+        {"mmc3_chr_ram_board_195.nes", false, "MAPPER 195 BOARD PASSED"},
+        {"mapper250_board.nes", false, "MAPPER 250 BOARD PASSED"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
