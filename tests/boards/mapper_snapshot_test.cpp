@@ -196,6 +196,9 @@ std::vector<Snapshot_Case> snapshot_cases() {
         {"mmc3_chr_ram_board_195", cart_path("mmc3_chr_ram_board_195.nes"), 125, 90, no_input,
          true},
         {"mapper250_board", cart_path("mapper250_board.nes"), 125, 90, no_input, true},
+        {"mapper112_board", cart_path("mapper112_board.nes"), 125, 90, no_input, true},
+        {"subor_board_166", cart_path("subor_board_166.nes"), 125, 90, no_input, true},
+        {"mapper178_board", cart_path("mapper178_board.nes"), 125, 90, no_input, true},
         {"BladeBuster", testrom_path("other/BladeBuster.nes"), 1201, 120, blade_buster_pads, true},
         // On an NTSC console this PAL demo stays on one black picture (its NMI
         // handler outlasts the frame); the final state still has to match.

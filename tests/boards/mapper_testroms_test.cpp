@@ -211,6 +211,10 @@ TEST(MapperTestroms, BoardCartridgesPass) {
         {"mmc3_chr_ram_board_194.nes", false, "MAPPER 194 BOARD PASSED"},
         {"mmc3_chr_ram_board_195.nes", false, "MAPPER 195 BOARD PASSED"},
         {"mapper250_board.nes", false, "MAPPER 250 BOARD PASSED"},
+        {"mapper112_board.nes", false, "MAPPER 112 BOARD PASSED"},
+        {"subor_board_166.nes", false, "MAPPER 166 BOARD PASSED"},
+        {"subor_board_167.nes", false, "MAPPER 167 BOARD PASSED"},
+        {"mapper178_board.nes", false, "MAPPER 178 BOARD PASSED"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
