@@ -32,6 +32,8 @@ home:   sw $A000, 0
 none:   writes_end
 locked: sw $A000, $04
         writes_end
+held:   sw $A000, $14   ; bit 4 set is only half of the unlock
+        writes_end
 unlock: sw $A000, $10
         sw $A000, $04
         writes_end
@@ -55,6 +57,7 @@ rows:
     run_row none, ROW_TAG, 0, 1, 2, 3, ANY, NT_H
     run_row none, ROW_CHECK, 0, 1, 2, 3, ANY, NT_H
     run_row locked, ROW_CHECK, 0, 1, 2, 3, ANY, NT_H
+    run_row held, ROW_CHECK, 0, 1, 2, 3, ANY, NT_H
     run_row unlock, ROW_CHECK, 8, 9, 10, 11, ANY, NT_H
     run_row chip1, ROW_CHECK, 12, 13, 14, 15, ANY, NT_H
     run_row chip2, ROW_CHECK, 22, 23, 30, 31, ANY, NT_H

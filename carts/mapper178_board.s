@@ -25,7 +25,7 @@ nrom256: wr $4801, 5
         wr $4802, 2
         writes_end
 unrom:  wr $4800, $02
-        wr $4801, 5
+        wr $4801, 1
         wr $4802, 2
         writes_end
 unrom3: wr $4800, $06
@@ -43,7 +43,7 @@ rows:
     run_row none, ROW_TAG, 0, 1, 2, 3, ANY, NT_V
     run_row none, ROW_CHECK, 0, 1, 2, 3, ANY, NT_V
     run_row nrom256, ROW_CHECK, 40, 41, 42, 43, ANY, NT_V
-    run_row unrom, ROW_CHECK, 42, 43, 46, 47, ANY, NT_V
+    run_row unrom, ROW_CHECK, 34, 35, 46, 47, ANY, NT_V
     run_row unrom3, ROW_CHECK, 122, 123, 126, 127, ANY, NT_V
     run_row nrom128, ROW_CHECK, 42, 43, 42, 43, ANY, NT_V
     run_row hor, ROW_CHECK, 0, 1, 2, 3, ANY, NT_H

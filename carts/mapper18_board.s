@@ -215,7 +215,7 @@ measure:
 .endmacro
 
 .proc irq_12
-    width_check $44, $03, $E8, $F3, $3E8 ; the upper nibble does not count
+    width_check $44, $03, $E8, $FB, $BE8 ; the upper nibble does not count
 .endproc
 .proc irq_8
     width_check $45, $05, $C8, $12, $C8
