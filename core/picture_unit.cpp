@@ -181,6 +181,13 @@ void Nes_Picture_Unit::set_nametables_in_chr_ram(int32_t offset) {
     nt_rom_slots = 0;
 }
 
+void Nes_Picture_Unit::set_nametable_in_chr_ram(int slot, int32_t offset) {
+    lines_due(machine->access_time);
+    offset = std::clamp<int32_t>(offset & ~1023, 0, chr_ram_bytes - 1024);
+    nt_pages[slot & 3] = chr_ram + offset;
+    nt_rom_slots &= uint8_t(~(1 << (slot & 3)));
+}
+
 void Nes_Picture_Unit::set_nametable_pages(int p0, int p1, int p2, int p3) {
     // Lines already drawn must still see the old pages.
     lines_due(machine->access_time);
@@ -556,12 +563,17 @@ int Nes_Picture_Unit::write_vram_data(int data) {
         if (chr_writable()) offset += chr_pages[address >> 10] - chr_ram_offset;
         if (offset >= 0 && offset < chr_ram_bytes) {
             chr_ram[offset] = uint8_t(data);
-            dirty_tile_bits[offset >> 7] |= uint8_t(1 << ((offset >> 4) & 7));
-            tiles_dirty = 1;
+            mark_tile_dirty(offset);
         }
     } else if (address < 0x3F00) {
-        if (!((nt_rom_slots >> ((address >> 10) & 3)) & 1))
-            nt_pages[(address >> 10) & 3][address & 0x3FF] = uint8_t(data);
+        int slot = (address >> 10) & 3;
+        if (!((nt_rom_slots >> slot) & 1)) {
+            uint8_t* at = nt_pages[slot] + (address & 0x3FF);
+            *at = uint8_t(data);
+            // A nametable in CHR RAM may be pattern memory as well.
+            if (at >= chr_ram && at < chr_ram + chr_ram_bytes)
+                mark_tile_dirty(int32_t(at - chr_ram));
+        }
     } else {
         uint8_t value = uint8_t(data & 0x3F);
         uint8_t& entry = r.palette[palette_index(address)];

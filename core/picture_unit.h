@@ -96,6 +96,9 @@ public:
     // The four slots on four 1 KB pages of CHR RAM from offset on (a board
     // whose one RAM chip holds both patterns and nametables).
     void set_nametables_in_chr_ram(int32_t offset);
+    // The slot (0-3) on the 1 KB of CHR RAM from offset on, which may also be
+    // pattern memory: writes through the slot reach the tiles too.
+    void set_nametable_in_chr_ram(int slot, int32_t offset);
     // The slot (0-3) shows 1 KB of CHR ROM from offset on (wrapped), read
     // only, until the next set_nametable_pages; without CHR ROM it keeps its
     // page.
@@ -181,6 +184,11 @@ private:
     void a12_rise();
     void map_straight();
     void mark_all_tiles_dirty();
+    // The tile holding CHR RAM byte offset needs decoding again.
+    void mark_tile_dirty(int32_t offset) {
+        dirty_tile_bits[offset >> 7] |= uint8_t(1 << ((offset >> 4) & 7));
+        tiles_dirty = 1;
+    }
 
     // Renderer (core/picture_render.cpp).
     void render_lines(int first, int count);

@@ -173,6 +173,7 @@ Nes_Mapper* new_mapper_167();
 Nes_Mapper* new_mapper_171();
 Nes_Mapper* new_mapper_177();
 Nes_Mapper* new_mapper_178();
+Nes_Mapper* new_mapper_218();
 
 namespace {
 
@@ -393,6 +394,7 @@ void Nes_Mapper::add_extra_mapper_types() {
     add_mapper_type(171, new_mapper_171);
     add_mapper_type(177, new_mapper_177);
     add_mapper_type(178, new_mapper_178);
+    add_mapper_type(218, new_mapper_218);
 }
 
 bool Nes_Mapper::is_supported(int number) {

@@ -24,6 +24,12 @@
 //   bank. Layouts: 0 32 KB (the bank's pair), 1 the bank at $8000 and the
 //   last of its eight at $C000, 2 the bank at both, 3 as 1. The board's
 //   32 KB of RAM is built as 8 KB: $4803 is kept, not wired.
+// - Mapper 218 (Magic Floor): no CHR chip and no registers. The console's 2
+//   KB of nametable RAM holds the patterns as well, its A10 wired to PPU
+//   A10 (header vertical), A11 (horizontal), A12 (four-screen bit, otherwise
+//   horizontal) or A13 (four-screen bit, vertical). Built on 2 KB of the
+//   picture unit's CHR RAM, which the pattern and nametable slots share. An
+//   image with CHR ROM keeps its patterns and the console's nametables.
 
 #include <new>
 
@@ -211,6 +217,26 @@ public:
     }
 };
 
+class Mapper_218 : public Nes_Mapper {
+public:
+    void write(cpu_time_t, uint32_t, int) override {}
+
+    void rebuild_banks() override {
+        int line = header_vertical_mirroring() ? 10 : 11;
+        if (header_four_screen()) line = header_vertical_mirroring() ? 13 : 12;
+        auto page = [line](uint32_t address) { return int(address >> line) & 1; };
+        if (has_chr_rom()) {
+            // An image that brings CHR ROM anyway: its patterns, and the
+            // console's nametables wired as the header says.
+            set_nametable_layout(page(0x2000), page(0x2400), page(0x2800), page(0x2C00));
+            return;
+        }
+        for (uint32_t slot = 0; slot < 8; slot++) select_chr(slot * 0x400, 10, page(slot * 0x400));
+        for (uint32_t slot = 0; slot < 4; slot++)
+            machine->ppu().set_nametable_in_chr_ram(int(slot), page(0x2000 + slot * 0x400) * 0x400);
+    }
+};
+
 } // namespace
 
 Nes_Mapper* new_mapper_112() {
@@ -239,4 +265,8 @@ Nes_Mapper* new_mapper_177() {
 
 Nes_Mapper* new_mapper_178() {
     return new (std::nothrow) Mapper_178;
+}
+
+Nes_Mapper* new_mapper_218() {
+    return new (std::nothrow) Mapper_218;
 }

@@ -199,6 +199,8 @@ std::vector<Snapshot_Case> snapshot_cases() {
         {"mapper112_board", cart_path("mapper112_board.nes"), 125, 90, no_input, true},
         {"subor_board_166", cart_path("subor_board_166.nes"), 125, 90, no_input, true},
         {"mapper178_board", cart_path("mapper178_board.nes"), 125, 90, no_input, true},
+        // Patterns and nametables in one RAM: the snapshot's CHR RAM holds both.
+        {"mapper218_board", cart_path("mapper218_board.nes"), 125, 90, no_input, true},
         {"BladeBuster", testrom_path("other/BladeBuster.nes"), 1201, 120, blade_buster_pads, true},
         // On an NTSC console this PAL demo stays on one black picture (its NMI
         // handler outlasts the frame); the final state still has to match.
@@ -301,7 +303,7 @@ constexpr int synthetic_numbers[] = {
     96,  97,  107, 132, 133, 136, 137, 138, 139, 141, 143, 145, 146, 147, 148, 149, 150,
     163, 172, 173, 200, 201, 202, 203, 204, 205, 208, 212, 213, 214, 225, 226, 227, 228,
     229, 230, 231, 233, 234, 235, 240, 241, 242, 243, 244, 246, 90,  209, 211, 18,  82,
-    95,  105, 74,  191, 192, 194, 195, 250, 112, 164, 166, 167, 171, 177, 178};
+    95,  105, 74,  191, 192, 194, 195, 250, 112, 164, 166, 167, 171, 177, 178, 218};
 
 } // namespace
 

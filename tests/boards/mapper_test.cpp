@@ -56,7 +56,8 @@ constexpr int extra_numbers[] = {
     244, 246,
     // J.Y. ASIC, Jaleco, Taito, Namco, NES-EVENT, MMC3 boards with CHR RAM
     // beside the ROM, more unlicensed boards
-    90, 209, 211, 18, 82, 95, 105, 74, 191, 192, 194, 195, 250, 112, 164, 166, 167, 171, 177, 178};
+    90, 209, 211, 18, 82, 95, 105, 74, 191, 192, 194, 195, 250, 112, 164, 166, 167, 171, 177, 178,
+    218};
 
 } // namespace
 

@@ -215,6 +215,7 @@ TEST(MapperTestroms, BoardCartridgesPass) {
         {"subor_board_166.nes", false, "MAPPER 166 BOARD PASSED"},
         {"subor_board_167.nes", false, "MAPPER 167 BOARD PASSED"},
         {"mapper178_board.nes", false, "MAPPER 178 BOARD PASSED"},
+        {"mapper218_board.nes", false, "MAPPER 218 BOARD PASSED"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -941,3 +941,45 @@ TEST(MoreAsicBoards, ChrRamBesideTheRom) {
         EXPECT_EQ(fresh.chr_banks_1k()[4], 256 + 1) << "the record maps the RAM again";
     }
 }
+
+// Magic Floor: the console's 2 KB serve patterns and nametables, CIRAM A10
+// wired to PPU A10, A11, A12 or A13 by the header.
+TEST(MoreAsicBoards, Mapper218SharesTheNametableRamWithThePatterns) {
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        uint32_t pattern, nametable; // addresses that name the same byte
+        uint32_t apart;              // a nametable address that does not
+    } cases[] = {
+        {"A10 (vertical)", Mapper_Board::vertical, 0x0C12, 0x2412, 0x2812},
+        {"A11 (horizontal)", 0, 0x0812, 0x2C12, 0x2412},
+        {"A12 (four-screen)", Mapper_Board::four_screen, 0x0412, 0x2C12, 0x3FFF},
+        {"A13 (four-screen, vertical)", Mapper_Board::four_screen | Mapper_Board::vertical, 0x3FFF,
+         0x2012, 0x1012},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mapper_Board board;
+        ASSERT_EQ(load(board, 218, 32, 0, c.flags), nullptr);
+        ppu_write(board, c.nametable, 0x6B);
+        if (c.pattern < 0x2000) {
+            EXPECT_EQ(ppu_read(board, c.pattern), 0x6B);
+            ppu_write(board, c.pattern, 0x17);
+            EXPECT_EQ(ppu_read(board, c.nametable), 0x17);
+        }
+        if (c.apart < 0x3F00) EXPECT_NE(ppu_read(board, c.apart), 0x17);
+        Mapper_Board fresh;
+        ASSERT_EQ(load(fresh, 218, 32, 0, c.flags), nullptr);
+        fresh.load_regs(board.save_regs());
+        EXPECT_EQ(fresh.machine.ppu().nt_pages[(c.nametable >> 10) & 3],
+                  board.machine.ppu().nt_pages[(c.nametable >> 10) & 3] -
+                      board.machine.ppu().chr_ram + fresh.machine.ppu().chr_ram);
+    }
+    // A13: patterns on page 0, nametables on page 1.
+    Mapper_Board board;
+    ASSERT_EQ(load(board, 218, 32, 0, Mapper_Board::four_screen | Mapper_Board::vertical), nullptr);
+    ppu_write(board, 0x0012, 0x44);
+    ppu_write(board, 0x2012, 0x55);
+    EXPECT_EQ(ppu_read(board, 0x1012), 0x44);
+    EXPECT_EQ(ppu_read(board, 0x2C12), 0x55);
+}

@@ -564,6 +564,25 @@ TEST_F(PictureUnit, NametablesCanLieInChrRam) {
     EXPECT_EQ(snap.chr[0x6C05], 0x33);
 }
 
+// A slot may lie on CHR RAM that is pattern memory too (one RAM chip for
+// both): a write through the nametable slot must reach the tile decoder, or
+// the picture keeps the old pattern.
+TEST_F(PictureUnit, NametableSlotsSharingPatternMemoryRedrawTheTiles) {
+    ASSERT_EQ(ppu.load_chr(nullptr, 0, 0x2000), nullptr);
+    ppu.reset(true);
+    ppu.start_frame(0);
+    ppu.set_nametable_in_chr_ram(2, 0x400);
+    ppu.tiles_dirty = 0;
+    std::memset(ppu.dirty_tile_bits, 0, sizeof ppu.dirty_tile_bits);
+    poke(0x2800 + 0x35, 0x5A);
+    EXPECT_EQ(ppu.chr_ram[0x435], 0x5A);
+    EXPECT_EQ(ppu.pattern_byte(0x0435), 0x5A);
+    EXPECT_TRUE(ppu.tiles_dirty);
+    EXPECT_EQ(ppu.dirty_tile_bits[0x435 >> 7], 1 << ((0x435 >> 4) & 7));
+    poke(0x2000 + 0x35, 0x11); // slot 0 stays on the console's page
+    EXPECT_NE(ppu.chr_ram[0x35], 0x11);
+}
+
 TEST_F(PictureUnit, VramWritesReportBitChangesOfTheAddress) {
     load();
     ppu.start_frame(0);
