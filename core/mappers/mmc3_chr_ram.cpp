@@ -2,6 +2,7 @@
 // CHR ROM: some values of the CHR bank registers reach the RAM instead of
 // the ROM. Chinese translations (Waixing and others) draw their new text
 // into that RAM.
+// - TQROM (mapper 119): bank values with bit 6 set are 8 KB of RAM.
 // - Mapper 74 (Waixing 43-393/860908C): banks 8 and 9 are 2 KB of RAM.
 // - Mapper 191: bank values with bit 7 set are 2 KB of RAM.
 // - Mapper 192 (Waixing FS308): banks 8-11 are 4 KB of RAM.
@@ -60,6 +61,10 @@ public:
 };
 
 } // namespace
+
+Nes_Mapper* new_mapper_tqrom() {
+    return new (std::nothrow) Mapper_Mmc3_Chr_Ram({0x40, 0x40, 8});
+}
 
 Nes_Mapper* new_mapper_74() {
     return new (std::nothrow) Mapper_Mmc3_Chr_Ram({0xFE, 0x08, 2});

@@ -2,9 +2,8 @@
 // - TxSROM (mapper 118): CHR bank bit 7 drives the nametable page of the slot
 //   whose pattern addresses it serves ($0000-$0FFF only), so $A000 does
 //   nothing.
-// - TQROM (mapper 119): 8 KB of CHR RAM besides the CHR ROM; a CHR bank
-//   value with bit 6 set picks RAM (its low three bits, in 1 KB), otherwise
-//   ROM (the low six bits).
+// (TQROM, mapper 119, is one of the boards with CHR RAM beside the ROM in
+// core/mappers/mmc3_chr_ram.cpp.)
 // - Mapper 189: a 32 KB PRG bank from writes to $4120-$7FFF (both nibbles
 //   ORed); the MMC3's PRG registers are not wired.
 // - Mapper 245 (Waixing): 8 KB of CHR RAM without banking, and R0 bit 1 as
@@ -39,24 +38,6 @@ protected:
         set_nametable_layout(pages[0], pages[1], pages[2], pages[3]);
     }
     void update_mirroring() override {}
-};
-
-class Mapper_Tqrom : public Mapper_Mmc3 {
-public:
-    Mapper_Tqrom() { chr_ram_beside_rom_ = true; }
-
-protected:
-    void update_chr() override {
-        int32_t rom_size = cartridge->chr_size() & ~1023;
-        int32_t rom_banks = rom_size >> 10;
-        uint32_t swap = (state.bank_select & 0x80) ? 4 : 0;
-        for (uint32_t slot = 0; slot < 8; slot++) {
-            int v = chr_bank_1k(int(slot));
-            int32_t offset = (v & 0x40) ? rom_size + (v & 7) * 1024
-                                        : (rom_banks ? (v & 0x3F) % rom_banks : 0) * 1024;
-            select_chr_1k_at((slot ^ swap) * 0x400, offset);
-        }
-    }
 };
 
 class Mapper_189 : public Mapper_Mmc3 {
@@ -148,10 +129,6 @@ private:
 
 Nes_Mapper* new_mapper_txsrom() {
     return new (std::nothrow) Mapper_Txsrom;
-}
-
-Nes_Mapper* new_mapper_tqrom() {
-    return new (std::nothrow) Mapper_Tqrom;
 }
 
 Nes_Mapper* new_mapper_189() {

@@ -19,6 +19,7 @@
 #include "core/sound_buffers.h"
 #include "frontend/cartridge_open.h"
 #include "io/snapshot.h"
+#include "tests/support/counter_steps.h"
 #include "tests/support/mapper_board.h"
 #include "tests/support/runner.h"
 
@@ -215,35 +216,6 @@ TEST(VrcCounter, Vrc2HasNoCounter) {
 
 // CPU-clock counters
 
-namespace {
-
-// One step of a counter case: a write, or a query of the IRQ's due time.
-struct counter_step_t {
-    cpu_time_t time;
-    uint32_t address; // 0: query irq_due_time at time
-    int data;         // the write's value, or the due time the query expects
-};
-
-constexpr int due_now = -1;   // the query expects the present time (asserted)
-constexpr int due_never = -2; // no IRQ
-
-void run_counter_steps(Mapper_Board& board, const std::vector<counter_step_t>& steps) {
-    Nes_Mapper& m = *board.machine.mapper();
-    for (size_t i = 0; i < steps.size(); i++) {
-        SCOPED_TRACE("step " + std::to_string(i));
-        const counter_step_t& s = steps[i];
-        if (s.address) {
-            board.write(s.address, s.data, s.time);
-            continue;
-        }
-        m.advance_to(s.time);
-        cpu_time_t want = s.data == due_now ? s.time : s.data == due_never ? no_irq : s.data;
-        EXPECT_EQ(m.irq_due_time(s.time), want);
-    }
-}
-
-} // namespace
-
 TEST(CpuClockCounters, DueTimesAcknowledgesAndStops) {
     struct Case {
         const char* name;
@@ -377,6 +349,14 @@ TEST(CpuClockCounters, CountSurvivesTheFrameEndAndTheRecord) {
          21,
          {{0xF000, 0x08}, {0xF002, 0x0F}, {0xF004, 0x02}},
          29000 + ((8 * 455) >> 2) + 1 - 29781},
+        {"SS88006",
+         18,
+         {{0xE000, 0x0F}, {0xE001, 0x0C}, {0xE002, 0x03}, {0xF000, 0}, {0xF001, 0x01}},
+         29000 + 0x3CF + 1 + 1 - 29781},
+        {"J.Y. CPU clocks",
+         90,
+         {{0xC004, 0xCF}, {0xC005, 0x03}, {0xC003, 0}, {0xC001, 0x80}},
+         29000 + 1 + 0xCF + 1 + 3 * 256 - 29781},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -11,6 +11,7 @@
 
 #include "core/mappers/nes_mapper.h"
 #include "tests/support/board_layouts.h"
+#include "tests/support/counter_steps.h"
 
 namespace {
 
@@ -516,16 +517,6 @@ TEST(MoreAsicBoards, SnapshotAndResetRebuildTheLayout) {
 
 namespace {
 
-// One step of a counter case: a write, or a query of the IRQ's due time.
-struct counter_step_t {
-    cpu_time_t time;
-    uint32_t address; // 0: query irq_due_time at time
-    int data;         // the write's value, or the due time the query expects
-};
-
-constexpr int due_now = -1;   // the query expects the present time (asserted)
-constexpr int due_never = -2; // no IRQ
-
 struct Counter_Case {
     const char* name;
     int mapper;
@@ -540,17 +531,7 @@ void run_counter_case(const Counter_Case& c) {
     ASSERT_EQ(board.load(c.mapper, 512 * 1024, 256 * 1024), nullptr);
     board.machine.ppu().r.control = c.ppu_control;
     board.machine.ppu().r.mask = c.ppu_mask;
-    Nes_Mapper& m = *board.machine.mapper();
-    for (size_t i = 0; i < c.steps.size(); i++) {
-        SCOPED_TRACE("step " + std::to_string(i));
-        const counter_step_t& s = c.steps[i];
-        if (s.address) {
-            board.write(s.address, s.data, s.time);
-            continue;
-        }
-        cpu_time_t want = s.data == due_now ? s.time : s.data == due_never ? no_irq : s.data;
-        EXPECT_EQ(m.irq_due_time(s.time), want);
-    }
+    run_counter_steps(board, c.steps);
 }
 
 // PPU clock of dot d of rendered line k (0 the pre-render line), as CPU time
@@ -695,40 +676,6 @@ TEST(MoreAsicCounters, DueTimesAcknowledgesAndWidths) {
          {{0, 0xC001, 0x85}, {4, 0xC003, 0}, {4, 0, due_never}}},
     };
     for (const Counter_Case& c : cases) run_counter_case(c);
-}
-
-// A counter armed late in a frame keeps its count through the frame's end,
-// and a record taken between frames brings the same due time back.
-TEST(MoreAsicCounters, CountSurvivesTheFrameEndAndTheRecord) {
-    struct Case {
-        const char* name;
-        int mapper;
-        std::vector<bus_write_t> arm; // at time 29000
-        cpu_time_t due;               // in the next frame, after its end at 29781
-    } cases[] = {
-        {"SS88006",
-         18,
-         {{0xE000, 0x0F}, {0xE001, 0x0C}, {0xE002, 0x03}, {0xF000, 0}, {0xF001, 0x01}},
-         29000 + 0x3CF + 1 + 1 - 29781},
-        {"J.Y. CPU clocks",
-         90,
-         {{0xC004, 0xCF}, {0xC005, 0x03}, {0xC003, 0}, {0xC001, 0x80}},
-         29000 + 1 + 0xCF + 1 + 3 * 256 - 29781},
-    };
-    Nes_Mapper::add_extra_mapper_types();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Mapper_Board board;
-        ASSERT_EQ(board.load(c.mapper, 256 * 1024, 256 * 1024), nullptr);
-        board.apply(c.arm, 29000);
-        Nes_Mapper& m = *board.machine.mapper();
-        m.finish_frame(29781);
-        EXPECT_EQ(m.irq_due_time(0), c.due);
-        Mapper_Board fresh;
-        ASSERT_EQ(fresh.load(c.mapper, 256 * 1024, 256 * 1024), nullptr);
-        fresh.load_regs(board.save_regs());
-        EXPECT_EQ(fresh.machine.mapper()->irq_due_time(0), c.due);
-    }
 }
 
 // The competition timer: held while CHR register 0 bit 4 is set, then 2^29 +
@@ -967,7 +914,9 @@ TEST(MoreAsicBoards, Mapper218SharesTheNametableRamWithThePatterns) {
             ppu_write(board, c.pattern, 0x17);
             EXPECT_EQ(ppu_read(board, c.nametable), 0x17);
         }
-        if (c.apart < 0x3F00) EXPECT_NE(ppu_read(board, c.apart), 0x17);
+        if (c.apart < 0x3F00) {
+            EXPECT_NE(ppu_read(board, c.apart), 0x17);
+        }
         Mapper_Board fresh;
         ASSERT_EQ(load(fresh, 218, 32, 0, c.flags), nullptr);
         fresh.load_regs(board.save_regs());
