@@ -23,9 +23,6 @@ public:
     // The time that lies clocks after the last catch-up.
     cpu_time_t after(int32_t clocks) const { return last + clocks; }
 
-    // The time of the last catch-up.
-    cpu_time_t now() const { return last; }
-
     // The frame ends at time: the board catches up to it, then the count goes
     // on from the next frame's start.
     void finish_frame(Nes_Mapper& board, cpu_time_t time) {

@@ -177,7 +177,7 @@ public:
     }
 
     void advance_to(cpu_time_t time) override {
-        cpu_time_t from = clock.now();
+        cpu_time_t from = clock.after(0);
         int32_t elapsed = clock.catch_up(time);
         if (!elapsed) return;
         int32_t events = 0;
@@ -198,7 +198,7 @@ public:
         case source_cpu_clocks: return clock.after(events);
         case source_a12_rises:
         case source_ppu_reads: {
-            int32_t at = ppu_event_clock(clock.now() * 3, events);
+            int32_t at = ppu_event_clock(clock.after(0) * 3, events);
             return at < 0 ? no_irq : at / 3 + 1;
         }
         }
