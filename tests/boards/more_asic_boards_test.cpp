@@ -932,3 +932,21 @@ TEST(MoreAsicBoards, Mapper218SharesTheNametableRamWithThePatterns) {
     EXPECT_EQ(ppu_read(board, 0x1012), 0x44);
     EXPECT_EQ(ppu_read(board, 0x2C12), 0x55);
 }
+
+// The boards with 8 KB of RAM at $6000, on from power-on or once enabled.
+TEST(MoreAsicBoards, RamAt6000) {
+    struct Case {
+        int mapper;
+        std::vector<bus_write_t> enable;
+    } cases[] = {{18, {{0x9002, 3}}}, {90, {}}, {105, {}}, {164, {}}, {177, {}}, {178, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mapper);
+        Mapper_Board board;
+        ASSERT_EQ(load(board, c.mapper, 256, 0), nullptr);
+        board.apply(c.enable);
+        board.write(0x6000, 0x5A);
+        board.write(0x7FFF, 0xA5);
+        EXPECT_EQ(board.read(0x6000), 0x5A);
+        EXPECT_EQ(board.read(0x7FFF), 0xA5);
+    }
+}
