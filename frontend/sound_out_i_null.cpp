@@ -77,6 +77,8 @@ emu_error_t sound_out_i_null::write(const int16_t* samples, long count, bool wai
         }
         // A queue that ran dry starts again now, not where it ended.
         int64_t start = queued ? ends[(head + queued - 1) % packet_count_] : now;
+        if (latency_ns >= 0) start = std::min(start, now + latency_ns);
+        last_delay = start - now;
         int64_t length = int64_t(count / channels) * 1000000000 / rate;
         ends[(head + queued) % packet_count_] = start + length;
         queued++;

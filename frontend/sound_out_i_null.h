@@ -29,6 +29,10 @@ public:
     explicit sound_out_i_null(pacing how = pacing::clock,
                               sound_clock& clock = steady_sound_clock());
 
+    // Pacing by the clock, a latency once given bounds how far behind the
+    // queue's end a write's samples start: with no device to fall behind, a
+    // silent output keeps no more backlog than the latency.
+    void set_latency_ms(int ms) override { latency_ns = int64_t(ms) * 1000000; }
     emu_error_t open(long rate, int channels, long packet_samples, int packet_count) override;
     emu_error_t write(const int16_t* samples, long count, bool wait) override;
     emu_error_t pause(bool paused) override;
@@ -46,6 +50,9 @@ public:
     // Values one packet holds: channels x samples per packet.
     long packet_values() const { return packet_values_; }
     bool paused() const { return paused_; }
+    // Pacing by the clock: how long the last write's samples waited behind
+    // those queued before them, in nanoseconds.
+    int64_t last_delay_ns() const { return last_delay; }
 
 private:
     // Forgets the packets that finished playing by time now.
@@ -67,5 +74,7 @@ private:
     bool paused_ = false;
     int64_t paused_at = 0;
     int64_t written = 0;
+    int64_t last_delay = 0;
+    int64_t latency_ns = -1; // none given: the queue keeps all it holds
     int64_t dropped = 0;
 };

@@ -1,24 +1,33 @@
 #include "frontend/platform/sound_out_i_sdl.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace {
 
 // Writes a failed device sits out before it is opened again.
 constexpr int recovery_writes = 300;
+// The ring holds this many packets past the target, so that a write finds
+// room even when the game runs a little ahead for a moment.
+constexpr int headroom_packets = 2;
+// The device's speed is known after this long a stretch of playing.
+constexpr int64_t speed_window_ns = 2000000000;
 
-// The device's own buffer, in samples per channel: a power of two no longer
-// than the frame of sound that one write brings (a quarter of a packet), so
-// that playback frees packets at least once a frame.
-Uint16 device_buffer_samples(long packet_samples) {
-    long frame = std::clamp(packet_samples / 4, 64L, 4096L);
-    Uint16 n = 64;
-    while (n * 2 <= frame) n *= 2;
-    return n;
+int64_t now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace
+
+long sound_out_i_sdl::device_frames_for(long rate, int latency) {
+    const long most = std::max(64L, rate * std::max(1, latency / 2) / 1000);
+    long n = 64;
+    while (n * 2 <= most) n *= 2;
+    return n;
+}
 
 sound_out_i_sdl::sound_out_i_sdl() {
     // SDL counts these, so the joystick code's own initialisation of SDL is
@@ -31,15 +40,19 @@ sound_out_i_sdl::~sound_out_i_sdl() {
     if (subsystem_ready) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+void sound_out_i_sdl::set_latency_ms(int ms) {
+    latency_ms = std::clamp(ms, int(min_sound_latency_ms), int(max_sound_latency_ms));
+}
+
 void sound_out_i_sdl::close() {
     // Closing waits for the callback to return, so nothing below is in use.
     if (device) SDL_CloseAudioDevice(device);
     device = 0;
-    if (free_packets) SDL_DestroySemaphore(free_packets);
-    free_packets = nullptr;
-    sample_memory.reset();
-    lengths.reset();
-    queued.store(0);
+    ring.reset();
+    scratch.reset();
+    capacity = 0;
+    written.store(0);
+    played.store(0);
 }
 
 emu_error_t sound_out_i_sdl::open(long rate_, int channels_, long packet_samples_,
@@ -53,27 +66,30 @@ emu_error_t sound_out_i_sdl::open(long rate_, int channels_, long packet_samples
     rate = rate_;
     channels = channels_;
     packet_samples = packet_samples_;
-
     packet_count_ = std::max(packet_count, 4);
     packet_values = channels * packet_samples;
-    sample_memory.reset(new int16_t[size_t(packet_values) * packet_count_]());
-    lengths.reset(new long[packet_count_]());
-    free_packets = SDL_CreateSemaphore(Uint32(packet_count_));
-    next_packet = 0;
-    play_packet = 0;
-    play_offset = 0;
+
+    const long device_frames = device_frames_for(rate, latency_ms);
+    device_values = device_frames * channels;
+    // The fill before each write: what is left of the latency once the
+    // device's buffer is counted, at least one device buffer.
+    target = std::max(device_values, rate * latency_ms / 1000 * channels - device_values);
+    target -= target % channels;
+    capacity = target + device_values + headroom_packets * packet_values;
+    ring.reset(new int16_t[size_t(capacity)]());
+    scratch_size = sound_rate_control::most_out(packet_values, channels);
+    scratch.reset(new int16_t[size_t(scratch_size)]());
+    rate_control.reset(channels);
+    mark_ns = -1;
     starved = true;
-    queued.store(0);
-    if (!free_packets) {
-        close();
-        return err_opening_output;
-    }
+    written.store(0);
+    played.store(0);
 
     SDL_AudioSpec want{};
     want.freq = int(rate);
     want.format = AUDIO_S16SYS;
     want.channels = Uint8(channels);
-    want.samples = device_buffer_samples(packet_samples);
+    want.samples = Uint16(device_frames);
     want.callback = callback;
     want.userdata = this;
     // No changes allowed: SDL converts to whatever the device really plays.
@@ -96,9 +112,32 @@ void sound_out_i_sdl::sleep_for(long count, bool wait) const {
     if (wait) SDL_Delay(Uint32(samples_duration_ms(count, channels, rate)));
 }
 
+long sound_out_i_sdl::queued_values() const {
+    return long(written.load(std::memory_order_relaxed) - played.load(std::memory_order_acquire));
+}
+
+int sound_out_i_sdl::queued_count() const {
+    if (!packet_values) return 0;
+    return int((queued_values() + packet_values - 1) / packet_values);
+}
+
+void sound_out_i_sdl::reset_ratio_range() {
+    ratio_low = ratio_high = 1;
+}
+
+bool sound_out_i_sdl::wait_for_room(long n) {
+    const Uint32 started = SDL_GetTicks();
+    while (capacity - queued_values() < n) {
+        if (SDL_GetTicks() - started >= Uint32(timeout_ms)) return false;
+        SDL_Delay(1);
+    }
+    return true;
+}
+
 emu_error_t sound_out_i_sdl::write(const int16_t* samples, long count, bool wait) {
     if (!device && retry == 0) return err_opening_output;
     count = std::clamp(count, 0L, packet_values);
+    count -= count % std::max(channels, 1);
     if (paused_) {
         sleep_for(count, wait);
         return nullptr;
@@ -119,26 +158,54 @@ emu_error_t sound_out_i_sdl::write(const int16_t* samples, long count, bool wait
         enter_recovery();
         return nullptr;
     }
-    int got =
-        wait ? SDL_SemWaitTimeout(free_packets, Uint32(timeout_ms)) : SDL_SemTryWait(free_packets);
-    if (got != 0) {
+    const long most = sound_rate_control::most_out(count, channels);
+    if (capacity - queued_values() < most) {
         if (!wait) return err_packet_not_ready;
         // Playback stopped moving: rather than hang the program, treat the
         // device as failed.
-        enter_recovery();
-        return nullptr;
+        if (!wait_for_room(most)) {
+            enter_recovery();
+            return nullptr;
+        }
     }
-    std::memcpy(&sample_memory[size_t(next_packet) * packet_values], samples,
-                size_t(count) * sizeof(int16_t));
-    lengths[next_packet] = count;
-    next_packet = (next_packet + 1) % packet_count_;
-    queued.fetch_add(1, std::memory_order_release);
+    measure_speed();
+    const long fill = queued_values();
+    last_delay = double(fill + device_values) / channels * 1000.0 / double(rate);
+    const double ratio = rate_control.ratio_for(double(fill), double(target));
+    ratio_low = std::min(ratio_low, ratio);
+    ratio_high = std::max(ratio_high, ratio);
+    const long n = rate_control.resample(samples, count, ratio, scratch.get(), scratch_size);
+    // Only this thread moves the write position, so the room found stays.
+    const int64_t at = written.load(std::memory_order_relaxed);
+    const long start = long(at % capacity);
+    const long first = std::min(n, capacity - start);
+    std::memcpy(&ring[size_t(start)], scratch.get(), size_t(first) * sizeof(int16_t));
+    std::memcpy(&ring[0], scratch.get() + first, size_t(n - first) * sizeof(int16_t));
+    written.store(at + n, std::memory_order_release);
     return nullptr;
+}
+
+void sound_out_i_sdl::measure_speed() {
+    const int64_t now = now_ns();
+    const int64_t took = consumed.load(std::memory_order_relaxed);
+    if (mark_ns < 0) {
+        mark_ns = now;
+        mark_consumed = took;
+        return;
+    }
+    // Over all the time since the mark: the device takes its samples a
+    // buffer at a time, so a short stretch would be off by a buffer in it.
+    if (now - mark_ns < speed_window_ns) return;
+    speed = double(took - mark_consumed) * 1e9 /
+            (double(now - mark_ns) * double(rate) * double(channels));
+    speed_known = true;
 }
 
 emu_error_t sound_out_i_sdl::pause(bool p) {
     if (p == paused_) return nullptr;
     paused_ = p;
+    // A paused device takes nothing: its speed is measured afresh.
+    mark_ns = -1;
     if (device) SDL_PauseAudioDevice(device, p ? 1 : 0);
     return nullptr;
 }
@@ -155,6 +222,7 @@ void sound_out_i_sdl::set_stalled(bool s) {
 
 void SDLCALL sound_out_i_sdl::callback(void* self, Uint8* stream, int len) {
     auto* out = static_cast<sound_out_i_sdl*>(self);
+    out->consumed.fetch_add(len / long(sizeof(int16_t)), std::memory_order_relaxed);
     if (out->stalled.load(std::memory_order_relaxed)) {
         std::memset(stream, 0, size_t(len));
         return;
@@ -163,25 +231,20 @@ void SDLCALL sound_out_i_sdl::callback(void* self, Uint8* stream, int len) {
 }
 
 void sound_out_i_sdl::play(int16_t* out, long count) {
-    while (count > 0) {
-        if (queued.load(std::memory_order_acquire) == 0) {
-            std::memset(out, 0, size_t(count) * sizeof(int16_t));
-            if (!starved) underruns_.fetch_add(1, std::memory_order_relaxed);
-            starved = true;
-            return;
-        }
+    const int64_t at = played.load(std::memory_order_relaxed);
+    const long ready = capacity ? long(written.load(std::memory_order_acquire) - at) : 0;
+    const long take = std::min(ready, count);
+    if (take > 0) {
+        const long start = long(at % capacity);
+        const long first = std::min(take, capacity - start);
+        std::memcpy(out, &ring[size_t(start)], size_t(first) * sizeof(int16_t));
+        std::memcpy(out + first, &ring[0], size_t(take - first) * sizeof(int16_t));
+        played.store(at + take, std::memory_order_release);
         starved = false;
-        long take = std::min(lengths[play_packet] - play_offset, count);
-        std::memcpy(out, &sample_memory[size_t(play_packet) * packet_values + play_offset],
-                    size_t(take) * sizeof(int16_t));
-        out += take;
-        count -= take;
-        play_offset += take;
-        if (play_offset == lengths[play_packet]) {
-            play_packet = (play_packet + 1) % packet_count_;
-            play_offset = 0;
-            queued.fetch_sub(1, std::memory_order_acq_rel);
-            SDL_SemPost(free_packets);
-        }
+    }
+    if (take < count) {
+        std::memset(out + take, 0, size_t(count - take) * sizeof(int16_t));
+        if (!starved) underruns_.fetch_add(1, std::memory_order_relaxed);
+        starved = true;
     }
 }
