@@ -1,5 +1,7 @@
 #include "frontend/platform/display_i_qt.h"
 
+#include "frontend/platform/gl_picture_qt.h"
+
 display_i_qt::display_i_qt(game_view_qt* view_) : view(view_) {}
 
 display_i_qt::~display_i_qt() {
@@ -24,13 +26,13 @@ emu_error_t display_i_qt::unlock() {
 }
 
 emu_error_t display_i_qt::present(bool wait) {
-    // The wait is not done: a raster QWidget has no signal for the screen's
-    // refresh (repaint paints into the window's buffer and hands it to the
-    // window system at once, and nothing says when the screen shows it).
-    // The sound writes pace the game instead, on every path: a paused output
-    // and one recovering from a failure sleep for their samples as well.
+    // No wait here: the window's pacer starts each tick so that its picture
+    // is ready for the refresh it aims at (or by the clock), and a swap on
+    // the GL surface waits for that refresh by itself.
     if (emu_error_t err = surface.present(wait)) return err;
-    if (view) view->repaint();
+    present_started_at_ = steady_now_ns();
+    if (view) view->show_picture();
+    presented_at_ = steady_now_ns();
     return nullptr;
 }
 

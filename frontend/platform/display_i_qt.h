@@ -1,7 +1,7 @@
 // The display of the desktop program: the 602 x 240 RGB 5-6-5 surface is a
-// QImage over a memory surface, and present paints it into the game view at
-// once. The memory surface brings the rules every display keeps (no drawing
-// before open, no showing while locked).
+// QImage over a memory surface, and present shows it in the game view at
+// once (through its GL surface where it has one). The memory surface brings the rules every display
+// keeps (no drawing before open, no showing while locked).
 #pragma once
 
 #include <QImage>
@@ -25,9 +25,18 @@ public:
 
     // The surface as an image; null until open.
     const QImage& image() const { return image_; }
+    // Pictures shown so far, and when the last one was (steady clock, ns):
+    // once present returned from showing it.
+    long presents() const { return surface.presents(); }
+    int64_t presented_at() const { return presented_at_; }
+    // When the last present began: its picture ready, before the paint and
+    // the swap (which may wait for the refresh).
+    int64_t present_started_at() const { return present_started_at_; }
 
 private:
     QPointer<game_view_qt> view;
     display_i_null surface;
     QImage image_;
+    int64_t presented_at_ = 0;
+    int64_t present_started_at_ = 0;
 };

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
+#include <optional>
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QRegion>
+#include <QResizeEvent>
 
+#include "frontend/platform/gl_picture_qt.h"
+#include "frontend/rgb565.h"
 #include "frontend/window_size.h"
 
 namespace {
@@ -21,22 +25,6 @@ QSize size_for_scale(int scale) {
     return {view_width * scale, view_height * scale};
 }
 
-// 5-6-5 to 8-8-8, each field's top bits repeated below it (as QImage
-// converts, so white stays white). A table: a look-up is several times faster
-// than the shifts.
-const uint32_t* rgb_from_565() {
-    static const auto table = [] {
-        auto t = std::make_unique<uint32_t[]>(0x10000);
-        for (uint32_t c = 0; c < 0x10000; c++) {
-            uint32_t r = (c >> 11) & 0x1F, g = (c >> 5) & 0x3F, b = c & 0x1F;
-            uint32_t r8 = (r << 3) | (r >> 2), g8 = (g << 2) | (g >> 4), b8 = (b << 3) | (b >> 2);
-            t[c] = 0xFF000000 | (r8 << 16) | (g8 << 8) | b8;
-        }
-        return t;
-    }();
-    return table.get();
-}
-
 // The source pixel under the centre of target pixel i of n.
 inline int nearest(int i, int n, int source_n) {
     return int((2 * qint64(i) + 1) * source_n / (2 * n));
@@ -44,16 +32,45 @@ inline int nearest(int i, int n, int source_n) {
 
 } // namespace
 
-game_view_qt::game_view_qt(QWidget* parent) : QWidget(parent) {
+game_view_qt::game_view_qt(QWidget* parent, gl_use_t gl_use) : QWidget(parent) {
     // Every pixel is painted, so Qt need not clear first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
+    if (gl_use != no_gl && gl_picture_qt::available(gl_use == gl_anywhere)) {
+        gl = new gl_picture_qt(this);
+        gl->setGeometry(rect());
+    }
     set_scale(1);
+}
+
+gl_picture_qt* game_view_qt::gl_picture() const {
+    return gl && gl->working() ? gl : nullptr;
 }
 
 void game_view_qt::set_picture(const QImage* p) {
     picture = p;
+    if (gl) gl->set_picture(p);
     update();
+}
+
+void game_view_qt::show_picture() {
+    if (gl_picture_qt* g = gl_picture()) {
+        g->picture_changed();
+        g->repaint();
+        return;
+    }
+    if (gl) {
+        // The surface could not draw: the view takes over for good.
+        gl->hide();
+        gl->deleteLater();
+        gl = nullptr;
+    }
+    repaint();
+}
+
+void game_view_qt::resizeEvent(QResizeEvent* event) {
+    if (gl) gl->setGeometry(QRect(QPoint(0, 0), event->size()));
+    QWidget::resizeEvent(event);
 }
 
 void game_view_qt::set_scale(int scale) {
@@ -84,31 +101,30 @@ QRect game_view_qt::picture_rect(QSize area, QSize picture) {
     return {int((area.width() - w) / 2), int((area.height() - h) / 2), int(w), int(h)};
 }
 
-void game_view_qt::scale_picture(QSize target) {
-    int w = target.width(), h = target.height();
-    int source_w = picture->width(), source_h = picture->height();
-    if (scaled.size() != target || int(source_column.size()) != w) {
+void game_view_qt::scale_picture(QImage& into, QRect target) {
+    const int w = target.width(), h = target.height();
+    const int source_w = picture->width(), source_h = picture->height();
+    if (int(source_column.size()) != w) {
         // A resize, not a frame: the per-frame path allocates nothing.
-        scaled = QImage(target, QImage::Format_RGB32);
         source_column.resize(size_t(w));
         for (int x = 0; x < w; x++) source_column[x] = nearest(x, w, source_w);
     }
     row.resize(size_t(source_w));
-    const uint32_t* rgb = rgb_from_565();
     int converted = -1;
     for (int y = 0; y < h; y++) {
-        auto* out = reinterpret_cast<uint32_t*>(scaled.scanLine(y));
-        int source_y = nearest(y, h, source_h);
+        auto* out = reinterpret_cast<uint32_t*>(into.scanLine(target.y() + y)) + target.x();
+        const int source_y = nearest(y, h, source_h);
         if (source_y == converted) {
             // Rows shown again are copies of the one above.
-            std::memcpy(out, scaled.constScanLine(y - 1), size_t(w) * 4);
+            std::memcpy(out, into.constScanLine(target.y() + y - 1) + size_t(target.x()) * 4,
+                        size_t(w) * 4);
             continue;
         }
         auto* in = reinterpret_cast<const uint16_t*>(picture->constScanLine(source_y));
         if (w == source_w) {
-            for (int x = 0; x < w; x++) out[x] = rgb[in[x]];
+            convert_565_row(in, out, w);
         } else {
-            for (int x = 0; x < source_w; x++) row[x] = rgb[in[x]];
+            convert_565_row(in, row.data(), source_w);
             for (int x = 0; x < w; x++) out[x] = row[source_column[x]];
         }
         converted = source_y;
@@ -116,6 +132,8 @@ void game_view_qt::scale_picture(QSize target) {
 }
 
 void game_view_qt::paintEvent(QPaintEvent* event) {
+    // The GL surface covers the whole view.
+    if (gl_picture()) return;
     QPainter p(this);
     // Work in device pixels so that the picture's edges fall on whole pixels
     // whatever the screen's scale.
@@ -123,17 +141,37 @@ void game_view_qt::paintEvent(QPaintEvent* event) {
     QSize device_area(qRound(width() * ratio), qRound(height() * ratio));
     QRect target;
     if (picture && !picture->isNull()) target = picture_rect(device_area, picture->size());
+    // Where the widget's corner lies in the device painted on, when the
+    // painter only moves and scales.
+    std::optional<QPoint> origin_in_device;
+    const QTransform to_device = p.deviceTransform();
+    if (to_device.type() <= QTransform::TxScale)
+        origin_in_device = to_device.map(QPointF(0, 0)).toPoint();
     p.scale(1 / ratio, 1 / ratio);
     QRegion black = QRegion(QRect(QPoint(0, 0), device_area)).subtracted(target);
     for (const QRect& r : black) p.fillRect(r, Qt::black);
-    if (!target.isEmpty()) {
-        // Qt's own scaled drawing of a 5-6-5 image costs several times this
-        // (about 1 ms a frame at 602 x 480).
-        if (picture->format() == QImage::Format_RGB16) {
-            scale_picture(target.size());
-            p.drawImage(target.topLeft(), scaled);
-        } else {
-            p.drawImage(target, *picture);
+    if (target.isEmpty()) return;
+    if (picture->format() != QImage::Format_RGB16) {
+        p.drawImage(target, *picture);
+        return;
+    }
+    // Painting into the window's own image (the raster backing store), the
+    // picture is converted straight into it; anywhere else (a grab) through
+    // an image of its own. Qt's scaled drawing of a 5-6-5 image costs
+    // several times either (about 1 ms a frame at 602 x 480).
+    QPaintEngine* engine = p.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    if (device && device->devType() == QInternal::Image && origin_in_device.has_value()) {
+        QImage& window_image = *static_cast<QImage*>(device);
+        const QRect placed = target.translated(*origin_in_device);
+        if ((window_image.format() == QImage::Format_RGB32 ||
+             window_image.format() == QImage::Format_ARGB32_Premultiplied) &&
+            window_image.rect().contains(placed)) {
+            scale_picture(window_image, placed);
+            return;
         }
     }
+    if (scaled.size() != target.size()) scaled = QImage(target.size(), QImage::Format_RGB32);
+    scale_picture(scaled, QRect(QPoint(0, 0), target.size()));
+    p.drawImage(target.topLeft(), scaled);
 }

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include "frontend/platform/gl_picture_qt.h"
 #include "frontend/platform/main_window_qt.h"
 #include "frontend/texts.h"
 
@@ -31,6 +32,8 @@ int main(int argc, char** argv) {
                              "WAYLAND_DISPLAY is set); vantarex-run runs games without one\n");
         return 1;
     }
+    // Before the first window: the picture's swaps wait for the refresh.
+    gl_picture_qt::request_vsync();
     QApplication app(argc, argv);
     app.setApplicationName("Vantarex");
     app.setDesktopFileName("org.vantarex.Vantarex");
@@ -42,8 +45,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    // The program keeps the normal priority: a higher one needs privileges,
-    // and the sound queue keeps the pace well ahead of playback anyway.
+    // The program keeps the normal priority: a higher one needs privileges.
     main_window_qt window;
     if (emu_error_t err = window.start()) {
         QMessageBox::critical(nullptr, QString::fromUtf8(text_error), QString::fromUtf8(err));

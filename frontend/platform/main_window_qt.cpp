@@ -1,5 +1,7 @@
 #include "frontend/platform/main_window_qt.h"
 
+#include <thread>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,6 +15,7 @@
 #include <QSlider>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolTip>
@@ -24,6 +27,7 @@
 #include "frontend/platform/controls_dialog.h"
 #include "frontend/platform/display_i_qt.h"
 #include "frontend/platform/game_view_qt.h"
+#include "frontend/platform/gl_picture_qt.h"
 #include "frontend/platform/history_preview_qt.h"
 #include "frontend/platform/input_qt.h"
 #include "frontend/platform/menus_qt.h"
@@ -36,9 +40,12 @@ namespace {
 
 // How long a notice stays over the status text.
 constexpr int notice_ms = 5000;
-// The tick's wait after a tick that showed nothing (nothing left to rewind):
-// about a frame, instead of spinning.
+// The tick's wait while a dialog or menu is open: about a frame, instead of
+// spinning.
 constexpr int idle_tick_ms = 16;
+// Qt's timers keep time to the millisecond: the timer wakes this early, and
+// the rest is slept to the tick's moment.
+constexpr int64_t early_wake_ns = 1500000;
 
 QString text(const char* s) {
     return QString::fromUtf8(s ? s : "");
@@ -49,8 +56,15 @@ QString text(const char* s) {
 main_window_qt::main_window_qt(devices_t d) : desktop_(*this), devices(d) {
     setWindowTitle(text(text_title));
 
-    view_ = new game_view_qt(this);
+    view_ = new game_view_qt(this, devices.gl);
     setCentralWidget(view_);
+    pacer_.use_clock(steady_now_ns());
+    if (gl_picture_qt* gl = view_->gl_picture()) {
+        gl->refresh_found = [this](int64_t period) {
+            if (period) pacer_.use_refresh(period, steady_now_ns());
+        };
+        gl->swapped = [this](int64_t t) { pacer_.swapped(t); };
+    }
 
     QToolBar* bar = addToolBar(QString());
     bar->setMovable(false);
@@ -77,7 +91,8 @@ main_window_qt::main_window_qt(devices_t d) : desktop_(*this), devices(d) {
     setAcceptDrops(true);
 
     timer = new QTimer(this);
-    timer->setInterval(0);
+    timer->setSingleShot(true);
+    timer->setTimerType(Qt::PreciseTimer);
     connect(timer, &QTimer::timeout, this, &main_window_qt::run_tick);
 }
 
@@ -93,7 +108,9 @@ emu_error_t main_window_qt::start() {
 
 emu_error_t main_window_qt::start(const std::string& config_base) {
     session_platform_t p;
-    p.screen = std::make_unique<display_i_qt>(view_);
+    auto screen = std::make_unique<display_i_qt>(view_);
+    display_ = screen.get();
+    p.screen = std::move(screen);
     p.controls = make_input_qt(this);
     p.make_silent_out = []() {
         return std::unique_ptr<sound_out>(new sound_out_i_null(sound_out_i_null::pacing::clock));
@@ -179,21 +196,43 @@ void main_window_qt::open_file(const QString& path) {
 
 void main_window_qt::update_timer() {
     if (!shut_down && desktop_.session().wants_ticks()) {
-        if (!timer->isActive()) timer->start(0);
+        if (!timer->isActive()) schedule_tick();
     } else {
         timer->stop();
     }
+}
+
+void main_window_qt::schedule_tick() {
+    const int64_t wait = pacer_.next_tick() - steady_now_ns() - early_wake_ns;
+    timer->start(int(std::max<int64_t>(0, wait / 1000000)));
 }
 
 void main_window_qt::run_tick() {
     // Qt's timers also fire inside modal loops and open menus, where the
     // game must stand still.
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
-        timer->setInterval(idle_tick_ms);
+        timer->start(idle_tick_ms);
         return;
     }
-    const bool shown = desktop_.session().tick();
-    timer->setInterval(shown ? 0 : idle_tick_ms);
+    const int64_t due = pacer_.next_tick();
+    int64_t now = steady_now_ns();
+    // Woken more than a timer step early: wait again. A shorter wait is
+    // slept here, so that the input is read on time and the event loop does
+    // not spin through zero-length timers.
+    if (due - now >= early_wake_ns + 1000000) return schedule_tick();
+    if (now < due) {
+        std::this_thread::sleep_for(std::chrono::nanoseconds(due - now));
+        now = steady_now_ns();
+    }
+    tick_started_ns = now;
+    pacer_.tick_started(now);
+    const long presents = display_ ? display_->presents() : 0;
+    Session& session = desktop_.session();
+    session.tick();
+    if (display_ && display_->presents() != presents)
+        pacer_.tick_presented(display_->present_started_at() - now);
+    if (sound_out* s = session.sound()) pacer_.follow_sound_clock(s->clock_speed());
+    if (tick_observer) tick_observer();
     update_timer();
 }
 
@@ -213,9 +252,25 @@ void main_window_qt::show_notice(const char* s) {
 
 void main_window_qt::set_slider(int32_t begin, int32_t end, int32_t position) {
     const QSignalBlocker block(slider_);
+    // The thumb, finer than any pixel of it: while it stays where it is (a
+    // recording keeps it at the end) the slider is not painted again, which
+    // would cost the tool bar's paint under it too, every frame.
+    const int span = 4 * std::max(1, slider_->width());
+    auto thumb = [&]() {
+        return slider_->maximum() <= slider_->minimum()
+                   ? -1
+                   : QStyle::sliderPositionFromValue(slider_->minimum(), slider_->maximum(),
+                                                     slider_->value(), span);
+    };
+    const int before = thumb();
+    slider_->setUpdatesEnabled(false);
     slider_->setRange(begin, end);
     // The player's hand holds the thumb while dragging.
     if (!slider_->isSliderDown()) slider_->setValue(position);
+    if (thumb() == before)
+        slider_->setAttribute(Qt::WA_UpdatesDisabled, false);
+    else
+        slider_->setUpdatesEnabled(true);
     preview->follow();
 }
 

@@ -1,9 +1,11 @@
 // The program's main window: the menus and shortcuts built from the command
 // table, the game view, the position slider and the status bar, around the
-// Desktop that does the work. The tick runs from a zero-interval timer while
-// the game runs, never inside a dialog or an open menu.
+// Desktop that does the work. While the game runs, the tick runs when the
+// frame pacer says (on the display's refresh, or by the clock), never inside
+// a dialog or an open menu.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -11,6 +13,8 @@
 #include <QString>
 
 #include "frontend/desktop.h"
+#include "frontend/frame_pacer.h"
+#include "frontend/platform/game_view_qt.h"
 #include "frontend/view.h"
 
 class QAction;
@@ -20,7 +24,7 @@ class QLabel;
 class QMenu;
 class QSlider;
 class QTimer;
-class game_view_qt;
+class display_i_qt;
 class history_preview_qt;
 class menus_qt;
 class window_size_qt;
@@ -33,6 +37,8 @@ public:
     struct devices_t {
         bool real_sound = true;
         bool real_input = true;
+        // The picture through OpenGL where a context on a GPU can be made.
+        game_view_qt::gl_use_t gl = game_view_qt::gl_on_gpu;
     };
 
     explicit main_window_qt(devices_t devices);
@@ -55,6 +61,12 @@ public:
     window_size_qt* window_size() const { return sizes; }
     QMenu* recent_menu() const;
     history_preview_qt* history_preview() const { return preview; }
+    const frame_pacer& pacer() const { return pacer_; }
+    display_i_qt* display() const { return display_; }
+    // When the last tick read its input, on the steady clock (ns).
+    int64_t last_tick_started() const { return tick_started_ns; }
+    // Called after every tick that ran (measurements).
+    std::function<void()> tick_observer;
 
     // The commands that choose a file, with the file already chosen.
     void open_file(const QString& path);
@@ -92,6 +104,8 @@ private:
     // open a dialog.
     void command_triggered(int id);
     void update_timer();
+    // Starts the timer for the pacer's next tick.
+    void schedule_tick();
 
     Desktop desktop_;
     devices_t devices;
@@ -99,6 +113,9 @@ private:
     QSlider* slider_ = nullptr;
     QLabel* status_label = nullptr;
     QTimer* timer = nullptr;
+    frame_pacer pacer_;
+    display_i_qt* display_ = nullptr;
+    int64_t tick_started_ns = 0;
     menus_qt* menus = nullptr;
     // The last path chosen in each kind of file dialog, by its extension.
     std::map<std::string, QString> last_paths;

@@ -90,6 +90,30 @@ TEST(DisplayQt, PresentPaintsTheViewAtOnce) {
     EXPECT_EQ(shot.convertToFormat(QImage::Format_RGB32).pixel(300, 301), qRgb(0, 0, 0));
 }
 
+// Inside a window, below and beside other widgets: the picture is converted
+// straight into the window's image, at the view's place in it.
+TEST(DisplayQt, ViewInsideAWindowShowsAtItsPlace) {
+    QWidget window;
+    window.setFixedSize(700, 600);
+    QWidget above(&window);
+    above.setGeometry(0, 0, 700, 50);
+    above.setAutoFillBackground(true);
+    auto* view = new game_view_qt(&window);
+    view->move(30, 50);
+    display_i_qt d(view);
+    ASSERT_EQ(d.open(surface_width, surface_height), nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    draw_pattern(d);
+    ASSERT_EQ(d.present(true), nullptr);
+    const QImage shot = window.screen()->grabWindow(window.winId()).toImage();
+    expect_shows(shot.copy(QRect(30, 50, 602, 480)), d.image(), QRect(0, 0, 602, 480));
+    // Nothing of the picture lands outside the view.
+    const QImage whole = shot.convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(whole.pixel(10, 300), window.palette().color(QPalette::Window).rgb());
+    EXPECT_EQ(whole.pixel(300, 20), above.palette().color(QPalette::Window).rgb());
+}
+
 TEST(DisplayQt, PictureIsCentredOnBlack) {
     game_view_qt view;
     display_i_qt d(&view);
