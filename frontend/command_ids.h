@@ -26,7 +26,8 @@ enum command_id : int {
     cmd_full_screen = 40037,
     cmd_save_screenshot = 40038,
     cmd_quick_screenshot = 40039,
-    cmd_recent_0 = 40040, // .. 40049: File > Recent cartridges, most recent first
+    cmd_recent_0 = 40040,    // .. 40049: File > Recent cartridges, most recent first
+    cmd_run_ahead_0 = 40050, // .. 40053: Core > Run-ahead off, 1, 2 and 3 frames
 };
 
 constexpr int quick_slot_count = 10;

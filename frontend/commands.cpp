@@ -15,6 +15,10 @@ void with_file(Desktop& d, const file_dialog_info_t& dialog,
     if (!path.empty()) (d.*use)(path);
 }
 
+void run_ahead(Desktop& d, int id) {
+    d.set_run_ahead(id - cmd_run_ahead_0);
+}
+
 void show_at_scale(Desktop& d, int id) {
     view_settings_t s = d.view_settings();
     s.window_scale = uint8_t(id - cmd_window_scale_1 + 1);
@@ -99,6 +103,19 @@ const command_info_t command_table[] = {
          s.full_screen = !s.full_screen;
          d.set_view_settings(s);
      }},
+    {cmd_run_ahead_0, 1, "&Off", "", "Show each frame as it is emulated\nRun-ahead off", false,
+     true, nullptr, run_ahead},
+    {command_id(cmd_run_ahead_0 + 1), 1, "&1 frame", "",
+     "Show the picture one frame ahead, hiding a frame of the game's delay\nRun-ahead 1 frame",
+     false, true, nullptr, run_ahead},
+    {command_id(cmd_run_ahead_0 + 2), 1, "&2 frames", "",
+     "Show the picture two frames ahead, hiding two frames of the game's delay\nRun-ahead 2 "
+     "frames",
+     false, true, nullptr, run_ahead},
+    {command_id(cmd_run_ahead_0 + 3), 1, "&3 frames", "",
+     "Show the picture three frames ahead, hiding three frames of the game's delay\nRun-ahead 3 "
+     "frames",
+     false, true, nullptr, run_ahead},
     // The window fills File > Recent cartridges with these.
     {cmd_recent_0, Recent_Files::max_entries, nullptr, "", nullptr, false, false, nullptr,
      [](Desktop& d, int id) { d.open_recent(id - cmd_recent_0); }},
@@ -145,6 +162,7 @@ const int core_menu[] = {cmd_reset,
                          cmd_fast_forward,
                          0,
                          cmd_record_indefinitely,
+                         submenu_run_ahead,
                          0,
                          cmd_configure_sound,
                          cmd_configure_input};
@@ -152,6 +170,8 @@ const int view_menu[] = {submenu_window_size, cmd_status_bar};
 const int window_size_menu[] = {
     cmd_window_scale_1, cmd_window_scale_1 + 1, cmd_window_scale_1 + 2, cmd_window_scale_1 + 3, 0,
     cmd_full_screen};
+const int run_ahead_menu[] = {cmd_run_ahead_0, cmd_run_ahead_0 + 1, cmd_run_ahead_0 + 2,
+                              cmd_run_ahead_0 + 3};
 const int help_menu[] = {cmd_controls, cmd_about};
 } // namespace
 
@@ -166,5 +186,6 @@ const int menu_count = int(sizeof menu_table / sizeof menu_table[0]);
 const menu_info_t submenu_table[] = {
     {"&Window size", window_size_menu, int(sizeof window_size_menu / sizeof window_size_menu[0])},
     {"&Recent cartridges", nullptr, 0},
+    {"R&un-ahead", run_ahead_menu, int(sizeof run_ahead_menu / sizeof run_ahead_menu[0])},
 };
 const int submenu_count = int(sizeof submenu_table / sizeof submenu_table[0]);

@@ -50,6 +50,6 @@ extern const int menu_count;
 // Items below 0 in a menu's list open a submenu, submenu_table[-1 - item].
 // Recent cartridges lists no commands of its own: the window fills it from
 // the recent list with cmd_recent_0 onwards.
-enum submenu_id : int { submenu_window_size = -1, submenu_recent = -2 };
+enum submenu_id : int { submenu_window_size = -1, submenu_recent = -2, submenu_run_ahead = -3 };
 extern const menu_info_t submenu_table[];
 extern const int submenu_count;

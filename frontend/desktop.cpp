@@ -42,6 +42,7 @@ emu_error_t Desktop::start(const std::string& config_base, session_platform_t pl
         read_settings(config_folder_, &recent_);
     }
     session_.set_record_indefinitely(core_.record_indefinitely != 0);
+    session_.set_run_ahead(core_.run_ahead);
     view_.show_status_bar(core_.status_bar != 0);
     view_.set_checked(cmd_status_bar, core_.status_bar != 0);
     if (emu_error_t err = session_.start(std::move(platform))) return err;
@@ -166,6 +167,11 @@ void Desktop::reset() {
 void Desktop::set_record_indefinitely(bool on) {
     core_.record_indefinitely = on;
     session_.set_record_indefinitely(on);
+}
+
+void Desktop::set_run_ahead(int frames) {
+    session_.set_run_ahead(frames);
+    core_.run_ahead = uint8_t(session_.run_ahead());
 }
 
 void Desktop::toggle_record_indefinitely() {

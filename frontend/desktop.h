@@ -57,6 +57,8 @@ public:
     // Kept in core.cfg; the tick keeps the whole history while it is set.
     void set_record_indefinitely(bool on);
     void toggle_record_indefinitely();
+    // Core > Run-ahead, 0 to 3 frames, kept in core.cfg.
+    void set_run_ahead(int frames);
     void toggle_status_bar();
     // The input dialog on a copy of the bindings.
     void configure_input();

@@ -1,5 +1,7 @@
 #include "frontend/session.h"
 
+#include <algorithm>
+
 #include "core/mappers/nes_mapper.h"
 #include "frontend/film_commands.h"
 #include "io/file_io.h"
@@ -89,6 +91,9 @@ void Session::reset_tick_state(run_state_t state) {
 emu_error_t Session::open_game(const std::string& path, opened_game_t* game) {
     reset_tick_state(run_state_);
     sound_.close();
+    // Before the cartridge goes: the run-ahead's machine runs on it.
+    ahead.forget();
+    ahead_shown = false;
     history_.close();
     if (emu_error_t err = history_.open(path, game)) {
         stop(err);
@@ -190,15 +195,19 @@ bool Session::step_frames(int n, joypads_t joypads) {
             }
             r.step_back();
             shown_frame_ = r.tell();
+            live = false;
         } else if (history_.replaying()) {
             shown_frame_ = r.tell();
             r.play_forward();
+            live = false;
         } else {
             shown_frame_ = r.tell();
             if (emu_error_t err = r.advance_frame(joypads)) {
                 stop(err);
                 return false;
             }
+            live = true;
+            live_joypads = joypads;
         }
         if (in && r.frame() && r.frame()->joypad_polls > 0) in->clock_rapid_fire();
         pace.last_step = n > 0 ? 1 : -1;
@@ -211,14 +220,19 @@ bool Session::step_frames(int n, joypads_t joypads) {
     return true;
 }
 
-// The picture, the frame's samples, then present.
+// The picture, run ahead when asked, presented before the frame's samples
+// are queued: nothing but the emulation stands between the input read and
+// its picture.
 bool Session::show_frame() {
-    picture_.draw(recorder().frame());
+    // The frames to come get the input of the last one; a run-ahead that
+    // fails shows the real frame instead.
+    ahead_shown = live && run_ahead_ > 0 && !ahead.run(recorder(), run_ahead_, live_joypads);
+    picture_.draw(ahead_shown ? ahead.frame() : recorder().frame());
+    picture_.present(sound_.ahead());
     if (emu_error_t err = sound_.queue(recorder(), shown.view)) {
         stop(err);
         return false;
     }
-    picture_.present(sound_.ahead());
     return true;
 }
 
@@ -274,6 +288,16 @@ void Session::fast_forward() {
     pace.set_fast_forward(!pace.fast_forward);
     if (input* in = controls()) in->set_fast_forward(pace.fast_forward);
     shown.check(cmd_fast_forward, pace.fast_forward);
+}
+
+void Session::set_run_ahead(int frames) {
+    run_ahead_ = std::clamp(frames, 0, int(Nes_Run_Ahead::max_frames));
+    for (int i = 0; i <= Nes_Run_Ahead::max_frames; i++)
+        shown.check(command_id(cmd_run_ahead_0 + i), i == run_ahead_);
+}
+
+const Nes_Emu& Session::shown_machine() const {
+    return ahead_shown ? ahead.machine() : history_.recorder();
 }
 
 void Session::set_record_indefinitely(bool on) {

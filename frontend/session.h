@@ -20,6 +20,7 @@
 #include "frontend/sound_settings.h"
 #include "frontend/tick_pace.h"
 #include "frontend/view_cache.h"
+#include "record/run_ahead.h"
 
 // The platform objects a session runs on. Display and input may be absent
 // (no picture is drawn, the joypads stay released); without make_sound_out
@@ -78,6 +79,15 @@ public:
     void rewind();
     void fast_forward();
     void set_record_indefinitely(bool on);
+    // Core > Run-ahead: the picture shown is that of this many frames (0 to
+    // 3) further on, while the recorded, rewound and heard frames stay the
+    // real ones. Only live frames run ahead: replayed and rewound ones are
+    // shown as they are.
+    void set_run_ahead(int frames);
+    int run_ahead() const { return run_ahead_; }
+    // The machine whose picture the last tick drew: the run-ahead one after
+    // a live frame with run-ahead on, else the recorder.
+    const Nes_Emu& shown_machine() const;
     // The next tick opens the output anew with these.
     void set_sound_settings(const sound_settings_t& s) { sound_.set_settings(s); }
     // The window's keyboard focus.
@@ -113,6 +123,9 @@ private:
     Sound_Queue sound_;
     std::unique_ptr<input> controls_;
     bool record_indefinitely_ = false;
+    Nes_Run_Ahead ahead;
+    int run_ahead_ = 0;
+    bool ahead_shown = false;
 
     // The tick's state.
     run_state_t run_state_ = no_game;
@@ -120,6 +133,8 @@ private:
     int frames_to_run = 0; // ticks left before pausing by itself
     joypads_t previous_joypads;
     int32_t shown_frame_ = 0;
+    bool live = false;      // the last step emulated a new frame
+    joypads_t live_joypads; // with these
 
     bool dragging = false;
     bool paused_before_drag = false;

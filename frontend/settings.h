@@ -16,6 +16,7 @@
 #include "core/bandlimited_buffer.h"
 #include "core/nes_types.h"
 #include "frontend/guid.h"
+#include "frontend/sound_out.h"
 
 class Data_Reader;
 class Data_Writer;
@@ -25,6 +26,9 @@ class input;
 struct core_settings_t {
     uint8_t record_indefinitely = 0; // keep all history instead of the last five minutes
     uint8_t status_bar = 1;          // status bar shown
+    uint8_t run_ahead = 0;           // Core > Run-ahead, frames
+
+    enum { max_run_ahead = 3 };
 };
 
 struct sound_settings_t {
@@ -33,6 +37,8 @@ struct sound_settings_t {
     uint8_t treble = 128;         // slider positions 0..255
     uint8_t bass = 128;
     uint8_t echo_depth = 31;
+    // ms from a frame's sound being queued to its reaching the device
+    uint16_t latency_ms = default_sound_latency_ms;
 };
 
 struct view_settings_t {
@@ -56,6 +62,9 @@ constexpr setting_range_t any_value = {INT64_MIN, INT64_MAX};
 // The sound buffers work at these rates only.
 constexpr setting_range_t sample_rate_range = {Bandlimited_Buffer::min_rate,
                                                Bandlimited_Buffer::max_rate};
+// Configure sound's "Latency".
+constexpr setting_range_t latency_range = {min_sound_latency_ms, max_sound_latency_ms};
+constexpr setting_range_t run_ahead_range = {0, core_settings_t::max_run_ahead};
 // View > Window size offers 1x to 4x; view.cfg holds nothing else.
 constexpr int min_window_scale = 1;
 constexpr int max_window_scale = 4;
@@ -74,6 +83,7 @@ constexpr setting_range_t window_scale_range = {min_window_scale, max_window_sca
 template <class Field> void settings_fields(core_settings_t& s, Field&& field) {
     field(s.record_indefinitely);
     field(s.status_bar);
+    field(s.run_ahead, run_ahead_range);
 }
 template <class Field> void settings_fields(sound_settings_t& s, Field&& field) {
     field(s.sample_rate, sample_rate_range);
@@ -81,6 +91,7 @@ template <class Field> void settings_fields(sound_settings_t& s, Field&& field) 
     field(s.treble);
     field(s.bass);
     field(s.echo_depth);
+    field(s.latency_ms, latency_range);
 }
 template <class Field> void settings_fields(view_settings_t& s, Field&& field) {
     field(s.window_scale, window_scale_range);

@@ -22,13 +22,18 @@ emu_error_t Sound_Queue::open(Nes_Emu& emu, session_view& view) {
     const int channels = s.effects ? 2 : 1;
     // Two frames of samples a packet, at 30 packets a second.
     const long packet = 2 * (rate / 30);
+    auto open_output = [&]() -> emu_error_t {
+        if (!out) return err_opening_output;
+        out->set_latency_ms(s.latency_ms);
+        return out->open(rate, channels, packet, packet_count);
+    };
     out = make_output_();
-    emu_error_t err = out ? out->open(rate, channels, packet, packet_count) : err_opening_output;
+    emu_error_t err = open_output();
     if (err && make_silent_) {
         if (!silent_notice_shown) view.show_notice(err);
         silent_notice_shown = true;
         out = make_silent_();
-        err = out ? out->open(rate, channels, packet, packet_count) : err_opening_output;
+        err = open_output();
     }
     if (!err)
         err = s.effects ? emu.set_output_rate(rate, &stereo) : emu.set_output_rate(rate, &mono);

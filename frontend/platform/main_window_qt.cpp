@@ -3,6 +3,7 @@
 #include <thread>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
@@ -88,6 +89,10 @@ main_window_qt::main_window_qt(devices_t d) : desktop_(*this), devices(d) {
     sizes = new window_size_qt(this, view_, bar, *this);
     menus = new menus_qt(this, desktop_, [this](int id) { command_triggered(id); });
     sizes->attach_actions(menus->actions());
+    // Core > Run-ahead: one of its four choices, shown as such.
+    auto* run_ahead_group = new QActionGroup(this);
+    for (int i = 0; i <= core_settings_t::max_run_ahead; i++)
+        if (QAction* a = action(cmd_run_ahead_0 + i)) run_ahead_group->addAction(a);
     setAcceptDrops(true);
 
     timer = new QTimer(this);

@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -43,6 +44,13 @@ sound_dialog_qt::sound_dialog_qt(const sound_settings_t& s, QWidget* parent)
     bass = make_slider("bass", s.bass);
     treble = make_slider("treble", s.treble);
     echo_depth = make_slider("echo_depth", s.echo_depth);
+    latency = new QSpinBox;
+    latency->setObjectName("latency");
+    latency->setRange(min_sound_latency_ms, max_sound_latency_ms);
+    latency->setSuffix(" ms");
+    latency->setValue(s.latency_ms);
+    latency->setToolTip("How long each frame's sound waits before it is played: shorter follows "
+                        "the picture more closely, longer holds on a busy machine");
 
     auto* form = new QFormLayout;
     form->addRow("Sample rate:", rate);
@@ -50,6 +58,7 @@ sound_dialog_qt::sound_dialog_qt(const sound_settings_t& s, QWidget* parent)
     form->addRow("Bass:", bass);
     form->addRow("Treble:", treble);
     form->addRow("Echo depth:", echo_depth);
+    form->addRow("Latency:", latency);
 
     auto* buttons = new QDialogButtonBox;
     QPushButton* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
@@ -70,6 +79,7 @@ void sound_dialog_qt::accept() {
     settings.bass = uint8_t(bass->value());
     settings.treble = uint8_t(treble->value());
     settings.echo_depth = uint8_t(echo_depth->value());
+    settings.latency_ms = uint16_t(latency->value());
     rate_from_dialog_text(rate->currentText().toUtf8().constData(), &settings.sample_rate);
     QDialog::accept();
 }

@@ -1,5 +1,5 @@
 // The "Sound configuration" dialog over a copy of the sound settings: the
-// rate box, the effects switch and the three sliders.
+// rate box, the effects switch, the three sliders and the latency.
 #pragma once
 
 #include <QDialog>
@@ -9,6 +9,7 @@
 class QCheckBox;
 class QComboBox;
 class QSlider;
+class QSpinBox;
 
 class sound_dialog_qt : public QDialog {
     Q_OBJECT
@@ -27,6 +28,7 @@ private:
     QSlider* bass;
     QSlider* treble;
     QSlider* echo_depth;
+    QSpinBox* latency;
 };
 
 // Shows the dialog; when OK closes it, its values become *settings and the

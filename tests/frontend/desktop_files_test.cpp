@@ -211,7 +211,7 @@ TEST_F(Desktop_Files_Test, WindowSizeIsKeptInItsOwnFile) {
     EXPECT_TRUE(file_exists(dir / "config/Vantarex/view.cfg"));
     struct stat st;
     ASSERT_EQ(stat((dir / "config/Vantarex/core.cfg").c_str(), &st), 0);
-    EXPECT_EQ(st.st_size, 18) << "core.cfg keeps its layout";
+    EXPECT_EQ(st.st_size, 19) << "core.cfg keeps its own three bytes";
 }
 
 } // namespace

@@ -295,18 +295,32 @@ TEST_F(Session_Test, NoSoundDeviceShowsOneNoticeAndPlaysOn) {
 TEST_F(Session_Test, SoundSettingsReopenTheOutput) {
     open(game);
     rig.ticks(2);
+    ASSERT_EQ(rig.outputs.size(), 1u);
+    EXPECT_EQ(rig.outputs[0]->latency_ms, 32);
     sound_settings_t s = rig.session.sound_settings();
     s.sample_rate = 22050;
     s.effects = 1;
+    s.latency_ms = 500; // kept to the longest, 200 ms
     rig.session.set_sound_settings(s);
+    EXPECT_EQ(rig.session.sound_settings().latency_ms, 200);
     rig.ticks(2);
     ASSERT_EQ(rig.outputs.size(), 2u);
+    EXPECT_EQ(rig.outputs[1]->latency_ms, 200);
     EXPECT_EQ(rig.outputs[1]->rate, 22050);
     EXPECT_EQ(rig.outputs[1]->channels, 2);
     EXPECT_EQ(rig.outputs[1]->packet_samples, 1470);
     // A frame of stereo sound: 367 or 368 pairs.
     EXPECT_NEAR(double(rig.outputs[1]->writes.back()), 735.0, 2.0);
     EXPECT_EQ(rig.outputs[1]->writes.back() % 2, 0);
+}
+
+TEST_F(Session_Test, EachTickShowsItsPictureBeforeItQueuesItsSound) {
+    open(game);
+    rig.ticks(1);
+    std::vector<int> presents_at_write;
+    rig.outputs.back()->on_write = [&]() { presents_at_write.push_back(rig.screen->presents); };
+    rig.ticks(3);
+    EXPECT_EQ(presents_at_write, (std::vector<int>{2, 3, 4}));
 }
 
 TEST_F(Session_Test, InputThatFailsToStartIsLeftOut) {

@@ -38,6 +38,8 @@ protected:
         return std::string{char(rate & 0xFF), char(rate >> 8), char(effects),
                            char(treble),      char(bass),      char(echo)};
     }
+    // The latency that follows the first six bytes, little-endian.
+    static std::string latency(int ms) { return std::string{char(ms & 0xFF), char(ms >> 8)}; }
 
     Temp_Folder dir;
     std::string base = dir.path();
@@ -63,14 +65,20 @@ TEST_F(Config_Test, CoreSettingsFiles) {
         std::string bytes;
         uint8_t record_indefinitely;
         uint8_t status_bar;
+        uint8_t run_ahead;
     } cases[] = {
-        {"whole", signature(core_cfg.signature) + std::string("\x01\x00", 2), 1, 0},
-        {"one record byte", signature(core_cfg.signature) + "\x01", 1, 1},
-        {"signature only", signature(core_cfg.signature), 0, 1},
-        {"other signature", signature(sound_cfg.signature) + std::string("\x01\x00", 2), 0, 1},
-        {"short signature", signature(core_cfg.signature).substr(0, 9), 0, 1},
-        {"any non-zero byte is on", signature(core_cfg.signature) + std::string("\x07\x00", 2), 7,
+        {"whole, as the first program wrote it",
+         signature(core_cfg.signature) + std::string("\x01\x00", 2), 1, 0, 0},
+        {"with run-ahead", signature(core_cfg.signature) + std::string("\x01\x00\x02", 3), 1, 0, 2},
+        {"run-ahead past three frames",
+         signature(core_cfg.signature) + std::string("\x00\x01\xFF", 3), 0, 1, 3},
+        {"one record byte", signature(core_cfg.signature) + "\x01", 1, 1, 0},
+        {"signature only", signature(core_cfg.signature), 0, 1, 0},
+        {"other signature", signature(sound_cfg.signature) + std::string("\x01\x00\x01", 3), 0, 1,
          0},
+        {"short signature", signature(core_cfg.signature).substr(0, 9), 0, 1, 0},
+        {"any non-zero byte is on", signature(core_cfg.signature) + std::string("\x07\x00", 2), 7,
+         0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,11 +87,13 @@ TEST_F(Config_Test, CoreSettingsFiles) {
         read_settings(folder, &s);
         EXPECT_EQ(s.record_indefinitely, c.record_indefinitely);
         EXPECT_EQ(s.status_bar, c.status_bar);
+        EXPECT_EQ(s.run_ahead, c.run_ahead);
     }
     core_settings_t missing;
     unlink((folder + core_cfg.name).c_str());
     read_settings(folder, &missing);
     EXPECT_EQ(missing.status_bar, 1);
+    EXPECT_EQ(missing.run_ahead, 0);
 }
 
 TEST_F(Config_Test, SoundSettingsFiles) {
@@ -92,18 +102,32 @@ TEST_F(Config_Test, SoundSettingsFiles) {
         std::string bytes;
         uint16_t rate;
         uint8_t effects, treble, bass, echo;
+        uint16_t latency;
     } cases[] = {
-        {"whole", signature(sound_cfg.signature) + sound_record(22050, 1, 2, 3, 4), 22050, 1, 2, 3,
-         4},
+        {"whole, as the first program wrote it",
+         signature(sound_cfg.signature) + sound_record(22050, 1, 2, 3, 4), 22050, 1, 2, 3, 4, 32},
+        {"with a latency",
+         signature(sound_cfg.signature) + sound_record(22050, 1, 2, 3, 4) + latency(50), 22050, 1,
+         2, 3, 4, 50},
+        {"latency below the range",
+         signature(sound_cfg.signature) + sound_record(8000, 0, 1, 1, 1) + latency(5), 8000, 0, 1,
+         1, 1, 16},
+        {"latency above the range",
+         signature(sound_cfg.signature) + sound_record(8000, 0, 1, 1, 1) + latency(900), 8000, 0, 1,
+         1, 1, 200},
+        {"half a latency",
+         signature(sound_cfg.signature) + sound_record(8000, 0, 1, 1, 1) + latency(90).substr(0, 1),
+         8000, 0, 1, 1, 1, 32},
         {"rate above the range", signature(sound_cfg.signature) + sound_record(65000, 0, 9, 9, 9),
-         48000, 0, 9, 9, 9},
+         48000, 0, 9, 9, 9, 32},
         {"rate below the range", signature(sound_cfg.signature) + sound_record(5000, 0, 9, 9, 9),
-         6000, 0, 9, 9, 9},
+         6000, 0, 9, 9, 9, 32},
         {"short record",
          signature(sound_cfg.signature) + sound_record(8000, 1, 1, 1, 1).substr(0, 5), 44100, 0,
-         128, 128, 31},
-        {"other signature", signature(core_cfg.signature) + sound_record(8000, 1, 1, 1, 1), 44100,
-         0, 128, 128, 31},
+         128, 128, 31, 32},
+        {"other signature",
+         signature(core_cfg.signature) + sound_record(8000, 1, 1, 1, 1) + latency(50), 44100, 0,
+         128, 128, 31, 32},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -115,6 +139,7 @@ TEST_F(Config_Test, SoundSettingsFiles) {
         EXPECT_EQ(s.treble, c.treble);
         EXPECT_EQ(s.bass, c.bass);
         EXPECT_EQ(s.echo_depth, c.echo);
+        EXPECT_EQ(s.latency_ms, c.latency);
     }
     // A rate out of range is limited even when it came from elsewhere.
     unlink((folder + sound_cfg.name).c_str());
@@ -128,10 +153,11 @@ TEST_F(Config_Test, SettingsWrittenHaveTheirExactLayout) {
     core_settings_t core;
     core.record_indefinitely = 1;
     core.status_bar = 0;
+    core.run_ahead = 2;
     ASSERT_EQ(write_settings(folder, core), nullptr);
     EXPECT_EQ(get(core_cfg.name),
               std::string("\xEE\x50\x43\x90\x6A\x9A\xB2\x4D\xAD\x48\xF6\xEC\xD4\x94\x78\xCD", 16) +
-                  std::string("\x01\x00", 2));
+                  std::string("\x01\x00\x02", 3));
 
     sound_settings_t sound;
     sound.sample_rate = 32000;
@@ -139,10 +165,11 @@ TEST_F(Config_Test, SettingsWrittenHaveTheirExactLayout) {
     sound.treble = 200;
     sound.bass = 10;
     sound.echo_depth = 0;
+    sound.latency_ms = 180;
     ASSERT_EQ(write_settings(folder, sound), nullptr);
     EXPECT_EQ(get(sound_cfg.name),
               std::string("\xC5\x67\x5C\xA4\x4D\x11\xE6\x4A\xA9\x77\x7B\x2E\x67\x33\xC2\xDE", 16) +
-                  sound_record(32000, 1, 200, 10, 0));
+                  sound_record(32000, 1, 200, 10, 0) + latency(180));
     sound_settings_t back;
     read_settings(folder, &back);
     EXPECT_EQ(std::memcmp(&back, &sound, sizeof sound), 0);
@@ -173,17 +200,20 @@ TEST_F(Config_Test, ViewAndRecentFilesHaveTheirExactLayout) {
 // what we add.
 TEST_F(Config_Test, BytesAfterTheKnownFieldsAreIgnored) {
     const std::string later = "\x7F\x00\xFF";
-    put(core_cfg.name, signature(core_cfg.signature) + std::string("\x01\x00", 2) + later);
+    put(core_cfg.name, signature(core_cfg.signature) + std::string("\x01\x00\x01", 3) + later);
     core_settings_t core;
     read_settings(folder, &core);
     EXPECT_EQ(core.record_indefinitely, 1);
     EXPECT_EQ(core.status_bar, 0);
+    EXPECT_EQ(core.run_ahead, 1);
 
-    put(sound_cfg.name, signature(sound_cfg.signature) + sound_record(22050, 1, 2, 3, 4) + later);
+    put(sound_cfg.name,
+        signature(sound_cfg.signature) + sound_record(22050, 1, 2, 3, 4) + latency(64) + later);
     sound_settings_t sound;
     read_settings(folder, &sound);
     EXPECT_EQ(sound.sample_rate, 22050);
     EXPECT_EQ(sound.echo_depth, 4);
+    EXPECT_EQ(sound.latency_ms, 64);
 
     put(view_cfg.name, signature(view_cfg.signature) + "\x04\x01" + later);
     view_settings_t view;
@@ -204,8 +234,10 @@ TEST(Settings_Limits, RatesFromElsewhereAreBroughtIntoRange) {
         sound_settings_t s;
         s.sample_rate = c.rate;
         s.treble = 255;
+        s.latency_ms = 1;
         limit_settings(&s);
         EXPECT_EQ(s.sample_rate, c.limited);
+        EXPECT_EQ(s.latency_ms, 16);
         EXPECT_EQ(s.treble, 255) << "fields any value suits are left alone";
     }
 }

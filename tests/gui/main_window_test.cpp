@@ -65,6 +65,33 @@ TEST_F(Main_Window, RewindAndPlayBack) {
     QTRY_COMPARE_WITH_TIMEOUT(window->status_text(), QString("Playing"), 5000);
 }
 
+// Counts the paints a widget gets.
+class Paint_Counter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) paints++;
+        return false;
+    }
+};
+
+TEST_F(Main_Window, SliderIsPaintedOnlyWhenItsThumbMoves) {
+    window->open_file(QString::fromStdString(spine_cartridge()));
+    run_until(60);
+    Paint_Counter counter;
+    window->slider()->installEventFilter(&counter);
+    // Recording keeps the thumb at the end while the range grows.
+    const int32_t end = session().film().end();
+    run_until(end + 60);
+    EXPECT_LE(counter.paints, 1);
+    EXPECT_EQ(window->slider()->maximum(), session().film().end());
+    trigger(cmd_rewind);
+    QTRY_VERIFY_WITH_TIMEOUT(position() < end - 20, 10000);
+    EXPECT_GT(counter.paints, 1) << "rewinding moves the thumb";
+    EXPECT_EQ(window->slider()->value(), position());
+    window->slider()->removeEventFilter(&counter);
+}
+
 TEST_F(Main_Window, PauseStopsTheTicks) {
     window->open_file(QString::fromStdString(spine_cartridge()));
     run_until(10);
@@ -160,6 +187,21 @@ TEST_F(Main_Window, ErrorsShowInTheStatusBarAndStopTheGame) {
     // Still usable: open again.
     window->open_file(QString::fromStdString(spine_cartridge()));
     run_until(5);
+}
+
+TEST_F(Main_Window, RunAheadIsOneChoiceAndKept) {
+    EXPECT_TRUE(window->action(cmd_run_ahead_0)->isChecked());
+    window->open_file(QString::fromStdString(spine_cartridge()));
+    trigger(cmd_run_ahead_0 + 3);
+    EXPECT_EQ(session().run_ahead(), 3);
+    for (int i = 0; i <= 3; i++)
+        EXPECT_EQ(window->action(cmd_run_ahead_0 + i)->isChecked(), i == 3) << i;
+    run_until(20);
+    EXPECT_EQ(window->status_text(), "Recording");
+    restart();
+    EXPECT_EQ(session().run_ahead(), 3);
+    EXPECT_TRUE(window->action(cmd_run_ahead_0 + 3)->isChecked());
+    EXPECT_FALSE(window->action(cmd_run_ahead_0)->isChecked());
 }
 
 TEST_F(Main_Window, StatusBarToggleIsKept) {

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
@@ -47,6 +48,7 @@ TEST(SoundDialog, ShowsTheSettings) {
     s.bass = 10;
     s.treble = 200;
     s.echo_depth = 255;
+    s.latency_ms = 48;
     sound_dialog_qt dialog(s);
     EXPECT_EQ(dialog.windowTitle(), "Sound configuration");
     auto* rate = control<QComboBox>(&dialog, "sample_rate");
@@ -61,6 +63,10 @@ TEST(SoundDialog, ShowsTheSettings) {
     EXPECT_EQ(control<QSlider>(&dialog, "echo_depth")->value(), 255);
     EXPECT_EQ(control<QSlider>(&dialog, "echo_depth")->maximum(), 255);
     EXPECT_EQ(control<QSlider>(&dialog, "bass")->minimum(), 0);
+    auto* latency = control<QSpinBox>(&dialog, "latency");
+    EXPECT_EQ(latency->value(), 48);
+    EXPECT_EQ(latency->minimum(), 16);
+    EXPECT_EQ(latency->maximum(), 200);
     EXPECT_EQ(control<QPushButton>(&dialog, "ok")->text(), "OK");
     EXPECT_EQ(control<QPushButton>(&dialog, "cancel")->text(), "Cancel");
 
@@ -100,6 +106,9 @@ TEST(SoundDialog, OkTakesTheControls) {
         treble->setFocus();
         QTest::keyClick(treble, Qt::Key_End);
         control<QSlider>(dialog, "echo_depth")->setValue(77);
+        QLineEdit* latency = control<QSpinBox>(dialog, "latency")->findChild<QLineEdit*>();
+        latency->selectAll();
+        QTest::keyClicks(latency, "75");
         // The list's own entries are picked, not typed.
         control<QComboBox>(dialog, "sample_rate")->setCurrentIndex(0);
         click(dialog, "ok");
@@ -111,6 +120,7 @@ TEST(SoundDialog, OkTakesTheControls) {
     EXPECT_EQ(s.treble, 255);
     EXPECT_EQ(s.echo_depth, 77);
     EXPECT_EQ(s.sample_rate, 8000);
+    EXPECT_EQ(s.latency_ms, 75);
 }
 
 TEST(SoundDialog, EnterInTheRateBoxIsOk) {

@@ -92,6 +92,9 @@ TEST(Runner, UsageErrorsPrintTheUsage) {
          {"--record-indefinitely", "2", spine()},
          "--record-indefinitely needs 0 or 1"},
         {"two cartridges", {spine(), spine()}, "only one cartridge can be given"},
+        {"run-ahead past three frames",
+         {"--run-ahead", "4", spine()},
+         "--run-ahead needs 0 to 3 frames"},
         {"film and snapshot",
          {"--film", "a", "--snapshot", "b", spine()},
          "--film and --snapshot cannot be combined"},
@@ -104,6 +107,33 @@ TEST(Runner, UsageErrorsPrintTheUsage) {
         EXPECT_NE(r.err.find("\n  --json                print a one-line summary\n"),
                   std::string::npos)
             << "the usage follows";
+    }
+}
+
+// What the run shows and keeps is the real frames' whatever the run-ahead:
+// the demo played from its script, then rewound and taken over again.
+TEST(Runner, RunAheadKeepsHashesFilmsAndSound) {
+    Temp_Dir tmp;
+    const std::string script =
+        tmp.write("in.txt", read_file(std::string(VANTAREX_DEMO_DIR) + "/play.txt"));
+    std::vector<std::vector<uint8_t>> first;
+    for (int n = 0; n <= 3; n++) {
+        SCOPED_TRACE(n);
+        const std::string hashes = tmp.dir + "/h" + std::to_string(n) + ".txt";
+        const std::string film = tmp.dir + "/f" + std::to_string(n) + ".film";
+        const std::string wav = tmp.dir + "/s" + std::to_string(n) + ".wav";
+        Runner_Result r = run_runner({"--frames", "900", "--input", script, "--rewind", "90",
+                                      "--run-ahead", std::to_string(n), "--hashes", hashes,
+                                      "--save-film", film, "--wav", wav, cart_path("demo.nes")});
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        std::vector<std::vector<uint8_t>> outputs = {read_file(hashes), read_file(film),
+                                                     read_file(wav)};
+        for (const std::string& f : {hashes, film, wav}) unlink(f.c_str());
+        ASSERT_FALSE(outputs[0].empty());
+        if (n == 0)
+            first = outputs;
+        else
+            EXPECT_TRUE(outputs == first);
     }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -122,6 +123,7 @@ public:
 // Keeps every write; never paces.
 class Fake_Sound : public sound_out {
 public:
+    void set_latency_ms(int ms) override { latency_ms = ms; }
     emu_error_t open(long r, int c, long packet, int count) override {
         rate = r;
         channels = c;
@@ -129,6 +131,7 @@ public:
         return open_error;
     }
     emu_error_t write(const int16_t* in, long count, bool) override {
+        if (on_write) on_write();
         writes.push_back(count);
         last.assign(in, in + count);
         return nullptr;
@@ -140,6 +143,8 @@ public:
     int queued_count() const override { return 0; }
 
     emu_error_t open_error = nullptr;
+    std::function<void()> on_write;
+    int latency_ms = -1;
     long rate = 0, packet_samples = 0;
     int channels = 0;
     bool paused = false;

@@ -62,6 +62,7 @@ emu_error_t Run::set_up() {
     settings.echo_depth = uint8_t(opt.echo_depth);
     session_.set_sound_settings(settings);
     session_.set_record_indefinitely(opt.record_indefinitely);
+    session_.set_run_ahead(opt.run_ahead);
     if (!opt.picture) emu.attach_picture_buffer(nullptr, Nes_Emu::picture_row_bytes);
 
     opened_game_t game;

@@ -130,6 +130,10 @@ const option_t options[] = {
      "keep the whole history (1, the default) or the last\nfive minutes, as the window's "
      "setting does",
      "0 or 1", [](Options& o, const char* a) { return number(a, 0, 1, &o.record_indefinitely); }},
+    {"--run-ahead", "N",
+     "show each live frame's picture N frames (0-3) further on, as\nthe window's Core > "
+     "Run-ahead does; what is recorded is the same",
+     "0 to 3 frames", [](Options& o, const char* a) { return number(a, 0, 3, &o.run_ahead); }},
     {"--hashes", "FILE", "one line per shown frame: frame, picture CRC, sound CRC", "a file",
      [](Options& o, const char* a) { return file(a, &o.hashes_path); }},
     {"--bench", nullptr, "print frames per second", nullptr,

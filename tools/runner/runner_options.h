@@ -40,6 +40,7 @@ struct Runner_Options {
     long seek_frame = -1;
     int rewind_frames = 0;
     bool record_indefinitely = true; // off: only the last five minutes are kept
+    int run_ahead = 0;               // frames the shown picture runs ahead, 0..3
     std::string screenshot_path;     // the last frame through the composite filter
     std::string screenshot_raw_path; // the last frame, one RGB colour per pixel
 };
