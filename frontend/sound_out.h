@@ -34,7 +34,7 @@ public:
     // Packets queued and not yet played.
     virtual int queued_count() const = 0;
     // How fast the device plays against the rate it was opened with, as
-    // measured since it last started playing (1 until known).
+    // measured over its last seconds of playing (1 until known).
     virtual double clock_speed() const { return 1; }
 };
 

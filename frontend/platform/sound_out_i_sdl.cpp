@@ -11,8 +11,9 @@ constexpr int recovery_writes = 300;
 // The ring holds this many packets past the target, so that a write finds
 // room even when the game runs a little ahead for a moment.
 constexpr int headroom_packets = 2;
-// The device's speed is known after this long a stretch of playing.
+// The device's speed is measured over stretches of playing this long.
 constexpr int64_t speed_window_ns = 2000000000;
+constexpr double speed_smoothing = 0.2;
 
 int64_t now_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -193,12 +194,16 @@ void sound_out_i_sdl::measure_speed() {
         mark_consumed = took;
         return;
     }
-    // Over all the time since the mark: the device takes its samples a
-    // buffer at a time, so a short stretch would be off by a buffer in it.
     if (now - mark_ns < speed_window_ns) return;
-    speed = double(took - mark_consumed) * 1e9 /
-            (double(now - mark_ns) * double(rate) * double(channels));
+    const double measured = double(took - mark_consumed) * 1e9 /
+                            (double(now - mark_ns) * double(rate) * double(channels));
+    // Smoothed over about ten seconds: each stretch is off by up to a device
+    // buffer in it, while a device that keeps time by sleeping (SDL's dummy
+    // driver) changes its speed with the machine's load.
+    speed = speed_known ? speed + (measured - speed) * speed_smoothing : measured;
     speed_known = true;
+    mark_ns = now;
+    mark_consumed = took;
 }
 
 emu_error_t sound_out_i_sdl::pause(bool p) {
