@@ -305,6 +305,7 @@ TEST(IdleMachine, OnlyReadsWithoutSideEffectsAreSteady) {
 // must not tell the two apart.
 TEST(IdleCartridges, RunnerResultsDoNotDependOnTheSkip) {
     const char* carts[] = {
+        "sample_wait.nes",                                  // BIT $2002 / AND $4015 / BNE
         "other/8bitpeoples_-_deadline_console_invitro.nes", // JMP to itself
         "other/BladeBuster.nes",                            // LDA $B0 / BMI
         "other/Duelito.nes",                                // LDA $2002 / BPL
@@ -316,7 +317,8 @@ TEST(IdleCartridges, RunnerResultsDoNotDependOnTheSkip) {
     write_text(input, "0 -\n60 S\n70 -\n200 A\n210 -\n300 S\n310 R\n400 -\n");
     for (const char* name : carts) {
         SCOPED_TRACE(name);
-        std::string path = testrom_path(name);
+        // Ours first; the public ones where their folder is present.
+        std::string path = std::strchr(name, '/') ? testrom_path(name) : cart_path(name);
         if (path.empty()) GTEST_SKIP() << "test cartridges not present";
         Temp_Folder out;
         std::string files[2][2];
