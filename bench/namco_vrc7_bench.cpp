@@ -69,7 +69,8 @@ void BM_Namco106EightVoicesFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_Namco106EightVoicesFrame);
 
-// One internal sample of the FM core with all six voices sounding and read.
+// Internal samples of the FM core with all six voices sounding and read, in
+// the blocks the sound unit asks for between register writes.
 void BM_Vrc7FmCoreSample(benchmark::State& state) {
     Vrc7_Fm_Synth* core = Vrc7_Fm_Synth::create(3579545);
     if (!core) {
@@ -84,16 +85,18 @@ void BM_Vrc7FmCoreSample(benchmark::State& state) {
         core->select(0x20 + v);
         core->write(0x10 | 4 << 1 | 1);
     }
-    int sum = 0;
+    constexpr int block = Vrc7_Fm_Synth::max_block;
+    int out[block * Vrc7_Fm_Synth::voice_count] = {};
     for (auto _ : state) {
-        core->clock();
-        for (int v = 0; v < Vrc7_Fm_Synth::voice_count; v++) sum += core->voice_output(v);
+        core->clock_voices(block, 0x3F, out);
+        benchmark::DoNotOptimize(out);
     }
-    benchmark::DoNotOptimize(sum);
-    state.counters["samples/s"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["x real time"] = benchmark::Counter(
-        double(state.iterations()) / (1789773.0 / 36), benchmark::Counter::kIsRate);
+    double samples = double(state.iterations()) * block;
+    state.counters["ns/sample"] =
+        benchmark::Counter(samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                           benchmark::Counter::OneK::kIs1000);
+    state.counters["x real time"] =
+        benchmark::Counter(samples / (1789773.0 / 36), benchmark::Counter::kIsRate);
     Vrc7_Fm_Synth::destroy(core);
 }
 BENCHMARK(BM_Vrc7FmCoreSample);

@@ -18,8 +18,9 @@
 // The passes passed over would have ended the same, read the same and run to
 // completion before the run's stop time (the next event, IRQ or DMC fetch)
 // and before the status byte may change; the pass the interpreter then runs
-// repeats the accesses' own marks (the access time, the write toggle), so the
-// machine ends exactly as if every pass had run.
+// repeats the accesses' own marks (the access time, the write toggle), and
+// the bus redoes what the passed-over reads of a timed port would have done,
+// so the machine ends exactly as if every pass had run.
 //
 // The bus provides, besides what core/cpu_run.h lists:
 //   bool read_is_steady(uint32_t address);
@@ -28,7 +29,16 @@
 //   cpu_time_t status_steady_end(cpu_time_t from);
 //       the $2002 fast path at clock counts from `from` up to before the
 //       result returns the status byte as it is now and changes nothing but
-//       the write toggle (from or less: no such promise).
+//       the write toggle (from or less: no such promise);
+//   cpu_time_t read_steady_end(uint32_t address, cpu_time_t from);
+//       for an address whose reads are not steady: bus_read of it at clock
+//       counts from `from` up to before the result returns what a read now
+//       would and does nothing that reads_passed_over cannot redo (from or
+//       less: no such promise), as the sound unit's status port gives;
+//   void reads_passed_over(uint32_t address, cpu_time_t first,
+//                          cpu_time_t period, cpu_time_t count);
+//       does what count such reads at clock counts first, first + period, ...
+//       would have done; the watch calls it for the passes it passes over.
 #pragma once
 
 #include <algorithm>
@@ -293,14 +303,23 @@ private:
         start_clock = clock;
         status_end = bus.status_steady_end(clock);
         last_status_read = -1;
+        last_timed_read = -1;
         return step_instruction(bus, clock, regs);
     }
 
     template <class Bus>
     cpu_time_t step_instruction(Bus& bus, cpu_time_t clock, const idle_regs_t& regs) {
         idle_access_t read = idle_access(bus, regs);
-        if (read.path == idle_access_t::bus && !bus.read_is_steady(read.address))
-            return rest(bus, clock);
+        reads_timed = false;
+        if (read.path == idle_access_t::bus && !bus.read_is_steady(read.address)) {
+            // One read of a port that holds its value for a while is allowed
+            // per pass.
+            if (last_timed_read >= 0) return rest(bus, clock);
+            timed_end = bus.read_steady_end(read.address, clock);
+            if (timed_end <= clock) return rest(bus, clock);
+            timed_address = read.address;
+            reads_timed = true;
+        }
         reads_status = read.path == idle_access_t::status;
         step_clock = clock;
         return single_step(bus, clock);
@@ -310,6 +329,7 @@ private:
     cpu_time_t continue_pass(Bus& bus, cpu_time_t clock, const idle_regs_t& regs) {
         // A read is stamped with the clock count at the end of its instruction.
         if (reads_status) last_status_read = clock - start_clock;
+        if (reads_timed) last_timed_read = clock - start_clock;
         if (++steps < loop.count) {
             if (regs.pc != loop.address[steps]) return rest(bus, clock);
             return step_instruction(bus, clock, regs);
@@ -318,7 +338,10 @@ private:
         // first pass often does not: it sets the flags the others keep).
         cpu_time_t passes = regs == start ? repeatable_passes(bus, clock) : 0;
         if (passes > 0) {
-            cpu_time_t skipped = passes * (clock - start_clock);
+            cpu_time_t period = clock - start_clock;
+            if (last_timed_read >= 0)
+                bus.reads_passed_over(timed_address, clock + last_timed_read, period, passes);
+            cpu_time_t skipped = passes * period;
             bus.idle_clocks_skipped += skipped;
             clock += skipped;
             misses = 0;
@@ -331,20 +354,24 @@ private:
 
     // Passes that can be passed over after the one just checked, which
     // ended at clock: each must repeat it, so its status reads must fall
-    // before status_end (as the checked pass's then did too); and the pass
-    // after them, which the interpreter runs to redo their accesses, must
-    // start its last instruction before the run's stop time.
+    // before status_end and its timed read before timed_end (as the checked
+    // pass's then did too); and the pass after them, which the interpreter
+    // runs to redo their accesses, must start its last instruction before the
+    // run's stop time.
     template <class Bus> cpu_time_t repeatable_passes(Bus& bus, cpu_time_t clock) const {
         cpu_time_t period = clock - start_clock;
         cpu_time_t last_cost = clock - step_clock;
         cpu_time_t room = bus.run_stop_time() - clock - period + last_cost - 1;
         if (room < 0) return 0;
         cpu_time_t passes = room / period;
-        if (last_status_read >= 0) {
-            cpu_time_t status_room = status_end - 1 - clock - last_status_read;
-            if (status_room < 0) return 0;
-            passes = std::min(passes, status_room / period + 1);
-        }
+        // Reads at clock + read + k x period for k = 0 .. passes - 1.
+        auto fit = [&](cpu_time_t read, cpu_time_t end) {
+            if (read < 0) return;
+            cpu_time_t read_room = end - 1 - clock - read;
+            passes = read_room < 0 ? 0 : std::min(passes, read_room / period + 1);
+        };
+        fit(last_status_read, status_end);
+        fit(last_timed_read, timed_end);
         return passes;
     }
 
@@ -355,11 +382,15 @@ private:
     int steps = 0;                    // approaching: instructions stepped; in_pass: index in loop
     int misses = 0;                   // passes in a row that allowed no skip
     bool reads_status = false;        // the instruction being stepped reads $2002
+    bool reads_timed = false;         // it reads a port that holds its value for a while
     idle_regs_t start = {};           // registers at the head
     cpu_time_t start_clock = 0;       // clock count at the head
     cpu_time_t step_clock = 0;        // clock count before the instruction being stepped
     cpu_time_t status_end = 0;        // status reads before this repeat
     cpu_time_t last_status_read = -1; // clocks from the head to the pass's last status read
+    uint32_t timed_address = 0;       // the pass's timed read
+    cpu_time_t timed_end = 0;         // timed reads before this repeat
+    cpu_time_t last_timed_read = -1;  // clocks from the head to it
 };
 
 } // namespace cpu_detail

@@ -233,6 +233,17 @@ cpu_time_t Nes_Machine::status_steady_end(cpu_time_t from) const {
     return ppu_.status_steady_until(clock_base + from) - clock_base + 1;
 }
 
+// The sound unit's status holds between its sequencer steps and DMC fetches.
+cpu_time_t Nes_Machine::read_steady_end(uint32_t address, cpu_time_t from) const {
+    if (address != 0x4015 || read_routed[address >> page_bits]) return from;
+    return apu->status_steady_end(clock_base + from) - clock_base;
+}
+
+void Nes_Machine::reads_passed_over(uint32_t address, cpu_time_t first, cpu_time_t period,
+                                    cpu_time_t count) {
+    if (address == 0x4015) apu->repeat_status_reads(clock_base + first, period, count);
+}
+
 void Nes_Machine::write_vram_fast(int data) {
     if (ppu_.write_vram_data(data) & 0x1000) mapper_->on_a12_rise();
 }

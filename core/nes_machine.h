@@ -47,6 +47,8 @@ public:
     uint8_t* cpu_ram() { return work_ram; }
     bool read_is_steady(uint32_t address) const;
     cpu_time_t status_steady_end(cpu_time_t from) const;
+    cpu_time_t read_steady_end(uint32_t address, cpu_time_t from) const;
+    void reads_passed_over(uint32_t address, cpu_time_t first, cpu_time_t period, cpu_time_t count);
 
     // Called by mappers.
     void map_cpu_pages(uint32_t address, uint32_t size, const uint8_t* mem);

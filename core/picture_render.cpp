@@ -90,6 +90,78 @@ inline void composite_behind(uint8_t* p, uint32_t colours, uint32_t add) {
 
 } // namespace
 
+namespace {
+
+// What one background pass needs for every tile.
+struct Tile_Row_Source {
+    const uint8_t* pattern_slots[4]; // cache of the 1 KB slots of the pattern table
+    uint32_t palette_add[4];         // pixel_base + palette x 4, in all four bytes
+};
+
+Tile_Row_Source tile_row_source(const uint8_t* tile_cache, const int32_t* chr_pages,
+                                bool upper_half, uint32_t pixel_base) {
+    Tile_Row_Source src;
+    const int first_slot = upper_half ? 4 : 0;
+    for (int s = 0; s < 4; s++)
+        src.pattern_slots[s] = tile_cache + (chr_pages[first_slot + s] + (first_slot + s) * 1024);
+    for (uint32_t p = 0; p < 4; p++) src.palette_add[p] = pixel_base + p * 0x04040404;
+    return src;
+}
+
+// n tiles of one nametable row from column cx on, rows fine_y .. fine_y +
+// lines - 1 of each tile, 8 pixels per tile from out on. Aligned: the
+// renderer's hottest loop ran up to 18% slower when unrelated code moved it.
+[[gnu::aligned(64)]] inline void draw_tile_run(const Tile_Row_Source& src, const uint8_t* page,
+                                               uint32_t coarse_y, uint32_t cx, int n, uint8_t* out,
+                                               int fine_y, int lines, int32_t pitch) {
+    const uint8_t* names = page + coarse_y * 32;
+    const uint8_t* attrs = page + 960 + (coarse_y >> 2) * 8;
+    const uint32_t attr_shift = (coarse_y & 2) * 2;
+    if (lines == 1) {
+        // The common case of games that change the scroll every line.
+        const int word = (fine_y >> 1) * 4;
+        const int shift = (fine_y & 1) * 2;
+        for (int i = 0; i < n; i++, cx++, out += 8) {
+            uint32_t name = names[cx];
+            uint32_t add = src.palette_add[(attrs[cx >> 2] >> (attr_shift + (cx & 2))) & 3];
+            uint32_t w = load32(src.pattern_slots[name >> 6] + (name & 63) * 16 + word);
+            store32(out, ((w >> (4 + shift)) & 0x03030303) + add);
+            store32(out + 4, ((w >> shift) & 0x03030303) + add);
+        }
+        return;
+    }
+    for (int i = 0; i < n; i++, cx++, out += 8) {
+        uint32_t name = names[cx];
+        uint32_t add = src.palette_add[(attrs[cx >> 2] >> (attr_shift + (cx & 2))) & 3];
+        const uint8_t* tile = src.pattern_slots[name >> 6] + (name & 63) * 16;
+        uint8_t* p = out;
+        int y = fine_y;
+        const int end = fine_y + lines;
+        if (y & 1) {
+            uint32_t w = load32(tile + (y >> 1) * 4);
+            store32(p, ((w >> 6) & 0x03030303) + add);
+            store32(p + 4, ((w >> 2) & 0x03030303) + add);
+            y++;
+            p += pitch;
+        }
+        // Two rows from each cache word.
+        for (; y + 1 < end; y += 2, p += 2 * pitch) {
+            uint32_t w = load32(tile + (y >> 1) * 4);
+            store32(p, ((w >> 4) & 0x03030303) + add);
+            store32(p + 4, (w & 0x03030303) + add);
+            store32(p + pitch, ((w >> 6) & 0x03030303) + add);
+            store32(p + pitch + 4, ((w >> 2) & 0x03030303) + add);
+        }
+        if (y < end) {
+            uint32_t w = load32(tile + (y >> 1) * 4);
+            store32(p, ((w >> 4) & 0x03030303) + add);
+            store32(p + 4, (w & 0x03030303) + add);
+        }
+    }
+}
+
+} // namespace
+
 void Nes_Picture_Unit::render_lines(int first, int count) {
     // A new snapshot for the first line shown and after every palette change;
     // a frame that shows nothing still gets one at its end.
@@ -127,7 +199,25 @@ void Nes_Picture_Unit::render_lines(int first, int count) {
 // latches in the same order either way; then the next line's sprite patterns
 // are fetched, as at the end of a line.
 void Nes_Picture_Unit::render_latched_lines(int first, int count) {
-    if (first == 0) fetch_sprite_latches(0);
+    // The sprites each line fetches: at most eight, in sprite memory order,
+    // for the lines first .. first + count (the last one's are fetched at
+    // the end of the line before). Sprite memory and the sprite size stay as
+    // they are for these lines. Only tiles $FD and $FE (an 8x16 sprite's pair
+    // from $FC or $FE) move a latch: without one, no line needs its sprites.
+    const int lines = std::min(count + 1, visible_lines - first);
+    uint8_t found[visible_lines] = {};
+    uint8_t sprites[visible_lines][8];
+    bool may_latch = false;
+    for (int s = 0; s < 64; s++) may_latch |= (sprite_memory[4 * s + 1] & 0xFC) == 0xFC;
+    if (may_latch) {
+        const int h = (r.control & 0x20) ? 16 : 8;
+        for (int s = 0; s < 64; s++) {
+            int top = sprite_memory[4 * s] + 1 - first;
+            for (int i = std::max(top, 0); i < std::min(top + h, lines); i++)
+                if (found[i] < 8) sprites[i][found[i]++] = uint8_t(s);
+        }
+    }
+    if (first == 0) fetch_sprite_latches(0, sprites[0], found[0]);
     for (int line = first; line < first + count; line++) {
         uint8_t* row = output_pixels ? output_pixels + line * output_pitch : scratch();
         int32_t pitch = output_pixels ? output_pitch : int32_t(scratch_pitch);
@@ -135,7 +225,8 @@ void Nes_Picture_Unit::render_latched_lines(int first, int count) {
         // Hidden background is still fetched while sprites are shown.
         if ((r.mask & 0x18) == 0x10) latched_background_line(nullptr);
         step_scroll_lines(1);
-        fetch_sprite_latches(line + 1);
+        int next = line + 1 - first;
+        if (next < lines) fetch_sprite_latches(line + 1, sprites[next], found[next]);
     }
 }
 
@@ -143,9 +234,10 @@ void Nes_Picture_Unit::latch_tile_fetched(uint32_t address) {
     if (Nes_Mapper* mapper = machine->mapper()) mapper->on_pattern_fetch(address);
 }
 
-// One line of background from v, tile by tile, each tile through the banks as
-// the tiles before it left them: the 34 tiles the line fetches, of which the
-// visible ones are drawn into row (when not null).
+// One line of background from v: the 34 tiles the line fetches, of which the
+// visible ones are drawn into row (when not null), each through the banks as
+// the tiles before it left them. Only tiles $FD and $FE move the latches, so
+// the tiles between them are drawn as a run through the same banks.
 void Nes_Picture_Unit::latched_background_line(uint8_t* row) {
     const int clip = (r.mask & 0x02) ? 0 : 1;
     const int fine_x = r.fine_x & 7;
@@ -154,45 +246,51 @@ void Nes_Picture_Unit::latched_background_line(uint8_t* row) {
     const uint32_t fine_y = addr >> 12;
     const uint32_t coarse_y = (addr >> 5) & 31;
     const uint32_t slot = (addr >> 10) & 3;
+    const uint32_t first_column = addr & 31;
     const uint32_t half = (r.control & 0x10) ? 0x1000 : 0;
-    const int word = int(fine_y >> 1) * 4;
-    const int shift = int(fine_y & 1) * 2;
-    for (int k = 0; k < 34; k++) {
-        uint32_t column = (addr & 31) + uint32_t(k);
-        const uint8_t* page = nt_pages[(column & 32) ? slot ^ 1 : slot];
-        uint32_t cx = column & 31;
-        uint32_t name = page[coarse_y * 32 + cx];
-        uint32_t a = half | (name << 4);
-        if (row && k >= clip && k <= last_drawn) {
-            uint32_t attr = page[960 + (coarse_y >> 2) * 8 + (cx >> 2)];
-            uint32_t palette = (attr >> (((coarse_y & 2) * 2) + (cx & 2))) & 3;
-            uint32_t add = pixel_base + palette * 0x04040404;
-            uint32_t w = load32(tile_bitmap_cache + (chr_pages[a >> 10] + int32_t(a)) + word);
-            uint8_t* out = row + 8 + 8 * k - fine_x;
-            store32(out, ((w >> (4 + shift)) & 0x03030303) + add);
-            store32(out + 4, ((w >> shift) & 0x03030303) + add);
+    // Tile k is column first_column + k: in the slot of v up to its right
+    // edge, then in the horizontally adjacent one, and on past that back in
+    // the first.
+    const uint8_t* pages[2] = {nt_pages[slot], nt_pages[slot ^ 1]};
+    auto page_of = [&](int k) { return pages[((first_column + uint32_t(k)) >> 5) & 1]; };
+    auto name_of = [&](int k) {
+        return uint32_t(page_of(k)[coarse_y * 32 + ((first_column + uint32_t(k)) & 31)]);
+    };
+
+    for (int k = 0; k < 34;) {
+        int trigger = k;
+        while (trigger < 34 && name_of(trigger) - 0xFD >= 2) trigger++;
+        if (row) {
+            const Tile_Row_Source src =
+                tile_row_source(tile_bitmap_cache, chr_pages, r.control & 0x10, pixel_base);
+            // Up to the trigger itself, in runs that stay within one slot.
+            int to = std::min(std::min(trigger, 33), last_drawn);
+            for (int from = std::max(k, clip); from <= to;) {
+                int n = std::min(to + 1 - from, 32 - int((first_column + uint32_t(from)) & 31));
+                draw_tile_run(src, page_of(from), coarse_y, (first_column + uint32_t(from)) & 31, n,
+                              row + 8 + 8 * from - fine_x, int(fine_y), 1, 0);
+                from += n;
+            }
         }
-        if (name == 0xFD || name == 0xFE) latch_tile_fetched(a | 8 | fine_y);
+        if (trigger == 34) break;
+        latch_tile_fetched(half | (name_of(trigger) << 4) | 8 | fine_y);
+        k = trigger + 1;
     }
 }
 
-// The pattern fetches of the sprites on line (at most eight, in sprite memory
-// order). Approximation: all of a line's sprites are drawn with the banks from
-// before its first fetch, so a latch one of them moves shows from the next
-// line on.
-void Nes_Picture_Unit::fetch_sprite_latches(int line) {
-    if (line >= visible_lines) return;
+// The pattern fetches of the sprites on line, the sprites given in the order
+// they are fetched. Approximation: all of a line's sprites are drawn with the
+// banks from before its first fetch, so a latch one of them moves shows from
+// the next line on.
+void Nes_Picture_Unit::fetch_sprite_latches(int line, const uint8_t* sprites, int count) {
     // Recorded also while nothing is shown: the sprites may be switched on
     // before the line is drawn.
     std::memcpy(sprite_line_pages[line], chr_pages, sizeof chr_pages);
     if (!(r.mask & 0x18)) return;
     const int h = (r.control & 0x20) ? 16 : 8;
-    int found = 0;
-    for (int s = 0; s < 64 && found < 8; s++) {
-        const uint8_t* e = sprite_memory + 4 * s;
+    for (int i = 0; i < count; i++) {
+        const uint8_t* e = sprite_memory + 4 * sprites[i];
         int k = line - (e[0] + 1);
-        if (k < 0 || k >= h) continue;
-        found++;
         int row = (e[2] & 0x80) ? h - 1 - k : k;
         uint32_t a = sprite_tile_address(e[1]) + uint32_t(row >> 3) * 16;
         uint32_t name = (a >> 4) & 0xFF;
@@ -272,68 +370,6 @@ void Nes_Picture_Unit::clip_left_column(int count) {
         std::memset(render_row + i * render_pitch + 8, int(pixel_base & 0xFF), 8);
 }
 
-namespace {
-
-// What one background pass needs for every tile.
-struct Tile_Row_Source {
-    const uint8_t* pattern_slots[4]; // cache of the 1 KB slots of the pattern table
-    uint32_t palette_add[4];         // pixel_base + palette x 4, in all four bytes
-};
-
-// n tiles of one nametable row from column cx on, rows fine_y .. fine_y +
-// lines - 1 of each tile, 8 pixels per tile from out on. Aligned: the
-// renderer's hottest loop ran up to 18% slower when unrelated code moved it.
-[[gnu::aligned(64)]] inline void draw_tile_run(const Tile_Row_Source& src, const uint8_t* page,
-                                               uint32_t coarse_y, uint32_t cx, int n, uint8_t* out,
-                                               int fine_y, int lines, int32_t pitch) {
-    const uint8_t* names = page + coarse_y * 32;
-    const uint8_t* attrs = page + 960 + (coarse_y >> 2) * 8;
-    const uint32_t attr_shift = (coarse_y & 2) * 2;
-    if (lines == 1) {
-        // The common case of games that change the scroll every line.
-        const int word = (fine_y >> 1) * 4;
-        const int shift = (fine_y & 1) * 2;
-        for (int i = 0; i < n; i++, cx++, out += 8) {
-            uint32_t name = names[cx];
-            uint32_t add = src.palette_add[(attrs[cx >> 2] >> (attr_shift + (cx & 2))) & 3];
-            uint32_t w = load32(src.pattern_slots[name >> 6] + (name & 63) * 16 + word);
-            store32(out, ((w >> (4 + shift)) & 0x03030303) + add);
-            store32(out + 4, ((w >> shift) & 0x03030303) + add);
-        }
-        return;
-    }
-    for (int i = 0; i < n; i++, cx++, out += 8) {
-        uint32_t name = names[cx];
-        uint32_t add = src.palette_add[(attrs[cx >> 2] >> (attr_shift + (cx & 2))) & 3];
-        const uint8_t* tile = src.pattern_slots[name >> 6] + (name & 63) * 16;
-        uint8_t* p = out;
-        int y = fine_y;
-        const int end = fine_y + lines;
-        if (y & 1) {
-            uint32_t w = load32(tile + (y >> 1) * 4);
-            store32(p, ((w >> 6) & 0x03030303) + add);
-            store32(p + 4, ((w >> 2) & 0x03030303) + add);
-            y++;
-            p += pitch;
-        }
-        // Two rows from each cache word.
-        for (; y + 1 < end; y += 2, p += 2 * pitch) {
-            uint32_t w = load32(tile + (y >> 1) * 4);
-            store32(p, ((w >> 4) & 0x03030303) + add);
-            store32(p + 4, (w & 0x03030303) + add);
-            store32(p + pitch, ((w >> 6) & 0x03030303) + add);
-            store32(p + pitch + 4, ((w >> 2) & 0x03030303) + add);
-        }
-        if (y < end) {
-            uint32_t w = load32(tile + (y >> 1) * 4);
-            store32(p, ((w >> 4) & 0x03030303) + add);
-            store32(p + 4, (w & 0x03030303) + add);
-        }
-    }
-}
-
-} // namespace
-
 void Nes_Picture_Unit::draw_background(int count) {
     if (watch_latch_tiles) {
         // Lines come one at a time here.
@@ -344,12 +380,8 @@ void Nes_Picture_Unit::draw_background(int count) {
     const int fine_x = r.fine_x & 7;
     const int tiles = 32 - clip + (fine_x != 0);
     const uint32_t t = r.vram_temp;
-    Tile_Row_Source src;
-    const int first_slot = (r.control & 0x10) ? 4 : 0;
-    for (int s = 0; s < 4; s++)
-        src.pattern_slots[s] =
-            tile_bitmap_cache + (chr_pages[first_slot + s] + (first_slot + s) * 1024);
-    for (uint32_t p = 0; p < 4; p++) src.palette_add[p] = pixel_base + p * 0x04040404;
+    const Tile_Row_Source src =
+        tile_row_source(tile_bitmap_cache, chr_pages, r.control & 0x10, pixel_base);
 
     uint8_t* row = render_row + 8 + 8 * clip - fine_x;
     uint32_t addr = r.vram_addr & 0x7FFF;

@@ -205,7 +205,7 @@ private:
     const uint8_t* sprite_pattern(const uint8_t* entry, const int32_t* pages) const;
     void render_latched_lines(int first, int count);
     void latched_background_line(uint8_t* row);
-    void fetch_sprite_latches(int line);
+    void fetch_sprite_latches(int line, const uint8_t* sprites, int count);
     void latch_tile_fetched(uint32_t address);
     int first_opaque_row() const;
     void convert_tile(int tile, const uint8_t* src);

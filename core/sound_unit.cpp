@@ -64,6 +64,8 @@ void Nes_Sound_Unit::reset(int initial_dac) {
     noise.reset();
     dmc.reset();
     last_time = 0;
+    tone_time = 0;
+    noise_time = 0;
     dmc_run_time = 0;
     voice_enables_ = 0;
     frame_irq_flag_ = false;
@@ -84,15 +86,20 @@ void Nes_Sound_Unit::reset(int initial_dac) {
 
 // Voice routing and volumes
 
+// The voices catch up first: what they still owe belongs to the old outputs
+// and volumes.
+
 void Nes_Sound_Unit::route_all_voices(Bandlimited_Buffer* buf) {
     for (int i = 0; i < voice_count; i++) route_voice(i, buf);
 }
 
 void Nes_Sound_Unit::route_voice(int index, Bandlimited_Buffer* buf) {
+    catch_up();
     if (unsigned(index) < voice_count) voice_list[index]->output = buf;
 }
 
 void Nes_Sound_Unit::use_linear_mix(double v) {
+    catch_up();
     dmc.nonlinear = false;
     square_synth.set_volume(v * square_linear);
     triangle.synth.set_volume(v * triangle_linear);
@@ -101,6 +108,7 @@ void Nes_Sound_Unit::use_linear_mix(double v) {
 }
 
 void Nes_Sound_Unit::use_nonlinear_mix(double v) {
+    catch_up();
     dmc.nonlinear = true;
     square_synth.set_volume(v * square_nonlinear);
     triangle.synth.set_volume(3 * tnd_unit);
@@ -110,6 +118,7 @@ void Nes_Sound_Unit::use_nonlinear_mix(double v) {
 }
 
 void Nes_Sound_Unit::set_treble_filter(const Bandlimited_Eq& eq) {
+    catch_up();
     square_synth.set_treble_filter(eq);
     triangle.synth.set_treble_filter(eq);
     noise.synth.set_treble_filter(eq);
@@ -183,12 +192,30 @@ void Nes_Sound_Unit::reg_write(cpu_time_t time, uint32_t address, int data) {
     }
 }
 
+cpu_time_t Nes_Sound_Unit::status_quiet_until() const {
+    return std::min(last_time + frame_delay, dmc_fetch_due());
+}
+
+cpu_time_t Nes_Sound_Unit::status_steady_end(cpu_time_t from) const {
+    return frame_irq_flag_ ? from : status_quiet_until() + 1;
+}
+
 int Nes_Sound_Unit::status_read(cpu_time_t time) {
-    advance_to(time - 1);
+    // While nothing the status shows can change before the read, the voices
+    // are left where they are: a poll loop would otherwise run them twice
+    // per pass.
+    const bool quiet = time <= status_quiet_until();
+    if (quiet)
+        advance_quietly(time - 1);
+    else
+        advance_to(time - 1);
     int result = dmc.irq_flag ? 0x80 : 0;
     for (int i = 0; i < voice_count; i++)
         if (voice_list[i]->length_counter) result |= 1 << i;
-    advance_to(time);
+    if (quiet)
+        advance_quietly(time);
+    else
+        advance_to(time);
     // The frame flag is reported as of the read's own clock: it rises one
     // clock before step 0's length clock, and a read never clears a flag it
     // did not report (the jitter and length timing cartridges sync on it).
@@ -200,14 +227,52 @@ int Nes_Sound_Unit::status_read(cpu_time_t time) {
     return result;
 }
 
+void Nes_Sound_Unit::repeat_status_reads(cpu_time_t first, cpu_time_t period, cpu_time_t count) {
+    if (count <= 0) return;
+    cpu_time_t last = first + (count - 1) * period;
+    if (noise.counts_runs()) {
+        noise.run_reads(noise_time, first, period, count);
+        noise_time = last;
+    }
+    frame_delay -= last - last_time;
+    last_time = last;
+}
+
 // Running
 
 void Nes_Sound_Unit::run_tone_voices(cpu_time_t end) {
-    squares[0].run(last_time, end);
-    squares[1].run(last_time, end);
-    triangle.run(last_time, end);
-    noise.run(last_time, end);
+    if (tone_time < end) {
+        squares[0].run(tone_time, end);
+        squares[1].run(tone_time, end);
+        triangle.run(tone_time, end);
+        tone_time = end;
+    }
+    if (noise_time < end) {
+        noise.run(noise_time, end);
+        noise_time = end;
+    }
+}
+
+// The voices run in pieces cut wherever their registers or counters may
+// change, and a piece gives the same steps whole or cut further, except for
+// the muted noise's register: that one runs at every access, as if every
+// access ran all voices.
+void Nes_Sound_Unit::advance_quietly(cpu_time_t end) {
+    if (end <= last_time) return;
+    if (noise.counts_runs()) {
+        noise.run(noise_time, end);
+        noise_time = end;
+    }
+    frame_delay -= end - last_time;
     last_time = end;
+}
+
+void Nes_Sound_Unit::catch_up() {
+    if (dmc_run_time < last_time) {
+        dmc.run(dmc_run_time, last_time);
+        dmc_run_time = last_time;
+    }
+    run_tone_voices(last_time);
 }
 
 void Nes_Sound_Unit::run_frame_step(cpu_time_t time) {
@@ -241,7 +306,10 @@ void Nes_Sound_Unit::run_frame_step(cpu_time_t time) {
 }
 
 void Nes_Sound_Unit::advance_to(cpu_time_t end) {
-    if (end <= last_time) return;
+    if (end <= last_time) {
+        catch_up();
+        return;
+    }
     if (dmc_run_time < end) {
         dmc.run(dmc_run_time, end);
         dmc_run_time = end;
@@ -249,6 +317,7 @@ void Nes_Sound_Unit::advance_to(cpu_time_t end) {
     for (;;) {
         cpu_time_t t = std::min(end, last_time + frame_delay);
         frame_delay -= t - last_time;
+        last_time = t;
         run_tone_voices(t);
         if (t == end) break;
         run_frame_step(t);
@@ -267,7 +336,7 @@ void Nes_Sound_Unit::run_dmc(cpu_time_t time) {
 }
 
 void Nes_Sound_Unit::finish_frame(cpu_time_t length) {
-    if (length > last_time) advance_to(length);
+    advance_to(length);
     if (dmc.nonlinear) {
         // The mixer's integrator has no high-pass: every voice returns to 0
         // at the frame's end, so that a voice that is routed elsewhere or
@@ -288,6 +357,8 @@ void Nes_Sound_Unit::finish_frame(cpu_time_t length) {
         }
     }
     last_time -= length;
+    tone_time -= length;
+    noise_time -= length;
     dmc_run_time -= length;
     if (next_frame_irq_ != never) next_frame_irq_ -= length;
     if (dmc.irq_due_time != never) dmc.irq_due_time -= length;

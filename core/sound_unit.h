@@ -24,8 +24,18 @@ public:
 
     // $4000-$4013, $4015 and $4017; other addresses are ignored.
     void reg_write(cpu_time_t time, uint32_t address, int data);
-    // $4015; clears the frame interrupt flag.
+    // $4015; clears the frame interrupt flag. Answered from the counters and
+    // flags alone while no frame-sequencer step and no DMC fetch falls before
+    // it: the voices catch up later.
     int status_read(cpu_time_t time);
+    // Reads of $4015 at times from `from` up to before the result return what
+    // a read at `from` returns and change nothing that repeat_status_reads
+    // cannot redo; from or less: no such promise (a frame flag is up, which
+    // the next read clears, or a step or fetch is due).
+    cpu_time_t status_steady_end(cpu_time_t from) const;
+    // What count reads of $4015 at first, first + period, ... do, all of them
+    // within a promise of status_steady_end. period is at least 2.
+    void repeat_status_reads(cpu_time_t first, cpu_time_t period, cpu_time_t count);
 
     // Runs the tone voices and the frame sequencer (and the DMC) up to time.
     void advance_to(cpu_time_t time);
@@ -55,7 +65,8 @@ public:
     // Called whenever first_irq_time changes.
     void set_irq_callback(void (*callback)(void* ctx), void* ctx);
 
-    // Read-only views for tools and tests.
+    // Read-only views for tools and tests. After status reads the voices may
+    // not have run yet (any access or advance_to catches them up).
     int length_counter(int voice) const { return voice_list[voice]->length_counter; }
     int voice_enables() const { return voice_enables_; }
     int frame_mode() const { return frame_mode_; }
@@ -73,6 +84,13 @@ private:
     void run_tone_voices(cpu_time_t end);
     void run_frame_step(cpu_time_t time);
     void update_irq();
+    // The time up to which neither a frame-sequencer step nor a DMC fetch
+    // changes what $4015 shows.
+    cpu_time_t status_quiet_until() const;
+    // advance_to for a stretch without sequencer steps or DMC fetches: only
+    // the bookkeeping that depends on how time is split is done now.
+    void advance_quietly(cpu_time_t end);
+    void catch_up();
 
     Square_Synth square_synth;
     Square_Voice squares[2];
@@ -81,7 +99,9 @@ private:
     Dmc_Voice dmc;
     Sound_Voice* voice_list[voice_count];
 
-    cpu_time_t last_time = 0;    // the tone voices have been run up to here
+    cpu_time_t last_time = 0;    // the unit has been brought up to here
+    cpu_time_t tone_time = 0;    // the squares and the triangle have run up to here
+    cpu_time_t noise_time = 0;   // the noise has run up to here
     cpu_time_t dmc_run_time = 0; // the DMC has been run up to here
     cpu_time_t first_irq = never;
     cpu_time_t next_frame_irq_ = never;

@@ -239,6 +239,102 @@ void Noise_Voice::run(cpu_time_t time, cpu_time_t end) {
     delay = time - end;
 }
 
+namespace {
+
+// The long mode's step as a map on the 15 register bits, and its powers.
+// Stepping is linear over XOR, so 2^i steps take a register to the XOR of
+// where they take its low and high byte: jumps[i][0][low] ^ jumps[i][1][high].
+// n steps are the jumps of n's bits.
+struct lfsr_jumps_t {
+    uint16_t jumps[15][2][256];
+    constexpr lfsr_jumps_t() : jumps() {
+        uint16_t map[15] = {}; // where 2^i steps take each single bit
+        for (int j = 0; j < 15; j++) {
+            int bit = 1 << j;
+            map[j] = uint16_t((((bit ^ (bit >> 1)) & 1) << 14) | (bit >> 1));
+        }
+        for (int i = 0; i < 15; i++) {
+            for (int half = 0; half < 2; half++) {
+                for (int b = 0; b < 256; b++) {
+                    int bits = (b << (8 * half)) & 0x7FFF, out = 0;
+                    for (int j = 0; j < 15; j++)
+                        if (bits >> j & 1) out ^= map[j];
+                    jumps[i][half][b] = uint16_t(out);
+                }
+            }
+            uint16_t next[15] = {};
+            for (int j = 0; j < 15; j++)
+                next[j] = jumps[i][0][map[j] & 0xFF] ^ jumps[i][1][map[j] >> 8];
+            for (int j = 0; j < 15; j++) map[j] = next[j];
+        }
+    }
+};
+constexpr lfsr_jumps_t lfsr_jumps;
+
+// The long mode's register repeats after 32767 steps from any state but 0
+// (which stays 0).
+constexpr int64_t lfsr_cycle = 32767;
+
+} // namespace
+
+int Noise_Voice::lfsr_after(int bits, int64_t n) {
+    n %= lfsr_cycle;
+    for (int i = 0; n; i++, n >>= 1)
+        if (n & 1) bits = lfsr_jumps.jumps[i][0][bits & 0xFF] ^ lfsr_jumps.jumps[i][1][bits >> 8];
+    return bits;
+}
+
+void Noise_Voice::run_reads(cpu_time_t time, cpu_time_t first, cpu_time_t period,
+                            cpu_time_t count) {
+    if (count <= 0) return;
+    // The first read as it comes; from there on every run starts where the
+    // one before ended and nothing but the timer and the register moves.
+    if (first - 1 > time) {
+        run(time, first - 1);
+        time = first - 1;
+    }
+    if (first > time) run(time, first);
+    const int64_t reads = count - 1;
+    if (reads == 0) return;
+
+    // The runs of the reads first + k x period, k = 1 .. reads: a long one up
+    // to a clock before the read and a one-clock one up to it. Each run that
+    // holds a timer event steps the register once.
+    const int64_t n = noise_periods[regs[2] & 15];
+    const int64_t p = period;
+    const int64_t next = int64_t(first) + delay; // the next timer event
+    const int64_t end = int64_t(first) + reads * p;
+    if (next >= end) {
+        delay = int(next - end);
+        return;
+    }
+    const int64_t events = (end - next + n - 1) / n;
+    delay = int(next + events * n - end);
+    int64_t steps = events; // no run holds two events while they are n >= p apart
+    if (n < p) {
+        // Read k1's runs hold the first event; every later long run, as long
+        // as a timer period or longer, holds one.
+        const int64_t k1 = (next - first) / p + 1;
+        steps = (next < first + k1 * p - 1) + (reads - k1);
+        // The one-clock runs that hold an event: first + k x p - 1 on the
+        // timer's grid, which repeats every n / gcd(p, n) reads.
+        int64_t a = p % n, b = n;
+        while (b) {
+            int64_t r = a % b;
+            a = b;
+            b = r;
+        }
+        const int64_t repeat = n / a;
+        for (int64_t k = k1; k < k1 + repeat && k <= reads; k++) {
+            if ((first + k * p - 1 - next) % n == 0) {
+                steps += (reads - k) / repeat + 1;
+                break;
+            }
+        }
+    }
+    lfsr = lfsr_after(lfsr, steps);
+}
+
 // DMC
 
 namespace {

@@ -65,6 +65,18 @@ struct Noise_Voice : Envelope_Voice {
 
     void run(cpu_time_t time, cpu_time_t end);
     void reset();
+    // Muted with an output in the long mode, the register moves on once per
+    // run that holds a timer event, so what it ends at depends on how time is
+    // split into runs (see run).
+    bool counts_runs() const {
+        return output && !(regs[2] & 0x80) && !(length_counter && volume());
+    }
+    // The runs of reads of $4015 at first + k x period for k = 0 .. count - 1,
+    // from time: each read runs the voice to one clock before it and then to
+    // it. Only while counts_runs() holds.
+    void run_reads(cpu_time_t time, cpu_time_t first, cpu_time_t period, cpu_time_t count);
+    // The long mode's register after n steps.
+    static int lfsr_after(int lfsr, int64_t n);
 };
 
 struct Dmc_Voice : Sound_Voice {

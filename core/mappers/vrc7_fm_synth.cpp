@@ -1,5 +1,6 @@
 #include "core/mappers/vrc7_fm_synth.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -93,6 +94,7 @@ void Vrc7_Fm_Synth::build_tables(long clock) {
     for (int i = 1; i < 128; i++)
         t.attack_curve[i] = int16_t(std::trunc(127 - 128 * std::log(double(i)) / std::log(128.0)));
 
+    for (int i = 0; i < 2048; i++) t.amplitude[i] = 0;
     for (int i = 0; i < 512; i++) {
         int16_t a = 0;
         if (i < 256) a = int16_t(std::trunc(2047 * std::pow(10.0, -0.009375 * i)));
@@ -348,73 +350,219 @@ void Vrc7_Fm_Synth::key_off(int voice) {
 
 // Synthesis
 
-int Vrc7_Fm_Synth::envelope(Vrc7_Operator& o) {
-    int e;
-    switch (o.eg_mode) {
-    case eg_attack:
-        e = t.attack_curve[o.eg_phase >> 15];
-        o.eg_phase += o.eg_step;
-        if ((o.eg_phase & attack_done) || o.ar == 15) {
-            o.eg_phase = 0;
-            e = 0;
-            set_eg_mode(o, eg_decay);
+namespace {
+
+// Added to a sine table value to index the amplitude table: an operator at
+// full attenuation lands in the silent part.
+constexpr int16_t silent_index = 1024;
+
+} // namespace
+
+// The envelope levels (0-127) of count internal samples into levels. Returns
+// the first sample at which the operator has finished, or count.
+int Vrc7_Fm_Synth::run_envelope(Vrc7_Operator& o, int count, int16_t* levels) {
+    int k = 0;
+    int finished_from = count;
+    while (k < count) {
+        switch (o.eg_mode) {
+        case eg_attack:
+            while (k < count) {
+                int e = t.attack_curve[o.eg_phase >> 15];
+                o.eg_phase += o.eg_step;
+                if ((o.eg_phase & attack_done) || o.ar == 15) {
+                    o.eg_phase = 0;
+                    levels[k++] = 0;
+                    set_eg_mode(o, eg_decay);
+                    break;
+                }
+                levels[k++] = int16_t(e);
+            }
+            break;
+        case eg_decay: {
+            const uint32_t sustain = t.sustain_level[o.sl];
+            while (k < count) {
+                levels[k++] = int16_t(o.eg_phase >> 15);
+                o.eg_phase += o.eg_step;
+                if (o.eg_phase >= sustain) {
+                    o.eg_phase = sustain;
+                    set_eg_mode(o, o.eg_type ? eg_sustain_hold : eg_sustain);
+                    break;
+                }
+            }
+            break;
         }
-        return e;
-    case eg_decay:
-        e = int(o.eg_phase >> 15);
-        o.eg_phase += o.eg_step;
-        if (o.eg_phase >= t.sustain_level[o.sl]) {
-            o.eg_phase = t.sustain_level[o.sl];
-            set_eg_mode(o, o.eg_type ? eg_sustain_hold : eg_sustain);
+        case eg_sustain_hold:
+            if (!o.eg_type) {
+                levels[k++] = int16_t(o.eg_phase >> 15);
+                set_eg_mode(o, eg_sustain);
+                break;
+            }
+            // Held until the key or the instrument changes.
+            for (int16_t e = int16_t(o.eg_phase >> 15); k < count; k++) levels[k] = e;
+            break;
+        case eg_sustain:
+        case eg_release:
+            while (k < count) {
+                int e = int(o.eg_phase >> 15);
+                o.eg_phase += o.eg_step;
+                if (e >= 128) {
+                    finished_from = k;
+                    levels[k++] = 127;
+                    set_eg_mode(o, eg_finished);
+                    break;
+                }
+                levels[k++] = int16_t(e);
+            }
+            break;
+        case eg_finished:
+            if (finished_from == count) finished_from = k;
+            [[fallthrough]];
+        default:
+            for (; k < count; k++) levels[k] = 127;
+            break;
         }
-        return e;
-    case eg_sustain_hold:
-        e = int(o.eg_phase >> 15);
-        if (!o.eg_type) set_eg_mode(o, eg_sustain);
-        return e;
-    case eg_sustain:
-    case eg_release:
-        e = int(o.eg_phase >> 15);
-        o.eg_phase += o.eg_step;
-        if (e >= 128) {
-            set_eg_mode(o, eg_finished);
-            e = 127;
+    }
+    return finished_from;
+}
+
+// Runs one operator through count internal samples: its sine table index and
+// the attenuation as an offset into the amplitude table (silent_index at full
+// attenuation) for each. Returns the first sample at which it has finished,
+// or count.
+int Vrc7_Fm_Synth::advance(Vrc7_Operator& o, int count, const uint32_t* vib, const int* trem,
+                           int16_t* pg_out, int16_t* eg_index) {
+    // The phase wraps at 18 bits, so the sums may run on in 32 bits and be
+    // masked where they are used.
+    const uint32_t phase_step = o.phase_step;
+    uint32_t p = o.phase;
+    if (o.pm) {
+        for (int k = 0; k < count; k++) {
+            p += (phase_step * vib[k]) >> 8;
+            pg_out[k] = int16_t((p & 0x3FFFF) >> 9);
         }
-        return e;
-    default: return 127;
+    } else {
+        for (int k = 0; k < count; k++) {
+            p += phase_step;
+            pg_out[k] = int16_t((p & 0x3FFFF) >> 9);
+        }
+    }
+    o.phase = p & 0x3FFFF;
+    o.pg_out = int32_t(o.phase >> 9);
+
+    int finished_from = run_envelope(o, count, eg_index);
+    const int base = 2 * o.tll;
+    const int last = base + 2 * eg_index[count - 1] + (o.am ? trem[count - 1] : 0);
+    if (o.am) {
+        for (int k = 0; k < count; k++) {
+            int out = base + 2 * eg_index[k] + trem[k];
+            eg_index[k] = int16_t(out < 255 ? out : silent_index);
+        }
+    } else {
+        for (int k = 0; k < count; k++) {
+            int out = base + 2 * eg_index[k];
+            eg_index[k] = int16_t(out < 255 ? out : silent_index);
+        }
+    }
+    o.eg_out = last < 255 ? last : 255;
+    return finished_from;
+}
+
+// The voices' outputs over one block, from their operators' table indices
+// and attenuations (pg and eg, rows by operator), sample k of voice v into
+// out[k * voice_count + v]. Only the voices in `listening` keep the new output
+// history; finished_from[v] is the first sample at which voice v's carrier
+// has finished, and from there on its output is 0 and its history stands
+// still. Each voice's samples form a chain through the modulator's feedback,
+// so the six chains are run side by side, sample by sample.
+void Vrc7_Fm_Synth::output(unsigned listening, int count, const int16_t (*pg)[max_block],
+                           const int16_t (*eg)[max_block], const int* finished_from, int* out) {
+    struct chain_t {
+        int m_out0, m_out1, feedback, c_out0, c_out1;
+    } ch[voice_count];
+    int fb_shift[voice_count], fb_mask[voice_count];
+    const uint16_t* m_wave[voice_count];
+    const uint16_t* c_wave[voice_count];
+    for (int v = 0; v < voice_count; v++) {
+        const Vrc7_Operator& m = ops[2 * v];
+        const Vrc7_Operator& c = ops[2 * v + 1];
+        ch[v] = {m.out0, m.out1, m.feedback, c.out0, c.out1};
+        // Feedback 0 adds nothing: a mask of 0 keeps the index as it is.
+        fb_shift[v] = m.fb ? 8 - m.fb : 0;
+        fb_mask[v] = m.fb ? 511 : 0;
+        m_wave[v] = m.wave;
+        c_wave[v] = c.wave;
+    }
+    const int16_t* amplitude = t.amplitude;
+    // Amplitudes lie within +-2047, so the mean of two is a 16-bit value.
+    auto sample = [&](int k, int v) {
+        chain_t& c = ch[v];
+        int index = pg[2 * v][k] + ((c.feedback >> fb_shift[v]) & fb_mask[v]);
+        c.m_out1 = c.m_out0;
+        c.m_out0 = amplitude[m_wave[v][index & 511] + eg[2 * v][k]];
+        c.feedback = (c.m_out1 + c.m_out0) >> 1;
+        c.c_out1 = c.c_out0;
+        c.c_out0 = amplitude[c_wave[v][(pg[2 * v + 1][k] + c.feedback) & 511] + eg[2 * v + 1][k]];
+        return (c.c_out0 + c.c_out1) >> 1;
+    };
+    int all_sound = count;
+    for (int v = 0; v < voice_count; v++) all_sound = std::min(all_sound, finished_from[v]);
+    int k = 0;
+    for (; k < all_sound; k++, out += voice_count) {
+#pragma GCC unroll 6
+        for (int v = 0; v < voice_count; v++) out[v] = sample(k, v);
+    }
+    for (; k < count; k++, out += voice_count) {
+#pragma GCC unroll 6
+        for (int v = 0; v < voice_count; v++) out[v] = k < finished_from[v] ? sample(k, v) : 0;
+    }
+    for (int v = 0; v < voice_count; v++) {
+        if (!(listening >> v & 1)) continue;
+        Vrc7_Operator& m = ops[2 * v];
+        Vrc7_Operator& c = ops[2 * v + 1];
+        m.out0 = ch[v].m_out0;
+        m.out1 = ch[v].m_out1;
+        m.feedback = ch[v].feedback;
+        c.out0 = ch[v].c_out0;
+        c.out1 = ch[v].c_out1;
     }
 }
 
 void Vrc7_Fm_Synth::clock() {
-    vibrato_phase = (vibrato_phase + vibrato_step) & 0xFFFF;
-    tremolo_phase = (tremolo_phase + tremolo_step) & 0xFFFF;
-    uint32_t vib = uint32_t(t.vibrato[vibrato_phase >> 8]);
-    int trem = t.tremolo[tremolo_phase >> 8];
-    for (Vrc7_Operator& o : ops) {
-        uint32_t step = o.pm ? (o.phase_step * vib) >> 8 : o.phase_step;
-        o.phase = (o.phase + step) & 0x3FFFF;
-        o.pg_out = int32_t(o.phase >> 9);
-        int out = 2 * (envelope(o) + o.tll) + (o.am ? trem : 0);
-        o.eg_out = out < 255 ? out : 255;
-    }
+    clock_voices(1, 0, nullptr);
 }
 
 int Vrc7_Fm_Synth::voice_output(int voice) {
-    Vrc7_Operator& m = ops[voice * 2];
-    Vrc7_Operator& c = ops[voice * 2 + 1];
-    if (c.eg_mode == eg_finished) return 0;
-
-    m.out1 = m.out0;
-    if (m.eg_out >= 255) {
-        m.out0 = 0;
-    } else {
-        int i = m.pg_out;
-        if (m.fb) i += m.feedback >> (8 - m.fb);
-        m.out0 = t.amplitude[m.wave[i & 511] + m.eg_out];
+    int16_t pg[operator_count][max_block];
+    int16_t eg[operator_count][max_block];
+    int finished_from[voice_count];
+    for (int i = 0; i < operator_count; i++) {
+        pg[i][0] = int16_t(ops[i].pg_out);
+        eg[i][0] = int16_t(ops[i].eg_out < 255 ? ops[i].eg_out : silent_index);
     }
-    m.feedback = (m.out1 + m.out0) >> 1;
+    for (int v = 0; v < voice_count; v++)
+        finished_from[v] = ops[2 * v + 1].eg_mode == eg_finished ? 0 : 1;
+    int out[voice_count];
+    output(1u << voice, 1, pg, eg, finished_from, out);
+    return out[voice];
+}
 
-    c.out1 = c.out0;
-    c.out0 = c.eg_out >= 255 ? 0 : t.amplitude[c.wave[(c.pg_out + m.feedback) & 511] + c.eg_out];
-    return int16_t((c.out0 + c.out1) >> 1);
+void Vrc7_Fm_Synth::clock_voices(int count, unsigned listening, int* out) {
+    uint32_t vib[max_block];
+    int trem[max_block];
+    for (int k = 0; k < count; k++) {
+        vibrato_phase = (vibrato_phase + vibrato_step) & 0xFFFF;
+        tremolo_phase = (tremolo_phase + tremolo_step) & 0xFFFF;
+        vib[k] = uint32_t(t.vibrato[vibrato_phase >> 8]);
+        trem[k] = t.tremolo[tremolo_phase >> 8];
+    }
+    // Operators do not interact within a sample: each runs through the whole
+    // block on its own, and the voices' outputs follow.
+    int16_t pg[operator_count][max_block];
+    int16_t eg[operator_count][max_block];
+    int finished_from[voice_count];
+    for (int v = 0; v < voice_count; v++) {
+        advance(ops[2 * v], count, vib, trem, pg[2 * v], eg[2 * v]);
+        finished_from[v] = advance(ops[2 * v + 1], count, vib, trem, pg[2 * v + 1], eg[2 * v + 1]);
+    }
+    if (listening) output(listening, count, pg, eg, finished_from, out);
 }

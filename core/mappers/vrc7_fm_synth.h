@@ -75,6 +75,13 @@ public:
     // The voice's output after the last clock (advances its operators' output
     // history, so it is asked once per clock).
     int voice_output(int voice);
+    // count internal samples at once, as count times clock() and then
+    // voice_output() of every voice whose bit is set in `listening`: sample k
+    // of voice v goes to out[k * voice_count + v]. The other voices keep their
+    // output history, and their out entries are left undefined. At most
+    // max_block samples.
+    enum { max_block = 64 };
+    void clock_voices(int count, unsigned listening, int* out);
 
     // Views for tools and tests.
     int reg(int r) const { return regs[r & (register_count - 1)]; }
@@ -90,8 +97,10 @@ private:
 
     struct tables_t {
         int16_t attack_curve[128]; // envelope level during attack, by eg_phase >> 15
-        int16_t amplitude[1024];   // attenuation to amplitude; 512 up negated
-        uint16_t full_sine[512];   // phase to attenuation, +512 in the negative half
+        // Attenuation to amplitude, 512 up negated; from 1024 on 0, the index
+        // of an operator at full attenuation (silent).
+        int16_t amplitude[2048];
+        uint16_t full_sine[512]; // phase to attenuation, +512 in the negative half
         uint16_t half_sine[512];
         int16_t vibrato[256];            // phase step factor, 256 = 1
         int16_t tremolo[256];            // added attenuation
@@ -117,7 +126,11 @@ private:
     void set_eg_mode(Vrc7_Operator& o, int mode);
     void key_on(int voice);
     void key_off(int voice);
-    int envelope(Vrc7_Operator& o);
+    int run_envelope(Vrc7_Operator& o, int count, int16_t* levels);
+    int advance(Vrc7_Operator& o, int count, const uint32_t* vib, const int* trem, int16_t* pg_out,
+                int16_t* eg_index);
+    void output(unsigned listening, int count, const int16_t (*pg)[max_block],
+                const int16_t (*eg)[max_block], const int* finished_from, int* out);
 
     uint8_t address = 0;
     uint8_t regs[register_count] = {};

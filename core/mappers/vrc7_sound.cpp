@@ -29,13 +29,23 @@ void Vrc7_Sound::reset() {
     tick_phase_ = 0;
     std::memset(shadow, 0, sizeof shadow);
     for (int& level : last_levels) level = 0;
+    for (output_group_t& group : groups) group.last_sum = 0;
     core->reset();
 }
 
 void Vrc7_Sound::route_voice(int voice, Bandlimited_Buffer* buffer) {
     outputs[voice] = buffer;
-    any_output = false;
-    for (Bandlimited_Buffer* b : outputs) any_output |= b != nullptr;
+    listening = 0;
+    group_count = 0;
+    for (int v = 0; v < voice_count; v++) {
+        if (!outputs[v]) continue;
+        listening |= 1u << v;
+        int g = 0;
+        while (g < group_count && groups[g].buffer != outputs[v]) g++;
+        if (g == group_count) groups[group_count++] = {outputs[v], {}, 0, 0};
+        groups[g].voices[groups[g].size++] = uint8_t(v);
+        groups[g].last_sum += last_levels[v];
+    }
 }
 
 void Vrc7_Sound::write_data(cpu_time_t time, int data) {
@@ -52,24 +62,39 @@ void Vrc7_Sound::run_until(cpu_time_t time) {
     if (clocks > 0) {
         // The core samples at the clock where tick_phase wraps from 35 to 0.
         cpu_time_t due = last_time + (clocks_per_sample - 1 - tick_phase_);
-        if (any_output)
-            for (; due < time; due += clocks_per_sample) sample(due);
+        if (listening && due < time) {
+            int count = int((time - 1 - due) / clocks_per_sample) + 1;
+            for (int n; count > 0; count -= n, due += n * clocks_per_sample) {
+                n = count < Vrc7_Fm_Synth::max_block ? count : Vrc7_Fm_Synth::max_block;
+                run_samples(due, n);
+            }
+        }
         tick_phase_ = int((tick_phase_ + clocks) % clocks_per_sample);
     }
     last_time = time;
 }
 
-void Vrc7_Sound::sample(cpu_time_t time) {
-    core->clock();
-    for (int v = 0; v < voice_count; v++) {
-        Bandlimited_Buffer* out = outputs[v];
-        if (!out) continue;
-        int level = core->voice_output(v);
-        if (level != last_levels[v]) {
-            synth.add_step(time, level - last_levels[v], out);
-            last_levels[v] = level;
+void Vrc7_Sound::run_samples(cpu_time_t time, int count) {
+    int levels[Vrc7_Fm_Synth::max_block][voice_count];
+    core->clock_voices(count, listening, levels[0]);
+    // Steps at one time through one synth add up exactly, so the voices of a
+    // buffer cost one step together.
+    for (int g = 0; g < group_count; g++) {
+        output_group_t& group = groups[g];
+        Bandlimited_Buffer* buffer = group.buffer;
+        uint32_t pos = buffer->position_of(time);
+        const uint32_t pos_step = clocks_per_sample * buffer->clock_factor();
+        int last = group.last_sum;
+        for (int k = 0; k < count; k++, pos += pos_step) {
+            int sum = 0;
+            for (int i = 0; i < group.size; i++) sum += levels[k][group.voices[i]];
+            if (sum != last) synth.add_step_at(pos, sum - last, buffer);
+            last = sum;
         }
+        group.last_sum = last;
     }
+    for (int v = 0; v < voice_count; v++)
+        if (listening >> v & 1) last_levels[v] = levels[count - 1][v];
 }
 
 void Vrc7_Sound::finish_frame(cpu_time_t length) {

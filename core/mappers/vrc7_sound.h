@@ -57,14 +57,26 @@ public:
     cpu_time_t run_time() const { return last_time; }
 
 private:
-    void sample(cpu_time_t time);
+    // count core samples, the first at time, one every clocks_per_sample.
+    void run_samples(cpu_time_t time, int count);
+
+    // The voices that share one buffer: their changes at a sample go into it
+    // as one step of the summed change.
+    struct output_group_t {
+        Bandlimited_Buffer* buffer;
+        uint8_t voices[voice_count];
+        int size;     // voices used
+        int last_sum; // the voices' summed level last put into the buffer
+    };
 
     Vrc7_Fm_Synth* core = nullptr;
     Bandlimited_Synth<8> synth;
     cpu_time_t last_time = 0; // the unit has run up to here
     int tick_phase_ = 0;      // CPU clocks since the last core sample, 0-35
-    bool any_output = false;  // at least one voice is connected
     uint8_t shadow[voice_count][3] = {};
     Bandlimited_Buffer* outputs[voice_count] = {};
-    int last_levels[voice_count] = {};
+    output_group_t groups[voice_count] = {};
+    int group_count = 0;
+    unsigned listening = 0;            // bit v: voice v is connected
+    int last_levels[voice_count] = {}; // each voice's share of its group's last_sum
 };

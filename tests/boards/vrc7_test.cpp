@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,89 @@ TEST(Vrc7Fm, UserInstrumentReloadsOnlyItsVoices) {
     EXPECT_EQ(fm->op(2).ml, 12);
 }
 
+// The sound unit clocks the core in blocks between register writes. A block
+// must give every sample as single clocks do, also where an envelope changes
+// mode or a carrier finishes inside it, and leave the voices that nobody
+// listens to with their output history as it was.
+TEST(Vrc7Fm, BlocksGiveTheSamplesOfSingleClocks) {
+    Fm_Core single, blocks;
+    // A held modulator on a percussive, quick carrier: the voice decays to
+    // silence while keyed, and its modulator goes on sounding.
+    const int user[8] = {0x21, 0x01, 0x12, 0x1D, 0xF0, 0xF6, 0x0F, 0x2A};
+    struct Write {
+        int sample, reg, data;
+    };
+    std::vector<Write> writes;
+    for (int r = 0; r < 8; r++) writes.push_back({0, r, user[r]});
+    const int instruments[6] = {0, 4, 10, 11, 1, 0}; // vibrato, tremolo, both, feedback
+    for (int v = 0; v < 6; v++) {
+        writes.push_back({0, 0x10 + v, 0x40 + 37 * v});
+        writes.push_back({0, 0x30 + v, instruments[v] << 4 | v});
+        writes.push_back({0, 0x20 + v, 0x10 | (2 + v % 4) << 1 | 1});
+    }
+    writes.push_back({700, 0x21, 0x04});   // voice 1 let go
+    writes.push_back({3001, 0x22, 0x26});  // voice 2 let go with the sustain bit
+    writes.push_back({3001, 0x03, 0x18});  // half sines on the user instrument
+    writes.push_back({8990, 0x20, 0x03});  // voice 0, finished while keyed, let go
+    writes.push_back({9000, 0x21, 0x1A});  // voice 1 keyed again
+    writes.push_back({9000, 0x20, 0x13});  // and keyed again
+    writes.push_back({15000, 0x25, 0x00}); // voice 5 released until it has finished
+    const unsigned listening = 0x2D;       // voices 0, 2, 3 and 5
+    const int sizes[] = {1, 64, 7, 64, 64, 13, 2, 64, 50};
+
+    size_t next = 0;
+    int sample = 0, block = 0, finished_inside = 0;
+    while (sample < 30000) {
+        while (next < writes.size() && writes[next].sample == sample) {
+            single.write(writes[next].reg, writes[next].data);
+            blocks.write(writes[next].reg, writes[next].data);
+            next++;
+        }
+        int n = sizes[block++ % std::size(sizes)];
+        if (next < writes.size()) n = std::min(n, writes[next].sample - sample);
+        int out[Vrc7_Fm_Synth::max_block][Vrc7_Fm_Synth::voice_count];
+        bool was_finished = single->op(1).eg_mode == Vrc7_Fm_Synth::eg_finished;
+        blocks->clock_voices(n, listening, out[0]);
+        for (int k = 0; k < n; k++) {
+            single->clock();
+            // Past the block's first sample: the carrier finished inside it.
+            finished_inside +=
+                k > 0 && !was_finished && single->op(1).eg_mode == Vrc7_Fm_Synth::eg_finished;
+            was_finished = single->op(1).eg_mode == Vrc7_Fm_Synth::eg_finished;
+            for (int v = 0; v < 6; v++) {
+                if (!(listening >> v & 1)) continue;
+                const Vrc7_Operator& m = single->op(2 * v);
+                const int history[3] = {m.out0, m.out1, m.feedback};
+                ASSERT_EQ(single->voice_output(v), out[k][v])
+                    << "voice " << v << " sample " << sample + k;
+                // From the very sample at which its carrier finishes the voice
+                // is silent and its modulator's outputs stand still.
+                if (single->op(2 * v + 1).eg_mode == Vrc7_Fm_Synth::eg_finished) {
+                    ASSERT_EQ(out[k][v], 0) << "voice " << v << " sample " << sample + k;
+                    ASSERT_EQ(m.out0, history[0]);
+                    ASSERT_EQ(m.out1, history[1]);
+                    ASSERT_EQ(m.feedback, history[2]);
+                }
+            }
+        }
+        sample += n;
+    }
+    EXPECT_EQ(finished_inside, 2) << "voice 0 finishes twice, each time inside a block";
+    for (int i = 0; i < Vrc7_Fm_Synth::operator_count; i++) {
+        SCOPED_TRACE(i);
+        const Vrc7_Operator& a = single->op(i);
+        const Vrc7_Operator& b = blocks->op(i);
+        EXPECT_EQ(a.phase, b.phase);
+        EXPECT_EQ(a.pg_out, b.pg_out);
+        EXPECT_EQ(a.eg_mode, b.eg_mode);
+        EXPECT_EQ(a.eg_phase, b.eg_phase);
+        EXPECT_EQ(a.eg_out, b.eg_out);
+        EXPECT_EQ(a.out0, b.out0);
+        EXPECT_EQ(a.out1, b.out1);
+        EXPECT_EQ(a.feedback, b.feedback);
+    }
+}
+
 TEST(Vrc7Fm, BlockAllocationFailureIsReported) {
     Vrc7_Fm_Synth::set_block_allocator([](size_t) -> void* { return nullptr; });
     EXPECT_EQ(Vrc7_Fm_Synth::create(fm_clock), nullptr);
@@ -329,6 +413,51 @@ TEST(Vrc7Sound, VoiceStepsReachItsBuffer) {
     };
     EXPECT_TRUE(any(link.buffer));
     EXPECT_FALSE(any(other)) << "voice 4 is not keyed";
+}
+
+// The voices that share a buffer put one step of their summed change into
+// it: the buffer must end up exactly as the sum of buffers of their own,
+// also when a voice moves to another buffer in the middle.
+TEST(Vrc7Sound, SharedBuffersGetTheSumOfTheirVoices) {
+    auto make_buffer = [] {
+        auto b = std::make_unique<Bandlimited_Buffer>();
+        EXPECT_EQ(b->set_output_rate(44100, 100), nullptr);
+        b->set_clock_rate(1789773);
+        return b;
+    };
+    Vrc7_Link shared, apart;
+    auto low = make_buffer(), high = make_buffer(); // shared's voices 0-2 and 3-5
+    std::unique_ptr<Bandlimited_Buffer> own[7];     // apart's, voice 2 twice
+    for (auto& b : own) b = make_buffer();
+    for (int v = 0; v < 6; v++) {
+        shared.sound.route_voice(v, v < 3 ? low.get() : high.get());
+        apart.sound.route_voice(v, own[v].get());
+    }
+    for (Vrc7_Link* link : {&shared, &apart}) {
+        for (int v = 0; v < 6; v++) {
+            link->write(0, 0x10 + v, 0x30 + 41 * v);
+            link->write(0, 0x30 + v, (v + 3) << 4);
+            link->write(0, 0x20 + v, 0x10 | (3 + v % 3) << 1);
+        }
+        link->sound.run_until(20000);
+    }
+    shared.sound.route_voice(2, high.get());
+    apart.sound.route_voice(2, own[6].get());
+    for (Vrc7_Link* link : {&shared, &apart}) {
+        link->write(30000, 0x22, 0x00); // voice 2 released in its new buffer
+        link->sound.run_until(40000);
+    }
+    int differences = 0;
+    for (long i = 0; i < low->capacity() + Bandlimited_Buffer::guard_cells; i++) {
+        differences +=
+            low->cells()[i] != own[0]->cells()[i] + own[1]->cells()[i] + own[2]->cells()[i];
+        differences += high->cells()[i] != own[3]->cells()[i] + own[4]->cells()[i] +
+                                               own[5]->cells()[i] + own[6]->cells()[i];
+    }
+    EXPECT_EQ(differences, 0);
+    EXPECT_NE(std::count(own[6]->cells(), own[6]->cells() + own[6]->capacity(), 0),
+              own[6]->capacity())
+        << "the moved voice went on sounding in its new buffer";
 }
 
 TEST(Vrc7Sound, RecordRoundTrip) {

@@ -147,6 +147,73 @@ TEST(IdleSkip, StatusPollSeesTheChangeOnTheSameRead) {
     }
 }
 
+// A port that holds its value for a while (the sound unit's status): the
+// poll leaves its loop on the first read at or after the change, and the bus
+// hears of every read that was passed over, at its own clock.
+TEST(IdleSkip, TimedPortPollSeesTheChangeAndEveryRead) {
+    const struct timed_case {
+        loop_case loop;
+        uint8_t before, after; // the port's value
+        bool passed_over;
+        uint8_t a = 0;
+    } polls[] = {
+        {{"LDA $4015 / AND #$40 / BEQ",
+          0x8000,
+          {0xAD, 0x15, 0x40, 0x29, 0x40, 0xF0, 0xF9, 0xE8, 0x4C, 0x08, 0x80}},
+         0x00,
+         0x50,
+         true},
+        {{"BIT $2002 / AND $4015 / BNE, A = $10",
+          0x8000,
+          {0x2C, 0x02, 0x20, 0x2D, 0x15, 0x40, 0xD0, 0xF8, 0xE8, 0x4C, 0x09, 0x80}},
+         0x1F,
+         0x0F,
+         true,
+         0x10},
+        {{"LDA $4015,X / BEQ", 0x8000, {0xBD, 0x15, 0x40, 0xF0, 0xFB, 0xE8, 0x4C, 0x06, 0x80}},
+         0x00,
+         0x50,
+         true},
+        // Two reads of the port in one pass are run pass by pass.
+        {{"LDA $4015 / AND $4015 / BEQ",
+          0x8000,
+          {0xAD, 0x15, 0x40, 0x2D, 0x15, 0x40, 0xF0, 0xF8, 0xE8, 0x4C, 0x09, 0x80}},
+         0x00,
+         0x50,
+         false},
+    };
+    for (const timed_case& c : polls) {
+        SCOPED_TRACE(c.loop.name);
+        for (cpu_time_t change = 0; change <= 1300; change += change < 80 ? 1 : 41) {
+            SCOPED_TRACE(change);
+            run_result out[2];
+            std::vector<cpu_time_t> reads[2];
+            for (int plain = 0; plain < 2; plain++) {
+                Flat_Bus bus;
+                bus.idle_skip = !plain;
+                load_case(bus, c.loop);
+                bus.r.a = c.a;
+                bus.mem[0x4015] = c.before;
+                bus.timed_change_clock = change;
+                bus.timed_after = c.after;
+                int result = bus.run(2000);
+                out[plain] = {bus.r, bus.clock_count, result, bus.idle_clocks_skipped};
+                reads[plain] = bus.timed_reads;
+            }
+            expect_same(out[0], out[1]);
+            EXPECT_EQ(out[0].r.x, 1);
+            EXPECT_EQ(reads[0], reads[1]);
+            if (change > 1000) {
+                if (c.passed_over) {
+                    EXPECT_GT(out[0].skipped, 500);
+                } else {
+                    EXPECT_EQ(out[0].skipped, 0);
+                }
+            }
+        }
+    }
+}
+
 TEST(IdleSkip, LoopsThatCannotRepeatRunEveryPass) {
     const loop_case loops[] = {
         {"a store in the loop", 0x8000, {0x85, 0x11, 0xA5, 0x10, 0xF0, 0xFA}},

@@ -1,9 +1,10 @@
 // Waiting loops on the whole console: a machine that passes over them and
-// one that runs every pass end every frame in identical states, whatever
-// ends the wait (an NMI, an APU IRQ, a DMC fetch, the vertical-blank flag or
-// a sprite-0 hit) and at whatever point of a pass it comes; and test
-// cartridges give identical pictures, sound and final states through the
-// runner with and without --no-idle-skip.
+// one that runs every pass end every frame in identical states and sound,
+// whatever ends the wait (an NMI, an APU IRQ, a DMC fetch, the vertical-blank
+// flag, a sprite-0 hit, the sound unit's frame flag or the end of a sample)
+// and at whatever point of a pass it comes; and test cartridges give
+// identical pictures, sound and final states through the runner with and
+// without --no-idle-skip.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "core/bandlimited_buffer.h"
 #include "core/mappers/nes_mapper.h"
 #include "core/nes_cartridge.h"
 #include "core/nes_machine.h"
+#include "core/sound_unit.h"
 #include "io/snapshot.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/runner.h"
@@ -43,15 +46,27 @@ public:
     }
 };
 
-enum class wait_kind { jmp_self, ram_flag, save_ram_flag, vblank_poll, sprite0_poll, apu_poll };
+enum class wait_kind {
+    jmp_self,
+    ram_flag,
+    save_ram_flag,
+    vblank_poll,
+    sprite0_poll,
+    apu_poll,
+    sample_poll
+};
 enum class wake_kind { none, nmi, irq, dmc };
+// What the noise does while the loop waits: muted, its register steps once
+// per run of the voices in the long mode, so the reads passed over must
+// account for the runs they would have made.
+enum class noise_kind { muted, muted_slow, muted_short, playing };
 
 struct idle_case {
     const char* name;
     wait_kind wait;
     wake_kind wake;
     bool rendering;
-    bool passed_over = true; // false: reads that are not steady
+    noise_kind noise = noise_kind::muted;
 };
 
 const idle_case idle_cases[] = {
@@ -70,8 +85,21 @@ const idle_case idle_cases[] = {
     {"sprite-0 poll", wait_kind::sprite0_poll, wake_kind::none, true},
     {"sprite-0 poll, NMI", wait_kind::sprite0_poll, wake_kind::nmi, true},
     {"sprite-0 poll, DMC fetches", wait_kind::sprite0_poll, wake_kind::dmc, true},
-    // Each read of $4015 clears the frame IRQ flag that it waits for.
-    {"APU frame flag poll", wait_kind::apu_poll, wake_kind::none, false, false},
+    // The read of $4015 that sees the frame flag clears it.
+    {"APU frame flag poll", wait_kind::apu_poll, wake_kind::none, false},
+    {"APU frame flag poll, slow muted noise", wait_kind::apu_poll, wake_kind::none, false,
+     noise_kind::muted_slow},
+    {"APU frame flag poll, noise playing", wait_kind::apu_poll, wake_kind::nmi, false,
+     noise_kind::playing},
+    // BIT $2002 / AND $4015 / BNE until a sample has played, as a sample
+    // player waits.
+    {"end of a sample", wait_kind::sample_poll, wake_kind::none, false},
+    {"end of a sample, slow muted noise", wait_kind::sample_poll, wake_kind::none, true,
+     noise_kind::muted_slow},
+    {"end of a sample, short-mode noise", wait_kind::sample_poll, wake_kind::nmi, false,
+     noise_kind::muted_short},
+    {"end of a sample, noise playing", wait_kind::sample_poll, wake_kind::none, false,
+     noise_kind::playing},
 };
 
 constexpr uint32_t nmi_handler = 0x9000, irq_handler = 0x9100;
@@ -88,6 +116,17 @@ std::vector<uint8_t> build_program(const idle_case& c, int phase) {
     if (c.wake == wake_kind::nmi || c.wake == wake_kind::dmc) p.store(0x80, 0x2000);
     if (c.wake == wake_kind::irq || c.wait == wait_kind::apu_poll) p.store(0x00, 0x4017);
     if (c.wake == wake_kind::irq) p.emit({0x58}); // CLI
+    switch (c.noise) {
+    case noise_kind::muted: break; // as after power-on: period 4, length 0
+    case noise_kind::muted_slow: p.store(0x09, 0x400E); break;
+    case noise_kind::muted_short: p.store(0x83, 0x400E); break;
+    case noise_kind::playing:
+        p.store(0x08, 0x4015);
+        p.store(0x3F, 0x400C); // constant volume 15, the length counter held
+        p.store(0x04, 0x400E);
+        p.store(0x08, 0x400F); // a length of 254
+        break;
+    }
     if (c.wake == wake_kind::dmc) {
         p.store(0x4F, 0x4010); // looped, fastest rate: a fetch every 432 clocks
         p.store(0x00, 0x4012);
@@ -116,6 +155,18 @@ std::vector<uint8_t> build_program(const idle_case& c, int phase) {
         p.emit({0xAD, 0x15, 0x40, 0x29, 0x40}); // LDA $4015; AND #$40
         p.branch(0xF0, main);                   // BEQ
         break;
+    case wait_kind::sample_poll: {
+        // 17 bytes at 254 clocks a bit: a sample lasts about a frame.
+        p.store(0x05, 0x4010);
+        p.store(0x00, 0x4012);
+        p.store(0x01, 0x4013);
+        p.store(0x10 | (c.noise == noise_kind::playing ? 0x08 : 0), 0x4015);
+        p.emit({0xA9, 0x10}); // LDA #$10
+        uint32_t wait = p.here();
+        p.emit({0x2C, 0x02, 0x20, 0x2D, 0x15, 0x40}); // BIT $2002; AND $4015
+        p.branch(0xD0, wait);                         // BNE
+        break;
+    }
     case wait_kind::vblank_poll:
         p.emit({0x2C, 0x02, 0x20}); // BIT $2002
         p.branch(0x10, main);       // BPL
@@ -172,6 +223,28 @@ void expect_same_state(const Nes_Machine& skip, const Nes_Machine& plain) {
     EXPECT_EQ(skip.clocks_before_frame, plain.clocks_before_frame);
 }
 
+// A machine with its sound unit's voices in a buffer, and the samples of
+// each frame.
+struct Sounding_Machine {
+    Sounding_Machine() {
+        EXPECT_EQ(buffer.set_output_rate(44100, 100), nullptr);
+        buffer.set_clock_rate(1789773);
+    }
+    emu_error_t load(const Nes_Cartridge& cart) {
+        emu_error_t err = m.load_cartridge(&cart);
+        if (!err) m.sound_unit()->route_all_voices(&buffer);
+        return err;
+    }
+    std::vector<int16_t> frame() {
+        buffer.finish_frame(m.advance_frame());
+        std::vector<int16_t> samples(size_t(buffer.samples_ready()));
+        buffer.read_samples(samples.data(), long(samples.size()));
+        return samples;
+    }
+    Nes_Machine m;
+    Bandlimited_Buffer buffer;
+};
+
 TEST(IdleMachine, EveryWakeAtEveryPhaseEndsFramesIdentically) {
     constexpr int frames = 6;
     for (const idle_case& c : idle_cases) {
@@ -179,21 +252,21 @@ TEST(IdleMachine, EveryWakeAtEveryPhaseEndsFramesIdentically) {
             SCOPED_TRACE(testing::Message() << c.name << ", phase " << phase);
             Nes_Cartridge cart;
             load_program(cart, build_program(c, phase));
-            Nes_Machine skip, plain;
-            ASSERT_EQ(skip.load_cartridge(&cart), nullptr);
-            ASSERT_EQ(plain.load_cartridge(&cart), nullptr);
+            Sounding_Machine skip_rig, plain_rig;
+            Nes_Machine& skip = skip_rig.m;
+            Nes_Machine& plain = plain_rig.m;
+            ASSERT_EQ(skip_rig.load(cart), nullptr);
+            ASSERT_EQ(plain_rig.load(cart), nullptr);
             plain.set_idle_skip(false);
             for (int f = 0; f < frames; f++) {
                 SCOPED_TRACE(f);
-                EXPECT_EQ(skip.advance_frame(), plain.advance_frame());
+                std::vector<int16_t> skip_sound = skip_rig.frame();
+                EXPECT_EQ(skip_sound, plain_rig.frame());
+                EXPECT_EQ(skip.clocks_before_frame, plain.clocks_before_frame);
                 expect_same_state(skip, plain);
             }
-            // The loops were in fact passed over, or run pass by pass.
-            if (c.passed_over) {
-                EXPECT_GT(skip.idle_clocks_skipped, skip.clocks_before_frame / 2);
-            } else {
-                EXPECT_EQ(skip.idle_clocks_skipped, 0);
-            }
+            // The loops were in fact passed over.
+            EXPECT_GT(skip.idle_clocks_skipped, skip.clocks_before_frame / 2);
             EXPECT_EQ(plain.idle_clocks_skipped, 0);
             // And the waits did end, about once a frame.
             int wakes = skip.work_ram[c.wait == wait_kind::jmp_self ? 0x10 : 0x11];
@@ -220,6 +293,11 @@ TEST(IdleMachine, OnlyReadsWithoutSideEffectsAreSteady) {
         {0x6000, true},  {0x8000, true},  {0xFFFF, true},  {0x100FE, true},
     };
     for (auto c : cases) EXPECT_EQ(m.read_is_steady(c.address), c.steady) << c.address;
+    // Of the others only the sound unit's status holds for a while: here
+    // until the sequencer's first step.
+    EXPECT_GT(m.read_steady_end(0x4015, 100), 7000);
+    for (uint32_t address : {0x2002u, 0x4016u, 0x4017u, 0x4800u})
+        EXPECT_EQ(m.read_steady_end(address, 100), 100) << address;
 }
 
 // A few test cartridges that wait in the ways above, through the runner:
@@ -227,6 +305,7 @@ TEST(IdleMachine, OnlyReadsWithoutSideEffectsAreSteady) {
 // must not tell the two apart.
 TEST(IdleCartridges, RunnerResultsDoNotDependOnTheSkip) {
     const char* carts[] = {
+        "sample_wait.nes",                                  // BIT $2002 / AND $4015 / BNE
         "other/8bitpeoples_-_deadline_console_invitro.nes", // JMP to itself
         "other/BladeBuster.nes",                            // LDA $B0 / BMI
         "other/Duelito.nes",                                // LDA $2002 / BPL
@@ -238,7 +317,8 @@ TEST(IdleCartridges, RunnerResultsDoNotDependOnTheSkip) {
     write_text(input, "0 -\n60 S\n70 -\n200 A\n210 -\n300 S\n310 R\n400 -\n");
     for (const char* name : carts) {
         SCOPED_TRACE(name);
-        std::string path = testrom_path(name);
+        // Ours first; the public ones where their folder is present.
+        std::string path = std::strchr(name, '/') ? testrom_path(name) : cart_path(name);
         if (path.empty()) GTEST_SKIP() << "test cartridges not present";
         Temp_Folder out;
         std::string files[2][2];

@@ -737,3 +737,204 @@ TEST_F(SoundUnit, StateLoadDoesNotFetch) {
     copy.load_state(r);
     EXPECT_TRUE(fetches.empty());
 }
+
+// Status reads. A read of $4015 answers from the counters and flags alone
+// while no sequencer step or DMC fetch falls before it, and leaves the voices
+// to catch up later: the samples and the state must come out as if every read
+// had run every voice up to it, including the muted noise's register, which
+// steps once per run.
+
+namespace {
+
+// A unit with its voices in a buffer of its own and a ROM of changing bytes,
+// playing: both squares, the triangle, a looped sample, and the noise as
+// given ($400C, $400E, $400F; a length of 0 keeps it muted).
+struct Playing_Unit {
+    explicit Playing_Unit(int noise_volume, int noise_mode, int noise_length) {
+        EXPECT_EQ(buffer.set_output_rate(44100, 100), nullptr);
+        buffer.set_clock_rate(1789773);
+        for (size_t i = 0; i < rom.size(); i++) rom[i] = uint8_t(i * 37 + (i >> 7));
+        apu.set_reader(&read, this);
+        apu.route_all_voices(&buffer);
+        static const uint8_t writes[][2] = {
+            {0x15, 0x1F}, {0x00, 0xBF}, {0x02, 0x51}, {0x03, 0x09}, {0x04, 0x7F},
+            {0x06, 0xC3}, {0x07, 0x08}, {0x08, 0xC0}, {0x0A, 0x40}, {0x0B, 0x08},
+            {0x10, 0x4C}, {0x12, 0x10}, {0x13, 0x05}, {0x15, 0x1F},
+        };
+        for (const auto& w : writes) apu.reg_write(0, 0x4000 + w[0], w[1]);
+        apu.reg_write(0, 0x400C, noise_volume);
+        apu.reg_write(0, 0x400E, noise_mode);
+        if (noise_length) apu.reg_write(0, 0x400F, noise_length);
+    }
+    static int read(void* ctx, int address) {
+        return static_cast<Playing_Unit*>(ctx)->rom[address & 0x7FFF];
+    }
+    // The machine's part: DMC fetches at their own times.
+    void run_dmc(cpu_time_t time) { apu.run_dmc(time); }
+    std::vector<int32_t> cells() const {
+        return {buffer.cells(),
+                buffer.cells() + buffer.capacity() + Bandlimited_Buffer::guard_cells};
+    }
+    apu_regs_t state() const { return saved(apu); }
+
+    Nes_Sound_Unit apu;
+    Bandlimited_Buffer buffer;
+    std::vector<uint8_t> rom = std::vector<uint8_t>(0x8000);
+};
+
+struct noise_setting {
+    const char* name;
+    int volume, mode, length;
+} const noise_settings[] = {
+    {"muted noise, long mode", 0x10, 0x00, 0}, {"muted noise, long mode, slow", 0x10, 0x0B, 0},
+    {"noise at volume 0", 0x10, 0x02, 0x18},   {"muted noise, short mode", 0x10, 0x84, 0},
+    {"noise playing", 0x1F, 0x03, 0x18},
+};
+
+void expect_same_sound(Playing_Unit& a, Playing_Unit& b, cpu_time_t length) {
+    a.apu.finish_frame(length);
+    b.apu.finish_frame(length);
+    apu_regs_t sa = a.state(), sb = b.state();
+    EXPECT_EQ(std::memcmp(&sa, &sb, sizeof sa), 0);
+    EXPECT_EQ(a.apu.noise_voice().lfsr, b.apu.noise_voice().lfsr);
+    EXPECT_TRUE(a.cells() == b.cells());
+}
+
+} // namespace
+
+TEST(SoundStatus, ReadsGiveWhatFullRunsGive) {
+    for (const noise_setting& n : noise_settings) {
+        SCOPED_TRACE(n.name);
+        // lazy reads as they come; full runs every voice to a clock before
+        // each read and takes the status there, and the frame flag a clock
+        // later, as the read itself once did.
+        Playing_Unit lazy(n.volume, n.mode, n.length), full(n.volume, n.mode, n.length);
+        std::vector<cpu_time_t> reads;
+        for (cpu_time_t t = 3; t < frame_length; t += 3 + t % 29) reads.push_back(t);
+        // Every clock around the sequencer's steps and the frame flag.
+        for (cpu_time_t step : {7459, 14915, 22373, 29831})
+            for (cpu_time_t t = step - 3; t <= step + 4; t++) reads.push_back(t);
+        std::sort(reads.begin(), reads.end());
+        reads.erase(std::unique(reads.begin(), reads.end()), reads.end());
+        int differences = 0, flags = 0;
+        for (cpu_time_t t : reads) {
+            lazy.run_dmc(t);
+            full.run_dmc(t);
+            full.apu.advance_to(t - 1);
+            int expected = full.apu.dmc_irq_flag() ? 0x80 : 0;
+            for (int i = 0; i < Nes_Sound_Unit::voice_count; i++)
+                if (full.apu.length_counter(i)) expected |= 1 << i;
+            full.apu.advance_to(t);
+            if (full.apu.frame_irq_flag()) expected |= 0x40;
+            full.apu.status_read(t); // clears the flag
+            int status = lazy.apu.status_read(t);
+            differences += status != expected;
+            flags += (status & 0x40) != 0;
+        }
+        EXPECT_EQ(differences, 0);
+        EXPECT_EQ(flags, 1);
+        expect_same_sound(lazy, full, frame_length);
+    }
+}
+
+TEST(SoundStatus, ReadsPassedOverDoWhatTheReadsDo) {
+    for (const noise_setting& n : noise_settings) {
+        for (cpu_time_t period : {2, 3, 7, 11, 12, 40}) {
+            SCOPED_TRACE(testing::Message() << n.name << ", period " << period);
+            Playing_Unit read(n.volume, n.mode, n.length), passed(n.volume, n.mode, n.length);
+            // From a read, as many reads as the promise holds for, each unit
+            // the one way; then a read and a frame's end in both.
+            for (cpu_time_t t = 100; t < frame_length - 200;) {
+                read.run_dmc(t);
+                passed.run_dmc(t);
+                read.apu.status_read(t);
+                passed.apu.status_read(t);
+                cpu_time_t end = passed.apu.status_steady_end(t);
+                ASSERT_EQ(end, read.apu.status_steady_end(t));
+                cpu_time_t count = std::min<cpu_time_t>((end - 1 - t) / period, 500);
+                for (cpu_time_t k = 1; k <= count; k++) read.apu.status_read(t + k * period);
+                passed.apu.repeat_status_reads(t + period, period, count);
+                t += (count + 1) * period + 5;
+            }
+            expect_same_sound(read, passed, frame_length);
+        }
+    }
+}
+
+TEST(SoundStatus, PromiseEndsAtTheNextStepOrFetch) {
+    Playing_Unit unit(0x10, 0x00, 0);
+    Nes_Sound_Unit& apu = unit.apu;
+    // The looped sample fetches every 8 x 286 clocks; the sequencer's first
+    // step comes at 7459.
+    cpu_time_t fetch = apu.dmc_fetch_due();
+    ASSERT_LT(fetch, 7459);
+    EXPECT_EQ(apu.status_steady_end(10), fetch + 1);
+    int status = apu.status_read(10);
+    EXPECT_EQ(apu.status_read(fetch), status);
+    apu.run_dmc(fetch + 1);
+    EXPECT_GT(apu.status_steady_end(fetch + 1), fetch + 1);
+
+    // A frame flag that the next read clears gives no promise.
+    apu.advance_to(29833);
+    ASSERT_TRUE(apu.frame_irq_flag());
+    EXPECT_EQ(apu.status_steady_end(29833), 29833);
+    EXPECT_EQ(apu.status_read(29833) & 0x40, 0x40);
+    EXPECT_GT(apu.status_steady_end(29834), 29834);
+}
+
+TEST(SoundVoice, NoiseRegisterJumpsAsItSteps) {
+    for (int start : {0x4000, 0x0001, 0x7FFF, 0x1234, 0x0000}) {
+        int bits = start;
+        int64_t done = 0;
+        for (int64_t n : {0, 1, 2, 15, 16, 100, 4097, 32766, 32767, 32768, 70001}) {
+            SCOPED_TRACE(testing::Message() << start << " after " << n);
+            for (; done < n; done++) bits = (((bits ^ (bits >> 1)) & 1) << 14) | (bits >> 1);
+            EXPECT_EQ(Noise_Voice::lfsr_after(start, n), bits);
+        }
+    }
+}
+
+// The runs of a series of reads, worked out at once, against the voice run
+// read by read: over timer periods shorter and longer than the reads' period,
+// timer events on the reads' own clocks and one clock before them, and a next
+// event far ahead (just after a slower period was set).
+TEST(SoundVoice, MutedNoiseRunsOfReadsAsTheReadsWouldRunIt) {
+    Bandlimited_Buffer buffer;
+    ASSERT_EQ(buffer.set_output_rate(44100, 100), nullptr);
+    buffer.set_clock_rate(1789773);
+    for (int period_index : {0, 1, 2, 3, 4, 9, 15}) {
+        for (cpu_time_t read_period : {2, 3, 4, 5, 7, 8, 11, 16, 23, 64}) {
+            for (int delay : {0, 1, 3, 7, 5000}) {
+                for (cpu_time_t count : {1, 2, 3, 17, 400}) {
+                    for (cpu_time_t first : {1, 2, 9}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << "period " << period_index << ", reads every " << read_period
+                                     << ", delay " << delay << ", " << count << " reads from "
+                                     << first);
+                        Noise_Voice each;
+                        std::memset(static_cast<Sound_Voice*>(&each), 0, sizeof(Sound_Voice));
+                        each.reset();
+                        each.output = &buffer;
+                        each.regs[0] = 0x10;
+                        each.regs[2] = uint8_t(period_index);
+                        each.lfsr = 0x2B5D;
+                        each.delay = delay;
+                        ASSERT_TRUE(each.counts_runs());
+                        Noise_Voice at_once = each;
+                        cpu_time_t time = 0;
+                        for (cpu_time_t k = 0; k < count; k++) {
+                            cpu_time_t r = first + k * read_period;
+                            if (r - 1 > time) each.run(time, r - 1);
+                            time = std::max(time, r - 1);
+                            if (r > time) each.run(time, r);
+                            time = r;
+                        }
+                        at_once.run_reads(0, first, read_period, count);
+                        ASSERT_EQ(at_once.lfsr, each.lfsr);
+                        ASSERT_EQ(at_once.delay, each.delay);
+                    }
+                }
+            }
+        }
+    }
+}

@@ -38,6 +38,13 @@ public:
     // status_after from it on.
     cpu_time_t status_change_clock = never;
     uint8_t status_after = 0;
+    // A port whose reads hold mem[timed_port] before this clock count and
+    // timed_after from it on, like the sound unit's status; the clock of
+    // every read of it, including those the idle watch passes over.
+    uint32_t timed_port = 0x4015;
+    cpu_time_t timed_change_clock = never;
+    uint8_t timed_after = 0;
+    std::vector<cpu_time_t> timed_reads;
     // Called on every bus_write after memory is updated, e.g. to move the
     // IRQ or stop time as a device would.
     std::function<void(Flat_Bus&, uint32_t address, int data, cpu_time_t clock)> on_write;
@@ -76,6 +83,10 @@ public:
     // Bus interface used by the interpreter.
     int bus_read(uint32_t address, cpu_time_t clock) {
         int data = mem[map(address)];
+        if (address == timed_port) {
+            timed_reads.push_back(clock);
+            if (clock >= timed_change_clock) data = timed_after;
+        }
         if (recording) accesses.push_back({read, address, data, clock});
         return data;
     }
@@ -99,6 +110,14 @@ public:
     }
     cpu_time_t status_steady_end(cpu_time_t from) const {
         return recording || from >= status_change_clock ? from : status_change_clock;
+    }
+    cpu_time_t read_steady_end(uint32_t address, cpu_time_t from) const {
+        if (recording || address != timed_port || from >= timed_change_clock) return from;
+        return timed_change_clock;
+    }
+    void reads_passed_over(uint32_t address, cpu_time_t first, cpu_time_t period,
+                           cpu_time_t count) {
+        for (cpu_time_t k = 0; k < count; k++) timed_reads.push_back(first + k * period);
     }
 
     tracer_t tracer() const { return tracer_; }
