@@ -277,7 +277,7 @@ void Nes_Machine::set_save_ram_mode(bool enabled, bool read_only) {
         map_save_ram();
     } else {
         save_ram_readable = false;
-        for (uint32_t a = 0x6000; a < 0x8000; a += page_size) map_code(a, page_size, open_bus_page);
+        map_unmapped(0x6000, 0x2000);
     }
 }
 
@@ -298,6 +298,11 @@ void Nes_Machine::map_save_ram() {
     for (uint32_t a = 0; a < 0x2000; a += page_size)
         map_code(0x6000 + a, page_size,
                  save_ram + save_ram_offset + (a & save_ram_mask & ~(page_size - 1)));
+}
+
+void Nes_Machine::map_unmapped(uint32_t address, uint32_t size) {
+    for (uint32_t a = address; a < address + size; a += page_size)
+        map_code(a, page_size, open_bus_page);
 }
 
 void Nes_Machine::mark_prg_at_6000() {

@@ -52,6 +52,8 @@ public:
 
     // Called by mappers.
     void map_cpu_pages(uint32_t address, uint32_t size, const uint8_t* mem);
+    // Code reads of the pages read the unmapped page (no ROM or RAM there).
+    void map_unmapped(uint32_t address, uint32_t size);
     // Without cartridge RAM (an NES 2.0 header that gives none) enabling
     // changes nothing: $6000-$7FFF reads as open bus.
     void set_save_ram_mode(bool enabled, bool read_only);

@@ -381,16 +381,17 @@ void Nes_Picture_Unit::draw_background(int count) {
     const int tiles = 32 - clip + (fine_x != 0);
     const uint32_t t = r.vram_temp;
     const Tile_Row_Source src =
-        tile_row_source(tile_bitmap_cache, chr_pages, r.control & 0x10, pixel_base);
+        tile_row_source(tile_bitmap_cache, background_pages(), r.control & 0x10, pixel_base);
 
     uint8_t* row = render_row + 8 + 8 * clip - fine_x;
     uint32_t addr = r.vram_addr & 0x7FFF;
+    int line = render_first;
     while (count > 0) {
         int fine_y = int(addr >> 12);
         int lines = std::min(8 - fine_y, count);
         // Only the first line can use v's own horizontal position; every later
         // line takes it from t, as the per-line step does.
-        if ((addr ^ t) & 0x041F) lines = 1;
+        if (((addr ^ t) & 0x041F) || board_adjusts_tiles) lines = 1;
 
         uint32_t next = ((addr & ~0x041Fu) | (t & 0x041F)) + uint32_t(lines) * 0x1000;
         if (next & 0x8000) {
@@ -401,6 +402,15 @@ void Nes_Picture_Unit::draw_background(int count) {
                 next ^= 0x800;
             else
                 next |= ((coarse_y + 1) & 31) << 5;
+        }
+
+        if (board_adjusts_tiles) {
+            board_background_line(row, addr, line);
+            row += render_pitch;
+            line++;
+            count--;
+            addr = next;
+            continue;
         }
 
         // Tiles from the first column on to the slot's right edge, then on
@@ -415,8 +425,51 @@ void Nes_Picture_Unit::draw_background(int count) {
                       tiles - in_first, row + 8 * in_first, fine_y, lines, render_pitch);
 
         row += lines * render_pitch;
+        line += lines;
         count -= lines;
         addr = next;
+    }
+}
+
+// One line of background from addr (v for the line) through the board: the 34
+// tiles the line fetches as the nametables and banks give them, then as the
+// board changes them, drawn from row (pixel 0 of the first whole tile shown).
+void Nes_Picture_Unit::board_background_line(uint8_t* row, uint32_t addr, int line) {
+    background_tile_t tiles[34];
+    const uint32_t fine_y = addr >> 12;
+    const uint32_t coarse_y = (addr >> 5) & 31;
+    const uint32_t slot = (addr >> 10) & 3;
+    const uint32_t half = (r.control & 0x10) ? 0x1000 : 0;
+    const int32_t* pages = background_pages();
+    for (uint32_t k = 0; k < 34; k++) {
+        uint32_t column = (addr & 31) + k;
+        uint32_t s = (column & 32) ? slot ^ 1 : slot;
+        const uint8_t* page = nt_pages[s];
+        uint32_t cx = column & 31;
+        background_tile_t& tile = tiles[k];
+        tile.name_address = uint16_t(0x2000 | (s << 10) | (coarse_y << 5) | cx);
+        tile.name = page[coarse_y * 32 + cx];
+        uint32_t attr = page[960 + (coarse_y >> 2) * 8 + (cx >> 2)];
+        tile.palette = uint8_t((attr >> (((coarse_y & 2) * 2) + (cx & 2))) & 3);
+        uint32_t a = half | (uint32_t(tile.name) << 4);
+        tile.pattern = pages[a >> 10] + int32_t(a);
+        tile.row = uint8_t(fine_y);
+    }
+    if (Nes_Mapper* mapper = machine->mapper()) mapper->adjust_background_tiles(line, tiles);
+
+    // Tile k starts at pixel 8 k - fine X; row points at the first one drawn.
+    const int clip = (r.mask & 0x02) ? 0 : 1;
+    const int last_drawn = 31 + ((r.fine_x & 7) != 0);
+    uint8_t* out = row;
+    for (int k = clip; k <= last_drawn; k++, out += 8) {
+        const background_tile_t& tile = tiles[k];
+        int32_t pattern = tile.pattern;
+        if (pattern < 0 || pattern > chr_size + blank_chr_size - 16) pattern = 0;
+        uint32_t w = load32(tile_bitmap_cache + (pattern & ~15) + (tile.row >> 1) * 4);
+        int shift = (tile.row & 1) * 2;
+        uint32_t add = pixel_base + uint32_t(tile.palette & 3) * 0x04040404;
+        store32(out, ((w >> (4 + shift)) & 0x03030303) + add);
+        store32(out + 4, ((w >> shift) & 0x03030303) + add);
     }
 }
 
@@ -436,16 +489,18 @@ int Nes_Picture_Unit::first_opaque_row() const {
     const uint32_t a = sprite_tile_address(sprite_memory[1]);
     // Counted in drawn order: a vertically flipped sprite shows its last row first.
     const bool vflip = sprite_memory[2] & 0x80;
+    const int32_t* pages = sprite_pages();
     for (int k = 0; k < h; k++) {
         int row = vflip ? h - 1 - k : k;
         uint32_t p = a + (row >> 3) * 16 + (row & 7);
-        if (pattern_byte(p) | pattern_byte(p + 8)) return k;
+        if (pattern_byte(p, pages) | pattern_byte(p + 8, pages)) return k;
     }
     return h;
 }
 
 void Nes_Picture_Unit::draw_sprites(int first, int end) {
     const int h = (r.control & 0x20) ? 16 : 8;
+    const int32_t* pages = sprite_pages();
     for (int s = 0; s < 64; s++) {
         const uint8_t* e = sprite_memory + 4 * s;
         int top = e[0] + 1;
@@ -453,7 +508,7 @@ void Nes_Picture_Unit::draw_sprites(int first, int end) {
         int hi = std::min(top + h, end);
         if (lo >= hi) continue;
 
-        const uint8_t* pattern = sprite_pattern(e, chr_pages);
+        const uint8_t* pattern = sprite_pattern(e, pages);
         const int attr = e[2];
         const uint32_t add = pixel_base + uint32_t(4 + (attr & 3)) * 0x04040404;
         const bool behind = attr & 0x20;
@@ -496,7 +551,7 @@ void Nes_Picture_Unit::find_sprite_zero(int first, int end) {
     const int col_end = std::min(8, 255 - x);
     if (col_begin >= col_end) return;
 
-    const uint8_t* pattern = sprite_pattern(sprite_memory, chr_pages);
+    const uint8_t* pattern = sprite_pattern(sprite_memory, sprite_pages());
     const bool vflip = sprite_memory[2] & 0x80;
     for (int k = skip; k < last; k++) {
         int row = vflip ? h - 1 - k : k;

@@ -128,14 +128,20 @@ void Nes_Picture_Unit::close_chr() {
     chr_size = chr_ram ? chr_ram_bytes : 0;
     chr_is_ram = 1;
     map_straight();
-    watch_latch_tiles = false;
+    drop_board_hooks();
     for (int i = 0; i < 4; i++)
         if ((nt_rom_slots >> i) & 1) nt_pages[i] = vram;
     nt_rom_slots = 0;
 }
 
 void Nes_Picture_Unit::map_straight() {
-    for (int32_t& page : chr_pages) page = 0;
+    for (int i = 0; i < 8; i++) chr_pages[i] = sprite_chr_pages[i] = background_chr_pages[i] = 0;
+}
+
+void Nes_Picture_Unit::drop_board_hooks() {
+    watch_latch_tiles = false;
+    separate_sprite_chr = false;
+    board_adjusts_tiles = false;
 }
 
 void Nes_Picture_Unit::mark_all_tiles_dirty() {
@@ -145,6 +151,14 @@ void Nes_Picture_Unit::mark_all_tiles_dirty() {
 }
 
 void Nes_Picture_Unit::select_chr(uint32_t address, uint32_t size, int32_t offset) {
+    select_chr(chr_for_access, address, size, offset);
+}
+
+void Nes_Picture_Unit::select_chr(chr_table table, uint32_t address, uint32_t size,
+                                  int32_t offset) {
+    int32_t* pages = table == chr_for_sprites      ? sprite_chr_pages
+                     : table == chr_for_background ? background_chr_pages
+                                                   : chr_pages;
     if (chr_size <= 0 || size == 0) return;
     address &= 0x1FFF;
     if (int64_t(offset) + size > chr_size || offset < 0) offset = floor_mod(offset, chr_size);
@@ -158,7 +172,7 @@ void Nes_Picture_Unit::select_chr(uint32_t address, uint32_t size, int32_t offse
             slot_data = floor_mod(slot_data, chr_size);
             if (slot_data > chr_size - 1024) slot_data &= ~1023;
         }
-        chr_pages[s] = slot_data - int32_t(s * 1024);
+        pages[s] = slot_data - int32_t(s * 1024);
     }
 }
 
@@ -200,11 +214,15 @@ void Nes_Picture_Unit::set_nametable_pages(int p0, int p1, int p2, int p3) {
 }
 
 void Nes_Picture_Unit::set_nametable_rom(int slot, int32_t offset) {
-    lines_due(machine->access_time);
     if (chr_is_ram || chr_size < 1024) return;
     offset = floor_mod(offset, chr_size) & ~1023;
+    set_nametable_memory(slot, chr_data + offset);
+}
+
+void Nes_Picture_Unit::set_nametable_memory(int slot, const uint8_t* page) {
+    lines_due(machine->access_time);
     // Never written through: write_vram_data skips the slots marked here.
-    nt_pages[slot & 3] = const_cast<uint8_t*>(chr_data) + offset;
+    nt_pages[slot & 3] = const_cast<uint8_t*>(page);
     nt_rom_slots |= uint8_t(1 << (slot & 3));
 }
 
@@ -231,7 +249,7 @@ void Nes_Picture_Unit::reset(bool full) {
     }
     nametables_to_page_0();
     map_straight();
-    watch_latch_tiles = false;
+    drop_board_hooks();
     vram_increment = 1;
     std::memset(sprite_memory, 0xFF, sizeof sprite_memory);
     mark_all_tiles_dirty();
@@ -511,10 +529,12 @@ void Nes_Picture_Unit::reg_write(cpu_time_t a, uint32_t address, int data) {
         else if (changed & 0x0A)
             lines_due(a + 1);
         Nes_Mapper* mapper = machine->mapper();
-        // The mapper's line timing must be brought up to date under the old setting.
-        if ((changed & 0x08) && mapper) mapper->advance_to(a);
+        // Boards that count lines follow the background (MMC3) or any
+        // rendering (MMC5): their line timing must be brought up to date
+        // under the old setting.
+        if ((changed & 0x18) && mapper) mapper->advance_to(a);
         r.mask = uint8_t(d);
-        if ((changed & 0x08) && mapper) machine->irq_timing_changed();
+        if ((changed & 0x18) && mapper) machine->irq_timing_changed();
         break;
     }
     case 2: break;
@@ -651,7 +671,7 @@ void Nes_Picture_Unit::load_state(const Nes_Snapshot& in) {
     // The mapper's own restore, which follows, re-applies its banking.
     nametables_to_page_0();
     map_straight();
-    watch_latch_tiles = false;
+    drop_board_hooks();
 
     if (in.has_ppu) {
         r = *in.ppu;

@@ -24,6 +24,17 @@
 class Nes_Machine;
 class Nes_Snapshot;
 
+// One background tile of a line as the picture unit fetches it, for a board
+// that changes what some tiles show (MMC5: extended attributes, the split
+// screen). The board may replace the palette, the row and the pattern.
+struct background_tile_t {
+    uint16_t name_address; // PPU address of the name byte ($2000-$2FFF)
+    uint8_t name;          // the name byte
+    uint8_t palette;       // 0-3
+    int32_t pattern;       // CHR offset of the tile's 16 bytes
+    uint8_t row;           // the tile row fetched, 0-7
+};
+
 class Nes_Picture_Unit {
 public:
     Nes_Picture_Unit();
@@ -88,6 +99,9 @@ public:
     // Maps size bytes of pattern space at address (both multiples of 1 KB) to
     // CHR data from offset on; offsets past the end wrap.
     void select_chr(uint32_t address, uint32_t size, int32_t offset);
+    // The same for one of the tables of a board with separate sprite banks.
+    enum chr_table { chr_for_access, chr_for_sprites, chr_for_background };
+    void select_chr(chr_table table, uint32_t address, uint32_t size, int32_t offset);
     // Slots of pattern space (as select_chr) that read as $FF bytes and ignore
     // writes: a board that cuts its CHR off.
     void blank_chr(uint32_t address, uint32_t size);
@@ -103,6 +117,9 @@ public:
     // only, until the next set_nametable_pages; without CHR ROM it keeps its
     // page.
     void set_nametable_rom(int slot, int32_t offset);
+    // The slot (0-3) shows the board's own 1 KB page, read only, until the
+    // next set_nametable_pages. The board keeps the page while it is shown.
+    void set_nametable_memory(int slot, const uint8_t* page);
 
     // Timeline, in CPU clocks from the frame's start unless named a clock.
     cpu_time_t vblank_due = never;        // the frame's length
@@ -148,6 +165,17 @@ public:
     // With watch_latch_tiles: the CHR pages when each line's sprite patterns
     // were fetched (at the end of the line before), for the sprite pass.
     int32_t sprite_line_pages[visible_lines][8];
+    // Set by boards that bank 8x16 sprites apart from the background (MMC5):
+    // with bit 5 of the control register set, sprites are drawn through
+    // sprite_chr_pages and the background through background_chr_pages.
+    // chr_pages stays what $2007 reaches and what both use with 8x8 sprites.
+    bool separate_sprite_chr = false;
+    int32_t sprite_chr_pages[8] = {};
+    int32_t background_chr_pages[8] = {};
+    // Set by boards that change the background tiles a line fetches (MMC5):
+    // the board's adjust_background_tiles sees every line's 34 tiles before
+    // they are drawn.
+    bool board_adjusts_tiles = false;
 
     // Nametable pages 2-3 can hold state: a four-screen board or a slot that
     // has pointed at them since power-on. Snapshots then carry all 4 KB.
@@ -162,11 +190,23 @@ public:
     uint8_t line_sprite_count[visible_lines];
 
     // The pattern byte at PPU address a ($0000-$1FFF).
-    int pattern_byte(uint32_t a) const {
-        int32_t offset = chr_pages[(a >> 10) & 7] + int32_t(a & 0x1FFF);
+    int pattern_byte(uint32_t a) const { return pattern_byte(a, chr_pages); }
+    // The same through a table of CHR pages.
+    int pattern_byte(uint32_t a, const int32_t* pages) const {
+        int32_t offset = pages[(a >> 10) & 7] + int32_t(a & 0x1FFF);
         return offset < chr_size ? chr_data[offset] : 0xFF;
     }
     const uint8_t* nametable_ram() const { return vram; }
+    // 1 KB page (0-3) of nametable RAM, for a board that keeps its own RAM
+    // there (MMC5's extended RAM is page 2); null before a cartridge.
+    uint8_t* nametable_page(int page) { return vram ? vram + 1024 * (page & 3) : nullptr; }
+
+    const int32_t* sprite_pages() const {
+        return separate_sprite_chr && (r.control & 0x20) ? sprite_chr_pages : chr_pages;
+    }
+    const int32_t* background_pages() const {
+        return separate_sprite_chr && (r.control & 0x20) ? background_chr_pages : chr_pages;
+    }
 
 private:
     void lines_due(cpu_time_t a) {
@@ -183,6 +223,7 @@ private:
     void raise_vblank(cpu_time_t a);
     void a12_rise();
     void map_straight();
+    void drop_board_hooks(); // the flags a board sets in its rebuild_banks
     void mark_all_tiles_dirty();
     // The tile holding CHR RAM byte offset needs decoding again.
     void mark_tile_dirty(int32_t offset) {
@@ -204,6 +245,7 @@ private:
     uint32_t sprite_tile_address(uint32_t tile) const;
     const uint8_t* sprite_pattern(const uint8_t* entry, const int32_t* pages) const;
     void render_latched_lines(int first, int count);
+    void board_background_line(uint8_t* row, uint32_t addr, int line);
     void latched_background_line(uint8_t* row);
     void fetch_sprite_latches(int line, const uint8_t* sprites, int count);
     void latch_tile_fetched(uint32_t address);

@@ -62,6 +62,8 @@ void Nes_Mapper::on_a12_rise() {}
 
 void Nes_Mapper::on_pattern_fetch(uint32_t) {}
 
+void Nes_Mapper::adjust_background_tiles(int, background_tile_t*) {}
+
 void Nes_Mapper::restore_registers(const mapper_regs_t& in) {
     copy_registers(in);
     rebuild_banks();
@@ -128,6 +130,10 @@ Nes_Picture_Unit& Nes_Mapper::ppu_for_chr_change() {
 }
 
 void Nes_Mapper::select_chr(uint32_t address, int bits, int bank) {
+    select_chr(Nes_Picture_Unit::chr_for_access, address, bits, bank);
+}
+
+void Nes_Mapper::select_chr(int table, uint32_t address, int bits, int bank) {
     Nes_Picture_Unit& ppu = ppu_for_chr_change();
     int32_t chr_size = has_chr_rom() ? cartridge->chr_mapped_size() : chr_ram_size();
     int32_t count = chr_size >> bits;
@@ -135,12 +141,14 @@ void Nes_Mapper::select_chr(uint32_t address, int bits, int bank) {
     const uint32_t size = 1u << bits;
     const int32_t offset = bank << bits;
     const int32_t rom = cartridge->chr_size();
+    const auto pages = Nes_Picture_Unit::chr_table(table);
     if (!has_chr_rom() || offset + int32_t(size) <= rom || rom < 0x400) {
-        ppu.select_chr(address, size, offset);
+        ppu.select_chr(pages, address, size, offset);
     } else {
         // As select_prg, by 1 KB.
         for (uint32_t p = 0; p < size; p += 0x400)
-            ppu.select_chr(address + p, 0x400, Nes_Cartridge::rom_offset(offset + int32_t(p), rom));
+            ppu.select_chr(pages, address + p, 0x400,
+                           Nes_Cartridge::rom_offset(offset + int32_t(p), rom));
     }
 }
 
@@ -175,6 +183,11 @@ void Nes_Mapper::set_nametable_chr(int slot, int bank) {
 
 void Nes_Mapper::irq_timing_changed() {
     machine->irq_timing_changed();
+}
+
+void Nes_Mapper::picture_lines_due() {
+    Nes_Picture_Unit& ppu = machine->ppu();
+    if (machine->access_time > ppu.next_line_event) ppu.catch_up_lines(machine->access_time);
 }
 
 void Nes_Mapper::base_power_on() {

@@ -17,6 +17,7 @@ class Nes_Machine;
 class Nes_Picture_Unit;
 class Bandlimited_Buffer;
 struct Bandlimited_Eq;
+struct background_tile_t;
 
 class Nes_Mapper {
 public:
@@ -58,6 +59,10 @@ public:
     // The picture unit read the upper plane of tile $FD or $FE at address;
     // only while the board has set the picture unit's watch_latch_tiles.
     virtual void on_pattern_fetch(uint32_t address);
+    // The 34 background tiles the picture unit fetches for visible line
+    // (0-239), before it draws them; only while the board has set the
+    // picture unit's board_adjusts_tiles.
+    virtual void adjust_background_tiles(int line, background_tile_t* tiles);
 
     // Copies the record into reg_block (cut to reg_block_size, the rest zero)
     // and rebuilds the banks.
@@ -105,6 +110,9 @@ protected:
     void select_prg(uint32_t address, int bits, int bank);
     // Maps 2^bits bytes of CHR, bank number bank of that size, at PPU address.
     void select_chr(uint32_t address, int bits, int bank);
+    // The same in one table of a board with separate sprite banks (the
+    // picture unit's chr_table).
+    void select_chr(int table, uint32_t address, int bits, int bank);
     // 2^bits bytes of pattern space at address read as $FF and ignore writes.
     void blank_chr(uint32_t address, int bits);
     // Maps 1 KB of the picture unit's CHR from offset on at PPU address:
@@ -122,6 +130,9 @@ protected:
     void set_nametable_chr(int slot, int bank);
     // The board's IRQ state or timing changed.
     void irq_timing_changed();
+    // The picture unit draws the lines due at the access in progress, before
+    // the board changes something they show.
+    void picture_lines_due();
 
     // Header mirroring, the first 8 KB of CHR, the first and last 16 KB of PRG,
     // all $8000-$FFFF writes offered to claim_write, reg_block cleared.
