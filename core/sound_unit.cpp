@@ -4,11 +4,6 @@
 
 namespace {
 
-// Length counter loads, indexed by bits 7-3 of a voice's fourth register.
-constexpr uint8_t length_table[32] = {10, 254, 20,  2,  40, 4,  80, 6,  160, 8,  60,
-                                      10, 14,  12,  26, 14, 12, 16, 24, 18,  48, 20,
-                                      96, 22,  192, 24, 72, 26, 16, 28, 32,  30};
-
 // Synth volumes of one unit of level, as a fraction of 16-bit full scale.
 constexpr double square_linear = 0.00752;
 constexpr double triangle_linear = 0.00851;

@@ -13,6 +13,12 @@ class Nes_Sound_Unit;
 typedef Bandlimited_Synth<12> Square_Synth;
 typedef Bandlimited_Synth<8> Voice_Synth;
 
+// Length counter loads, indexed by bits 7-3 of a voice's fourth register (the
+// MMC5's pulses load the same).
+inline constexpr uint8_t length_table[32] = {10, 254, 20,  2,  40, 4,  80, 6,  160, 8,  60,
+                                             10, 14,  12,  26, 14, 12, 16, 24, 18,  48, 20,
+                                             96, 22,  192, 24, 72, 26, 16, 28, 32,  30};
+
 struct Sound_Voice {
     uint8_t regs[4];
     bool reg_dirty[4];

@@ -187,8 +187,8 @@ TEST(MapperFramework, RecordSizes) {
     struct Case {
         int mapper;
         uint32_t size;
-    } cases[] = {{0, 0},  {1, 6},  {2, 1},  {3, 1},  {4, 15},  {7, 1},  {11, 1},
-                 {34, 1}, {66, 1}, {71, 3}, {87, 1}, {232, 2}, {5, 50}, {156, 9}};
+    } cases[] = {{0, 0},  {1, 6},  {2, 1},  {3, 1},  {4, 15},  {7, 1},   {11, 1},
+                 {34, 1}, {66, 1}, {71, 3}, {87, 1}, {232, 2}, {5, 104}, {156, 9}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mapper);
         Mapper_Board board;

@@ -1,9 +1,11 @@
 // The public MMC3 and MMC5 test cartridges and our own board cartridges, run
-// through the headless runner, and Blade Buster's split-screen status bar.
+// through the headless runner, code run from MMC5's extended RAM, and Blade
+// Buster's split-screen status bar.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,9 +26,13 @@ struct Rom_Case {
     const char* path;
     int frames;
     // Text the screen shows on the console; null for a cartridge that prints
-    // nothing, where a picture of more than one colour is what it shows.
+    // nothing, where the picture is what it shows: more than one colour, and
+    // with `shape` above 0 at least that fraction of its pixels on the same
+    // side of "the most common colour or not" as in the reference-600.png
+    // beside it (palettes differ between emulators, shapes do not).
     const char* expected;
     const char* known_difference; // null, or why this emulator shows something else
+    double shape = 0;
 };
 
 const Rom_Case rom_cases[] = {
@@ -51,13 +57,17 @@ const Rom_Case rom_cases[] = {
      "the counter follows MMC3 revision B; this cartridge checks revision A, which raises no "
      "IRQ when the counter reloads after reaching 0 by counting (FAILED #3)"},
     {"mmc3_irq_tests/6.MMC3_rev_B.nes", 200, "PASSED", nullptr},
-    {"mmc5test/mmc5test.nes", 600, nullptr,
-     "this board has one fixed PRG layout; the cartridge selects 32 KB mode ($5100 = 0) and "
-     "then $5117 = $10, which here maps the first 8 KB (all zero) at $E000, so the program "
-     "loses its interrupt vectors: its first NMI ends in a loop of BRKs at $0000 and the "
-     "picture is never turned on. It also uses fill mode for two nametable slots ($5105 = "
-     "$DC), extended RAM ($5104) and the IRQ acknowledge by reading $5204, none of which "
-     "this board has"},
+    // The tile border, two slots in fill mode and the IRQ split at line 159.
+    {"mmc5test/mmc5test.nes", 600, nullptr, nullptr, 0.995},
+    // The CHR sets: sprites from $5120-$5127, the background and $2007 from
+    // $5128-$512B ("OBJ: 01234567", "BG: 89AB", "DATA: 89AB89AB").
+    {"mmc5test_v2/mmc5test.nes", 600, nullptr, nullptr, 0.995},
+    // Code copied into extended RAM and run from there every frame. The
+    // colour bars it times lie a line or two off the reference's and take
+    // fewer colours (the picture unit keeps four palettes a frame), so only
+    // 92% of the picture matches; ExtendedRamCodeRuns below checks that the
+    // code runs.
+    {"exram/mmc5exram.nes", 600, nullptr, nullptr, 0.9},
 };
 
 bool shows_failure(const std::string& out) {
@@ -71,19 +81,48 @@ std::string temp_png_path() {
     return std::string(name) + ".png";
 }
 
-// Distinct colours in a PNG the runner wrote, or 0 when it cannot be read.
-size_t picture_colours(const std::string& path) {
+// The pixels of a PNG as 0xRRGGBB, or nothing when it cannot be read.
+std::vector<uint32_t> picture_pixels(const std::string& path) {
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return 0;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
     image.format = PNG_FORMAT_RGB;
     std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return 0;
-    std::set<uint32_t> colours;
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    std::vector<uint32_t> pixels;
     for (size_t i = 0; i + 2 < rgb.size(); i += 3)
-        colours.insert(uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]);
-    return colours.size();
+        pixels.push_back(uint32_t(rgb[i]) << 16 | uint32_t(rgb[i + 1]) << 8 | rgb[i + 2]);
+    return pixels;
+}
+
+size_t picture_colours(const std::vector<uint32_t>& pixels) {
+    return std::set<uint32_t>(pixels.begin(), pixels.end()).size();
+}
+
+// Per pixel: whether it differs from the picture's most common colour.
+std::vector<bool> picture_shape(const std::vector<uint32_t>& pixels) {
+    std::map<uint32_t, int> counts;
+    for (uint32_t p : pixels) counts[p]++;
+    uint32_t common = 0;
+    int most = 0;
+    for (const auto& [colour, n] : counts)
+        if (n > most) {
+            most = n;
+            common = colour;
+        }
+    std::vector<bool> shape;
+    for (uint32_t p : pixels) shape.push_back(p != common);
+    return shape;
+}
+
+// The fraction of pixels on the same side in both shapes; 0 unless their
+// sizes agree.
+double shape_agreement(const std::vector<bool>& a, const std::vector<bool>& b) {
+    if (a.size() != b.size() || a.empty()) return 0;
+    size_t same = 0;
+    for (size_t i = 0; i < a.size(); i++) same += a[i] == b[i];
+    return double(same) / double(a.size());
 }
 
 } // namespace
@@ -110,12 +149,20 @@ TEST(MapperTestroms, ScreensShowTheResult) {
             Runner_Result r =
                 run_runner({"--frames", std::to_string(c.frames), "--screenshot-raw", png, path});
             ASSERT_EQ(r.exit_status, 0) << r.err;
-            size_t colours = picture_colours(png);
+            std::vector<uint32_t> pixels = picture_pixels(png);
             unlink(png.c_str());
             unlink(png.substr(0, png.size() - 4).c_str());
-            ASSERT_GT(colours, 0u) << "no picture written";
+            ASSERT_FALSE(pixels.empty()) << "no picture written";
+            size_t colours = picture_colours(pixels);
             passed = colours > 1;
             shown = std::to_string(colours) + " colours";
+            if (c.shape > 0) {
+                std::string reference = path.substr(0, path.rfind('/') + 1) + "reference-600.png";
+                double agreement = shape_agreement(picture_shape(pixels),
+                                                   picture_shape(picture_pixels(reference)));
+                passed = passed && agreement >= c.shape;
+                shown += ", " + std::to_string(agreement) + " of the reference's shape";
+            }
         }
         if (c.known_difference) {
             // Documented difference: it must still show it, or the table is stale.
@@ -136,7 +183,7 @@ TEST(MapperTestroms, BoardCartridgesPass) {
         const char* passed_text;
     } cases[] = {
         {"mmc3_board.nes", true, "MMC3 BOARD PASSED"},
-        {"mmc5_board.nes", false, "MMC5 BOARD PASSED"},
+        {"mmc5_board.nes", true, "MMC5 BOARD PASSED"},
         {"mapper156_board.nes", true, "MAPPER 156 BOARD PASSED"},
         // The latch, simple ASIC and homebrew boards: none has RAM at $6000.
         {"cprom_board.nes", false, "CPROM BOARD PASSED"},
@@ -227,6 +274,28 @@ TEST(MapperTestroms, BoardCartridgesPass) {
         ASSERT_EQ(r.exit_status, 0) << r.err;
         EXPECT_TRUE(screen_contains(r.out, c.passed_text)) << r.out;
     }
+}
+
+// The MMC5 extended RAM test copies its bar generator to $5C00 at reset and
+// runs it there in every NMI: the six bar positions at $04-$09 stay 16
+// apart and move on by one a frame, which only that code does.
+TEST(MapperTestroms, ExtendedRamCodeRuns) {
+    std::string path = testrom_path("exram/mmc5exram.nes");
+    if (path.empty()) GTEST_SKIP() << "test cartridges not present";
+    int first[2];
+    for (int i = 0; i < 2; i++) {
+        Runner_Result r =
+            run_runner({"--frames", std::to_string(600 + i), "--peek", "0x04:6", path});
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        unsigned b[6];
+        ASSERT_EQ(std::sscanf(r.out.c_str(), "$0004: %x %x %x %x %x %x", &b[0], &b[1], &b[2], &b[3],
+                              &b[4], &b[5]),
+                  6)
+            << r.out;
+        for (int k = 1; k < 6; k++) EXPECT_EQ((b[k] - b[0]) & 0xFF, 16u * unsigned(k)) << r.out;
+        first[i] = int(b[0]);
+    }
+    EXPECT_EQ((first[1] - first[0]) & 0xFF, 1);
 }
 
 // Blade Buster splits its status bar off with the MMC3 IRQ: while the
