@@ -2,11 +2,13 @@
 // sprite rule, the nametable sources (extended RAM, the fill page), extended
 // RAM by mode, the multiplier, the scanline IRQ and in-frame flag on the
 // frame timeline, extended attributes and the split screen as drawn, the
-// state record (older and damaged records too), and the sound.
+// state record (older and damaged records too), the sound, and the sound
+// cartridge.
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <iterator>
 #include <ostream>
 #include <vector>
 
@@ -16,6 +18,9 @@
 #include "io/snapshot.h"
 #include "tests/support/clock_probe.h"
 #include "tests/support/mapper_board.h"
+#include "tests/support/runner.h"
+#include "tests/support/sound_cart.h"
+#include "tests/support/tone_analysis.h"
 
 namespace {
 
@@ -973,4 +978,63 @@ TEST(Mmc5Sound, RestoredStateContinuesWithTheSameEdges) {
     ASSERT_NO_FATAL_FAILURE(expect_same_edges(a, b, &offset));
     mmc5_sound_state_t s1 = saved_sound(first), s2 = saved_sound(second);
     EXPECT_EQ(std::memcmp(&s1, &s2, sizeof s1), 0);
+}
+
+// The sound cartridge
+
+namespace {
+
+// The steps of carts/mmc5_sound.s that play one pulse (voice 0 or 1) and the
+// period written; the PCM steps that follow, with the delay of their loop.
+const std::vector<song_note_t> mmc5_song = {
+    {0, 213}, {0, 189}, {0, 169}, {0, 159}, {0, 142}, {0, 126}, {0, 112}, {0, 106},
+    {1, 284}, {1, 253}, {1, 225}, {1, 213}, {1, 189}, {1, 169}, {1, 150}, {1, 142},
+};
+const int pcm_delays[] = {250, 220, 190, 160, 130, 100, 70, 40};
+constexpr int song_step_frames = 15;
+constexpr int chord_steps = 8;
+
+double note_frequency(const song_note_t& n) {
+    return 1789773.0 / (16 * (n.period + 1));
+}
+
+// Every pulse step at its pitch; each PCM tone near the rate of the loop that
+// writes it (which the NMI handler slows by up to about a percent); after
+// the chords, silence.
+void check_song(const std::vector<int16_t>& s, int rate) {
+    const int pcm_steps = int(std::size(pcm_delays));
+    expect_song_pitches(s, rate, mmc5_song, note_frequency, song_step_frames,
+                        {int(mmc5_song.size()) + pcm_steps + chord_steps});
+    size_t start = first_loud_sample(s, 1000, size_t(rate / 6));
+    for (int k = 0; k < pcm_steps; k++) {
+        SCOPED_TRACE(testing::Message() << "PCM delay " << pcm_delays[k]);
+        Sample_Range r = song_step(start, int(mmc5_song.size()) + k, song_step_frames, rate);
+        ASSERT_LE(r.end, s.size());
+        double loop_hz = 1789773.0 / (25 + 10 * pcm_delays[k]);
+        double f = measure_frequency(s.data() + r.begin, r.end - r.begin, rate);
+        EXPECT_LT(f, loop_hz * 1.001);
+        EXPECT_GT(f, loop_hz * 0.985);
+    }
+}
+
+} // namespace
+
+TEST(Mmc5Cart, SoundCartridgePlaysTheWrittenPeriods) {
+    expect_song_at_both_rates("mmc5_sound.nes", 560, check_song);
+}
+
+TEST(Mmc5Cart, StereoOutputCarriesTheVoices) {
+    expect_song_in_both_channels("mmc5_sound.nes", 560, check_song);
+}
+
+TEST(Mmc5Snapshot, RestoredSongContinuesTheSameSound) {
+    expect_restored_song_continues("mmc5_sound.nes", record_size);
+}
+
+TEST(Mmc5Snapshot, TrebleSettingReachesTheVoices) {
+    expect_treble_cut_smooths("mmc5_sound.nes", {3, 11, 18}, song_step_frames);
+}
+
+TEST(Mmc5Snapshot, DamagedRecordsRunOrdinaryFrames) {
+    expect_damaged_records_run("mmc5_sound.nes", record_size);
 }
