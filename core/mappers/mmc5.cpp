@@ -68,11 +68,7 @@ struct mmc5_state_t {
 static_assert(sizeof(mmc5_state_t) == 104);
 static_assert(offsetof(mmc5_state_t, chr_high) == 50 && offsetof(mmc5_state_t, sound) == 72);
 
-enum {
-    status_pending = 0x80,
-    status_in_frame = 0x40,
-    old_record_size = 50,
-};
+enum { status_pending = 0x80, status_in_frame = 0x40 };
 
 // Frame timeline, in PPU clocks from the frame's start.
 constexpr int32_t first_line_clock = 7161; // dot 0 of visible line 0
@@ -111,7 +107,6 @@ enum {
     reg_prg_6000 = 0x13,
     reg_prg_8000 = 0x14,  // to $5117
     reg_chr_first = 0x20, // $5120-$512B
-    reg_chr_b = 0x28,
 };
 
 // Which 8 KB of RAM a page number (0-7) reaches, as the board's chips are
