@@ -21,9 +21,9 @@ public:
 
     static constexpr int work_ram_size = 0x800;
     // Cartridge RAM at $6000-$7FFF: 8 KB unless an NES 2.0 header gives
-    // another amount, up to 32 KB in 8 KB banks.
+    // another amount, up to 64 KB in 8 KB banks (MMC5; 32 KB elsewhere).
     static constexpr int32_t default_save_ram_size = 0x2000;
-    static constexpr int32_t save_ram_max = 0x8000;
+    static constexpr int32_t save_ram_max = 0x10000;
     // Bytes after the RAM arrays, so that a two-byte operand fetched through the
     // code map at the end of a page stays inside; they read as the unmapped page.
     static constexpr int fetch_slack = 2;

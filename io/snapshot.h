@@ -8,7 +8,8 @@
 // Nes_Snapshot copies the pointers, not the state: use copy_from for that.
 //
 // CHR RAM and cartridge RAM are the pieces whose size depends on the board (8 KB
-// on most, up to 32 KB), so the header says how much room their pointers have.
+// on most, up to 32 KB of CHR RAM and 64 KB of cartridge RAM), so the header
+// says how much room their pointers have.
 // Stores that keep many snapshots give each only the room the loaded board
 // needs.
 #pragma once
@@ -37,7 +38,7 @@ struct Nes_Snapshot_Parts {
 // Storage for every piece of one snapshot of any board.
 struct Nes_Snapshot_Storage : Nes_Snapshot_Parts {
     uint8_t chr[32768];  // CHR RAM: 8 KB on most boards, up to 32 KB
-    uint8_t sram[32768]; // cartridge RAM: the same
+    uint8_t sram[65536]; // cartridge RAM: 8 KB on most boards, up to 64 KB (MMC5)
 };
 
 // Bytes of room a snapshot has for its CHR RAM and its cartridge RAM.
@@ -54,7 +55,7 @@ public:
         sprite_memory_size = 256,
         nametable_max = 4096, // nametable_size is 0, 2048 or 4096
         chr_max = 32768,      // chr_size is 0 or the board's CHR RAM size
-        sram_max = 32768,     // sram_size is 0 or the board's cartridge RAM size
+        sram_max = 65536,     // sram_size is 0 or the board's cartridge RAM size
         // The CHR RAM and cartridge RAM most boards have: the least room a
         // store of many snapshots gives each, so that their layout is the
         // same for every board with at most this much (or none).

@@ -24,7 +24,7 @@ constexpr size_t sprite_size = Nes_Snapshot::sprite_memory_size;
 constexpr size_t nametable_size = Nes_Snapshot::nametable_max;
 static_assert(nametable_size == 4096);
 static_assert(Nes_Snapshot::empty_frame == Nes_Film::empty_slot);
-static_assert(Nes_Snapshot::chr_max == 32768 && Nes_Snapshot::sram_max == 32768,
+static_assert(Nes_Snapshot::chr_max == 32768 && Nes_Snapshot::sram_max == 65536,
               "the rooms a film has until its owner sets them");
 
 // Compresses a block of size bytes into its stored form, from the offset in

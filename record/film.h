@@ -54,7 +54,7 @@ public:
 
     // Bytes of CHR RAM and of cartridge RAM each keyframe has room for: the
     // loaded board's (Nes_Snapshot::rooms_for: from 8 KB, the room most
-    // boards need, up to 32 KB, the most any has; the largest until the owner
+    // boards need, up to the most any has; the largest until the owner
     // says). Blocks already stored are laid out anew, keyframes keeping their
     // RAM up to the new rooms; a film file read later has its RAM cut to
     // them. "Out of memory" leaves the film as it was.

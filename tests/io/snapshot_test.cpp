@@ -239,7 +239,8 @@ TEST(Snapshot, SizesAreLimitedWhenRead) {
         int32_t expected;
     } cases[] = {
         {"SRAM of 16384", "SRAM", 16384, &Nes_Snapshot::sram_size, 16384},
-        {"SRAM of 40000", "SRAM", 40000, &Nes_Snapshot::sram_size, 32768},
+        {"SRAM of 40000", "SRAM", 40000, &Nes_Snapshot::sram_size, 40000},
+        {"SRAM of 70000", "SRAM", 70000, &Nes_Snapshot::sram_size, 65536},
         {"SRAM of 100", "SRAM", 100, &Nes_Snapshot::sram_size, 100},
         {"CHRR of 40000", "CHRR", 40000, &Nes_Snapshot::chr_size, 32768},
         {"CHRR of 70000", "CHRR", 70000, &Nes_Snapshot::chr_size, 32768},
@@ -364,16 +365,18 @@ TEST(Snapshot, RoomsLimitWhatComesIn) {
 }
 
 // Stores give room in whole kilobytes, from the common 8 KB to the most any
-// board has.
+// board has: 32 KB of CHR RAM, 64 KB of cartridge RAM.
 TEST(Snapshot, RoomsForABoard) {
     struct Case {
-        int32_t size, room;
-    } cases[] = {{0, 8192},      {-5, 8192},     {1, 8192},      {8192, 8192},
-                 {13000, 13312}, {16384, 16384}, {32768, 32768}, {40000, 32768}};
+        int32_t size, chr_room, sram_room;
+    } cases[] = {{0, 8192, 8192},       {-5, 8192, 8192},      {1, 8192, 8192},
+                 {8192, 8192, 8192},    {13000, 13312, 13312}, {16384, 16384, 16384},
+                 {32768, 32768, 32768}, {40000, 32768, 40960}, {65536, 32768, 65536},
+                 {100000, 32768, 65536}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
-        EXPECT_EQ(Nes_Snapshot::rooms_for(c.size, 0), (snapshot_rooms_t{c.room, 8192}));
-        EXPECT_EQ(Nes_Snapshot::rooms_for(0, c.size), (snapshot_rooms_t{8192, c.room}));
+        EXPECT_EQ(Nes_Snapshot::rooms_for(c.size, 0), (snapshot_rooms_t{c.chr_room, 8192}));
+        EXPECT_EQ(Nes_Snapshot::rooms_for(0, c.size), (snapshot_rooms_t{8192, c.sram_room}));
     }
 }
 
@@ -464,7 +467,8 @@ TEST(Snapshot, UnknownBlocksAndGroupsAreSkipped) {
 TEST(Snapshot, GroupsOfRepeatedBlocksAreRefused) {
     Nes_Free_Snapshot full;
     fill_snapshot(full);
-    for (int copies : {0, 2}) {
+    const int too_many = max_snapshot_bytes / Nes_Snapshot::chr_max + 1;
+    for (int copies : {0, too_many}) {
         SCOPED_TRACE(copies);
         bytes file = group_of([&](Nes_File_Writer& out) {
             EXPECT_EQ(write_snapshot(full, out), nullptr);

@@ -557,7 +557,7 @@ TEST(FilmRooms, EmptyFilmTakesTheRooms) {
                  {{8192, 32768}, {8192, 32768}},
                  {{13000, 2048}, {13312, 8192}},
                  {{16384, 16384}, {16384, 16384}},
-                 {{90000, 90000}, {32768, 32768}}};
+                 {{90000, 90000}, {32768, 65536}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.asked.chr << ", " << c.asked.sram);
         Nes_Film film;
