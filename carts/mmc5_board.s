@@ -6,9 +6,9 @@
 ;   1  PRG mode 3: 8 KB banks at $8000, $A000, $C000 ($5114-$5116), wrapping
 ;   2  PRG modes 0-3 with $E000 switched too (from RAM): 32 KB, 16 + 16,
 ;      16 + 8 + 8 and 8 KB banks, the lower bits of larger banks ignored
-;   3  RAM at $6000 ($5113) and in the ROM slots (bit 7 clear), one 8 KB
-;      chip: pages 0-3 alike, page 4 has none; writes only while $5102 = 2
-;      and $5103 = 1
+;   3  RAM at $6000 ($5113) and in the ROM slots (bit 7 clear), two 8 KB
+;      chips (ETROM, as the NES 2.0 header's 16 KB): pages 0-3 reach the
+;      first, 4-7 the second; writes only while $5102 = 2 and $5103 = 1
 ;   4  CHR modes 0-3, the sprite set $5120-$5127 and the background set
 ;      $5128-$512B (4 KB, in both halves; 8 KB whole in mode 0), through
 ;      $2007 (the set written last); $5130's bits kept per register
@@ -49,7 +49,10 @@ BOARD_STATUS = 1
 
 .include "cartridge.inc"
 
-ines_header 8, 64, 5, 0 ; 128 KB PRG, 512 KB CHR, mapper 5
+; An NES 2.0 header: 128 KB PRG, 512 KB CHR, mapper 5, and 16 KB of work
+; RAM (byte 10: 64 << 8 bytes), which the board wires as two 8 KB chips.
+.segment "HEADER"
+    .byte "NES", $1A, 8, 64, $50, $08, 0, 0, $08, 0, 0, 0, 0, 0
 
 .segment "BANKS"
 bank_numbers 15, $2000
@@ -129,8 +132,11 @@ checks:
     s_read $8123, $5A
     s_write $5113, 2
     s_read $6124, $66
-    s_write $5113, 4    ; page 4: the second chip, not fitted
+    s_write $5113, 4    ; page 4: the second chip
     s_write $6123, $11
+    s_read $6123, $11
+    s_write $5113, 7    ; its 8 KB in pages 4-7
+    s_read $6123, $11
     s_write $5113, 0
     s_read $6123, $5A
     s_write $5103, 0    ; locked

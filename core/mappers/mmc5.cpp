@@ -33,8 +33,13 @@
 // Not built: the MMC5A's timer IRQ and its $5207-$520A pins, and the PCM
 // read mode.
 //
-// Work RAM: the machine's 8 KB of cartridge RAM, as EKROM carries it (chip 0;
-// pages 4-7 find no RAM).
+// Work RAM: the cartridge RAM of the machine, as much as an NES 2.0 header
+// gives, wired as the boards have it: 8 KB on chip 0 (EKROM: pages 0-3 alike,
+// 4-7 find none), two 8 KB chips (ETROM), one 32 KB chip (EWROM: pages 4-7
+// find none) or two (64 KB). An iNES 1 header says nothing: such images get
+// 64 KB, eight pages apart, which serves the games of all three boards (a
+// game that counted on two page numbers reaching one chip would see them
+// apart; none is known to).
 
 #include <cstddef>
 #include <cstring>
@@ -114,11 +119,11 @@ enum {
 int32_t ram_page_offset(int32_t ram_size, int page) {
     page &= 7;
     switch (ram_size) {
-    case 0x2000: return page < 4 ? 0 : -1;             // one 8 KB chip (EKROM)
-    case 0x4000: return (page >> 2) * 0x2000;          // two 8 KB chips (ETROM)
-    case 0x8000: return page < 4 ? page * 0x2000 : -1; // one 32 KB chip (EWROM)
-    case 0x10000: return page * 0x2000;                // two 32 KB chips
-    default: return -1;
+    case 0x2000: return page < 4 ? 0 : -1;    // one 8 KB chip (EKROM)
+    case 0x4000: return (page >> 2) * 0x2000; // two 8 KB chips (ETROM)
+    default:
+        // One 32 KB chip (EWROM), two; and sizes no board has, in order.
+        return page * 0x2000 < ram_size ? page * 0x2000 : -1;
     }
 }
 
@@ -147,6 +152,10 @@ public:
     }
 
     void write(cpu_time_t, uint32_t, int) override {}
+
+    int32_t work_ram_size() const override {
+        return cartridge->nes2() ? Nes_Mapper::work_ram_size() : 0x10000;
+    }
 
     bool claim_write(cpu_time_t time, uint32_t address, int data) override {
         data &= 0xFF;

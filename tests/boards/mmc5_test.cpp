@@ -81,7 +81,9 @@ TEST(Mmc5Prg, Modes) {
         {"mode 1: 16 KB ROM from $5115, 16 KB from $5117",
          {{0x5100, 1}, {0x5115, 0x83}, {0x5117, 0x0B}},
          {r0, 2, 3, 10, 11}},
-        {"mode 1: RAM in the first 16 KB", {{0x5100, 1}, {0x5115, 0x02}}, {r0, r0, r0, 62, 63}},
+        {"mode 1: RAM in the first 16 KB",
+         {{0x5100, 1}, {0x5115, 0x02}},
+         {r0, ram_page(2), ram_page(3), 62, 63}},
         {"mode 2: 16 + 8 + 8",
          {{0x5100, 2}, {0x5115, 0x84}, {0x5116, 0x87}, {0x5117, 0x09}},
          {r0, 4, 5, 7, 9}},
@@ -90,13 +92,10 @@ TEST(Mmc5Prg, Modes) {
          {{0x5114, 0x81}, {0x5115, 0x82}, {0x5116, 0x83}, {0x5117, 0x04}},
          {r0, 1, 2, 3, 4}},
         {"mode 3: bank numbers wrap", {{0x5114, 0xC1}, {0x5117, 0x7F}}, {r0, 1, 63, 63, 63}},
-        // One 8 KB chip: its page in every number of chip 0, nothing in
-        // chip 1.
         {"mode 3: RAM pages",
          {{0x5114, 0x00}, {0x5115, 0x03}, {0x5116, 0x04}},
-         {r0, r0, r0, no_memory, 63}},
-        {"RAM page 5 at $6000", {{0x5113, 5}}, {no_memory, 63, 63, 63, 63}},
-        {"RAM page 2 at $6000", {{0x5113, 2}}, {r0, 63, 63, 63, 63}},
+         {r0, r0, ram_page(3), ram_page(4), 63}},
+        {"RAM page 5 at $6000", {{0x5113, 5}}, {ram_page(5), 63, 63, 63, 63}},
         {"back to ROM", {{0x5114, 0x00}, {0x5114, 0x85}}, {r0, 5, 63, 63, 63}},
     };
     for (const Case& c : cases) {
@@ -110,6 +109,51 @@ TEST(Mmc5Prg, Modes) {
         ASSERT_NO_FATAL_FAILURE(load_mmc5(restored));
         restored.load_regs(board.save_regs());
         EXPECT_EQ(prg_layout(restored), c.expected);
+    }
+}
+
+// The RAM as each board wires it: the 8 KB page (or none) that page numbers
+// 0-7 at $6000 reach, for the sizes an NES 2.0 header gives, and the 64 KB
+// an iNES 1 header gets.
+TEST(Mmc5Prg, RamPagesAsTheBoardsWireThem) {
+    const int none = no_memory;
+    struct Case {
+        const char* name;
+        int32_t size; // -1: an iNES 1 header
+        std::array<int, 8> pages;
+    } cases[] = {
+        {"no RAM", 0, {none, none, none, none, none, none, none, none}},
+        {"EKROM: 8 KB on chip 0", 0x2000, {0, 0, 0, 0, none, none, none, none}},
+        {"ETROM: 8 KB on each chip", 0x4000, {0, 0, 0, 0, 1, 1, 1, 1}},
+        {"EWROM: 32 KB on chip 0", 0x8000, {0, 1, 2, 3, none, none, none, none}},
+        {"64 KB", 0x10000, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"iNES 1: 64 KB", -1, {0, 1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mapper_Board board;
+        if (c.size >= 0) {
+            Nes_Cartridge::ram_sizes_t ram;
+            ram.prg_ram = c.size;
+            ram.prg_nvram = 0;
+            ram.chr_ram = ram.chr_nvram = 0;
+            Nes_Mapper::add_extra_mapper_types();
+            ASSERT_EQ(board.prepare_nes2(mmc5, 0, prg_size, chr_size, ram), nullptr);
+            ASSERT_EQ(board.insert(), nullptr);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(load_mmc5(board));
+        }
+        EXPECT_EQ(board.machine.save_ram_size(), c.size >= 0 ? c.size : 0x10000);
+        board.apply({{0x5102, 2}, {0x5103, 1}});
+        for (int page = 0; page < 8; page++) {
+            SCOPED_TRACE(page);
+            board.write(0x5113, page);
+            int expected = c.pages[size_t(page)];
+            EXPECT_EQ(prg_slot(board, 0x6000), expected == none ? none : ram_page(expected));
+            // Writes land there, or nowhere.
+            board.write(0x6000 + uint32_t(page), 0x40 + page);
+            EXPECT_EQ(board.read(0x6000 + uint32_t(page)) == 0x40 + page, expected != none);
+        }
     }
 }
 
