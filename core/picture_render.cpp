@@ -370,6 +370,27 @@ void Nes_Picture_Unit::clip_left_column(int count) {
         std::memset(render_row + i * render_pitch + 8, int(pixel_base & 0xFF), 8);
 }
 
+namespace {
+
+// v for the line lines below the one at addr: the horizontal bits from t,
+// fine Y and coarse Y stepped on (coarse Y 29 moves to the nametable below,
+// 31 wraps without).
+inline uint32_t address_lines_on(uint32_t addr, uint32_t t, int lines) {
+    uint32_t next = ((addr & ~0x041Fu) | (t & 0x041F)) + uint32_t(lines) * 0x1000;
+    if (next & 0x8000) {
+        next &= 0x0FFF;
+        uint32_t coarse_y = (next >> 5) & 31;
+        next &= ~0x03E0u;
+        if (coarse_y == 29)
+            next ^= 0x800;
+        else
+            next |= ((coarse_y + 1) & 31) << 5;
+    }
+    return next;
+}
+
+} // namespace
+
 void Nes_Picture_Unit::draw_background(int count) {
     if (watch_latch_tiles) {
         // Lines come one at a time here.
@@ -378,40 +399,29 @@ void Nes_Picture_Unit::draw_background(int count) {
     }
     const int clip = (r.mask & 0x02) ? 0 : 1;
     const int fine_x = r.fine_x & 7;
-    const int tiles = 32 - clip + (fine_x != 0);
     const uint32_t t = r.vram_temp;
+    uint8_t* row = render_row + 8 + 8 * clip - fine_x;
+    uint32_t addr = r.vram_addr & 0x7FFF;
+    if (board_adjusts_tiles) {
+        // The board sees each line's tiles.
+        for (int i = 0; i < count; i++, row += render_pitch) {
+            board_background_line(row, addr, render_first + i);
+            addr = address_lines_on(addr, t, 1);
+        }
+        return;
+    }
+
+    const int tiles = 32 - clip + (fine_x != 0);
     const Tile_Row_Source src =
         tile_row_source(tile_bitmap_cache, background_pages(), r.control & 0x10, pixel_base);
 
-    uint8_t* row = render_row + 8 + 8 * clip - fine_x;
-    uint32_t addr = r.vram_addr & 0x7FFF;
-    int line = render_first;
     while (count > 0) {
         int fine_y = int(addr >> 12);
         int lines = std::min(8 - fine_y, count);
         // Only the first line can use v's own horizontal position; every later
         // line takes it from t, as the per-line step does.
-        if (((addr ^ t) & 0x041F) || board_adjusts_tiles) lines = 1;
-
-        uint32_t next = ((addr & ~0x041Fu) | (t & 0x041F)) + uint32_t(lines) * 0x1000;
-        if (next & 0x8000) {
-            next &= 0x0FFF;
-            uint32_t coarse_y = (next >> 5) & 31;
-            next &= ~0x03E0u;
-            if (coarse_y == 29)
-                next ^= 0x800;
-            else
-                next |= ((coarse_y + 1) & 31) << 5;
-        }
-
-        if (board_adjusts_tiles) {
-            board_background_line(row, addr, line);
-            row += render_pitch;
-            line++;
-            count--;
-            addr = next;
-            continue;
-        }
+        if ((addr ^ t) & 0x041F) lines = 1;
+        uint32_t next = address_lines_on(addr, t, lines);
 
         // Tiles from the first column on to the slot's right edge, then on
         // from the left edge of the horizontally adjacent slot.
@@ -425,7 +435,6 @@ void Nes_Picture_Unit::draw_background(int count) {
                       tiles - in_first, row + 8 * in_first, fine_y, lines, render_pitch);
 
         row += lines * render_pitch;
-        line += lines;
         count -= lines;
         addr = next;
     }
