@@ -344,9 +344,8 @@ private:
     bool ram_writable() const {
         return (state.regs[reg_ram_protect_1] & 3) == 2 && (state.regs[reg_ram_protect_2] & 3) == 1;
     }
-    int32_t chr_bytes() const {
-        return cartridge->chr_size() ? cartridge->chr_size() & ~1023 : chr_ram_bytes;
-    }
+    // The CHR the picture unit draws from, ROM or RAM.
+    int32_t chr_bytes() const { return machine->ppu().chr_size; }
 
     void register_write(int reg, int data) {
         state.regs[reg] = uint8_t(data);
