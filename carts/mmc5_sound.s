@@ -40,14 +40,7 @@ reset:
     sta $5004
     lda #0
     sta pcm_delay
-    lda #<song_steps
-    sta song
-    lda #>song_steps
-    sta song + 1
-    lda #LEAD_FRAMES
-    sta wait
-    lda #$80
-    sta $2000           ; NMI on
+    song_begin
 ; The PCM tone, 25 + 10 x delay clocks a cycle.
 @tone:
     ldy pcm_delay       ; 3
