@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 
 #include <fcntl.h>
@@ -13,6 +17,13 @@
 #include <zlib.h>
 
 namespace {
+
+thread_local int write_errno = 0;
+
+// Keeps the reason of a failing system call for last_write_errno().
+void note_write_errno(int e) {
+    if (e != 0) write_errno = e;
+}
 
 // Opens path for reading only if it is a regular file. O_NONBLOCK keeps the
 // open of a FIFO without a writer from blocking; it has no effect on regular
@@ -28,6 +39,11 @@ int open_regular_file(const char* path, struct stat* st) {
     int fl = fcntl(fd, F_GETFL);
     if (fl != -1) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
     return fd;
+}
+
+std::string folder_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash + 1);
 }
 
 int32_t clamp_size(uint64_t n) {
@@ -62,37 +78,95 @@ int create_temp_beside(const std::string& target, int mode, std::string* temp) {
             *temp = name;
             return fd;
         }
-        if (errno != EEXIST) return -1;
+        if (errno != EEXIST) break;
     }
+    note_write_errno(errno);
     return -1;
 }
 
 // Makes the rename itself survive a crash. A folder that cannot be opened or
 // synced still holds the new file, so failures here are not reported.
 void sync_folder_of(const std::string& target) {
-    size_t slash = target.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     fsync(fd);
     ::close(fd);
 }
 
 // The last steps of every safe write, after the writer's own stream is closed
-// (fd still open): sync the data, close, rename over the target. On failure
-// the temporary file is removed.
+// (fd still open): sync the data, rename over the target, close. The
+// descriptor stays open until the file has its final name, which is what
+// tells a live writer's temporary file from a dead one's. On failure the
+// temporary file is removed.
 emu_error_t finish_temp(int fd, const std::string& temp, const std::string& target, bool ok) {
-    ok = fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (ok && std::rename(temp.c_str(), target.c_str()) == 0) {
-        sync_folder_of(target);
-        return nullptr;
+    if (ok && fsync(fd) != 0) {
+        note_write_errno(errno);
+        ok = false;
     }
-    unlink(temp.c_str());
-    return err_write_error;
+    if (ok && std::rename(temp.c_str(), target.c_str()) != 0) {
+        note_write_errno(errno);
+        ok = false;
+    }
+    if (!ok) unlink(temp.c_str());
+    ::close(fd);
+    if (!ok) return err_write_error;
+    sync_folder_of(target);
+    return nullptr;
+}
+
+bool is_hex_digit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+// The link's own folder belongs to the player and nobody else can write
+// there, so the link is the player's.
+bool in_private_folder(const std::string& path) {
+    struct stat st;
+    if (stat(folder_of(path).c_str(), &st) != 0) return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 022) == 0;
 }
 
 } // namespace
+
+int last_write_errno() {
+    return write_errno;
+}
+
+std::string unreadable_reason(const char* path) {
+    if (!path) return "Not a regular file";
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? "" : std::strerror(errno);
+    std::string reason;
+    struct stat st;
+    uint8_t byte;
+    if (fstat(fd, &st) != 0)
+        reason = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        reason = "Not a regular file";
+    else if (pread(fd, &byte, 1, 0) < 0)
+        reason = std::strerror(errno);
+    ::close(fd);
+    return reason;
+}
+
+std::string write_destination(const std::string& path) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode) || !in_private_folder(path))
+        return path;
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
+    if (!real || stat(real.get(), &st) != 0) return path;
+    if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) return path;
+    return real.get();
+}
+
+bool is_temp_file_name(const std::string& name) {
+    // "." + at least one character + "." + 8 hex digits + ".tmp"
+    constexpr size_t tail = 1 + 8 + 4;
+    if (name.size() < 2 + tail || name[0] != '.') return false;
+    const size_t at = name.size() - tail;
+    if (name[at] != '.' || name.compare(at + 9, 4, ".tmp") != 0) return false;
+    return std::all_of(name.begin() + long(at) + 1, name.begin() + long(at) + 9, is_hex_digit);
+}
 
 // Std_File_Reader_u
 
@@ -117,13 +191,15 @@ Std_File_Writer_u::~Std_File_Writer_u() {
 
 emu_error_t Std_File_Writer_u::open(const char* path, int mode) {
     abandon();
+    write_errno = 0;
     if (!path) return err_open_write_error;
-    std::string target = path;
+    std::string target = write_destination(path);
     std::string temp;
     int fd = create_temp_beside(target, mode, &temp);
     if (fd < 0) return err_open_write_error;
     file_ = fdopen(fd, "wb");
     if (!file_) {
+        note_write_errno(errno);
         ::close(fd);
         unlink(temp.c_str());
         return err_open_write_error;
@@ -133,14 +209,25 @@ emu_error_t Std_File_Writer_u::open(const char* path, int mode) {
     return nullptr;
 }
 
+emu_error_t Std_File_Writer_u::write(const void* in, int32_t n) {
+    emu_error_t err = Std_File_Writer::write(in, n);
+    if (err) note_write_errno(errno);
+    return err;
+}
+
 emu_error_t Std_File_Writer_u::close() {
     if (!file_) return nullptr;
     bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
+    if (!ok) note_write_errno(errno);
     int fd = dup(fileno(file_));
-    ok = std::fclose(file_) == 0 && ok;
+    if (std::fclose(file_) != 0) {
+        note_write_errno(errno);
+        ok = false;
+    }
     file_ = nullptr;
     emu_error_t err;
     if (fd < 0) {
+        note_write_errno(errno);
         unlink(temp_.c_str());
         err = err_write_error;
     } else {
@@ -243,8 +330,9 @@ void Gzip_File_Writer_u::make_mode(int level, char mode[4]) {
 
 emu_error_t Gzip_File_Writer_u::open(const char* path, int level, int mode) {
     abandon();
+    write_errno = 0;
     if (!path) return err_open_write_error;
-    std::string target = path;
+    std::string target = write_destination(path);
     std::string temp;
     int fd = create_temp_beside(target, mode, &temp);
     if (fd < 0) return err_open_write_error;
@@ -254,6 +342,7 @@ emu_error_t Gzip_File_Writer_u::open(const char* path, int level, int mode) {
     make_mode(level, zlib_mode);
     gzFile file = gz_fd < 0 ? nullptr : gzdopen(gz_fd, zlib_mode);
     if (!file) {
+        note_write_errno(errno);
         if (gz_fd >= 0) ::close(gz_fd);
         ::close(fd);
         unlink(temp.c_str());
@@ -269,13 +358,20 @@ emu_error_t Gzip_File_Writer_u::open(const char* path, int level, int mode) {
 emu_error_t Gzip_File_Writer_u::write(const void* in, int32_t n) {
     if (n < 0 || !file_) return err_write_error;
     if (n == 0) return nullptr;
-    if (gzwrite(file_, in, unsigned(n)) != n) return err_write_error;
+    if (gzwrite(file_, in, unsigned(n)) != n) {
+        int zlib_error = Z_OK;
+        gzerror(file_, &zlib_error);
+        if (zlib_error == Z_ERRNO) note_write_errno(errno);
+        return err_write_error;
+    }
     return nullptr;
 }
 
 emu_error_t Gzip_File_Writer_u::close() {
     if (!file_) return nullptr;
-    bool ok = gzclose(file_) == Z_OK;
+    const int closed = gzclose(file_);
+    if (closed == Z_ERRNO) note_write_errno(errno);
+    bool ok = closed == Z_OK;
     file_ = nullptr;
     emu_error_t err = finish_temp(fd_, temp_, target_, ok);
     fd_ = -1;

@@ -9,7 +9,16 @@
 // the target. A writer that is destroyed or abandoned without a successful
 // close() removes its temporary file and leaves the old file as it was. So a
 // caller must call close() and report its result: forgetting it loses the
-// write, never the old file.
+// write, never the old file. The temporary file stays open from its creation
+// until it has its final name, so a file of that name pattern that no process
+// holds open is a leftover of a writer that died.
+//
+// A target that is a symbolic link is replaced by the new file, except for a
+// link the player made: one in a folder that only its owner, the player, can
+// write, pointing at a regular file of the player's. That one is written
+// through: the temporary file goes beside the link's final target and is
+// renamed there, so saves keep reaching a copy the player linked in (a synced
+// folder, say).
 #pragma once
 
 #include <cstdint>
@@ -24,6 +33,24 @@ typedef struct gzFile_s* gzFile;
 // are the player's alone.
 constexpr int private_file_mode = 0600;
 
+// The system's reason (an errno value) for a writer's failure on this thread
+// since it was opened, or 0 when the failure had none of its own (what was
+// written gave up by itself). Read it right after the failed call.
+int last_write_errno();
+
+// Why the file at path cannot be read: empty when it can, or when there is no
+// file there at all; otherwise the system's reason ("Permission denied"), or
+// "Not a regular file".
+std::string unreadable_reason(const char* path);
+
+// The file a writer asked for path writes: path itself, or the final target
+// of a link the player made (see above).
+std::string write_destination(const std::string& path);
+
+// Whether name is one of the writers' temporary files: "." + the target's
+// name + "." + eight hex digits + ".tmp".
+bool is_temp_file_name(const std::string& name);
+
 // Opens stdio streams for reading.
 class Std_File_Reader_u : public Std_File_Reader {
 public:
@@ -37,6 +64,8 @@ public:
 class Std_File_Writer_u : public Std_File_Writer {
 public:
     ~Std_File_Writer_u() override;
+
+    emu_error_t write(const void* in, int32_t n) override;
 
     // "Couldn't open file for writing" when no temporary file can be made.
     // The new file gets mode (less the umask): the owner's alone by default.

@@ -270,18 +270,32 @@ TEST_F(Desktop_Test, OnlyRegularFilesOpen) {
     }
 }
 
-TEST_F(Desktop_Test, BatteryFileReplacesALinkPlantedInItsPlace) {
+// The player keeps the battery file and input.cfg in a synced folder and
+// links them into the configuration folder: saves go on reaching the copies
+// there, and the links stay.
+TEST_F(Desktop_Test, LinkedSavesAreWrittenThroughToTheirTargets) {
     write_bytes(game, spine_image(true));
-    const std::string victim = dir / "victim.txt";
-    write_text(victim, "not yours");
-    ASSERT_EQ(symlink(victim.c_str(), config("sram/Quest.sav").c_str()), 0);
+    const std::string synced = dir / "synced";
+    ASSERT_TRUE(make_folder(synced));
+    write_text(synced + "/Quest.sav", "older save");
+    write_text(synced + "/input.cfg", "older keys");
+    ASSERT_EQ(symlink((synced + "/Quest.sav").c_str(), config("sram/Quest.sav").c_str()), 0);
+    ASSERT_EQ(symlink((synced + "/input.cfg").c_str(), config("input.cfg").c_str()), 0);
     open(game);
+    std::fill_n(rig.session.recorder().machine().save_ram, 8192, uint8_t(0x3C));
     rig.ticks(2);
     ASSERT_EQ(rig.desktop.shut_down(), nullptr);
-    EXPECT_EQ(read_text(victim), "not yours");
-    struct stat st;
-    ASSERT_EQ(lstat(config("sram/Quest.sav").c_str(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
+    for (const char* name : {"sram/Quest.sav", "input.cfg"}) {
+        struct stat st;
+        ASSERT_EQ(lstat(config(name).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << name;
+    }
+    Gzip_File_Reader_u battery;
+    ASSERT_EQ(battery.open(synced + "/Quest.sav"), nullptr);
+    std::vector<uint8_t> saved(8192);
+    ASSERT_EQ(battery.read(saved.data(), 8192), nullptr);
+    EXPECT_EQ(saved, std::vector<uint8_t>(8192, 0x3C));
+    EXPECT_NE(read_text(synced + "/input.cfg"), "older keys");
 }
 
 TEST_F(Desktop_Test, BatteryRamComesBackWithTheGame) {

@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 
 #include "core/nes_cartridge.h"
 #include "tests/support/cart_builder.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/write_faults.h"
 
 namespace {
@@ -318,20 +320,151 @@ TEST_F(FileTest, SafeWriteTakesTheLongestNames) {
     EXPECT_EQ(list(), std::vector<std::string>{name});
 }
 
-// rename replaces a symlink planted at the target instead of writing through
-// it to whatever it points at.
-TEST_F(FileTest, SafeWriteReplacesASymlinkInsteadOfFollowingIt) {
-    const std::string victim = path("victim");
-    write_file(victim, {'k', 'e', 'e', 'p'});
-    const std::string target = path("link.sav");
-    ASSERT_EQ(symlink(victim.c_str(), target.c_str()), 0);
-    ASSERT_EQ(write_file_safely(target.c_str(), true,
-                                [](Data_Writer& out) { return out.write("new", 3); }),
-              nullptr);
-    EXPECT_EQ(read_file(victim), (bytes{'k', 'e', 'e', 'p'}));
-    struct stat st;
-    ASSERT_EQ(lstat(target.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
+// A link the player made in a folder only the player can write, to a file of
+// the player's, is written through: the new contents reach the file it
+// points at (a copy in a synced folder, say) and the link stays. Any other
+// link is replaced by a regular file and what it pointed at is left alone.
+TEST(FileLinks, OnlyThePlayersOwnLinksAreWrittenThrough) {
+    struct Case {
+        const char* name;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"the player's link", true},
+        {"a chain of the player's links", true},
+        {"in a folder others can write", false},
+        {"to another user's file", false},
+        {"to nothing", false},
+        {"to something not a file", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        Temp_Folder dir; // made 0700, like the configuration folder
+        const std::string synced = dir / "synced";
+        ASSERT_EQ(mkdir(synced.c_str(), 0700), 0);
+        const std::string victim = synced + "/game.sav";
+        write_file(victim, {'o', 'l', 'd'});
+        const std::string link = dir / "game.sav";
+        std::string points_at = victim;
+        if (name == "to nothing") points_at = synced + "/gone.sav";
+        if (name == "to something not a file") points_at = synced;
+        if (name == "a chain of the player's links") {
+            ASSERT_EQ(symlink(victim.c_str(), (synced + "/middle").c_str()), 0);
+            points_at = synced + "/middle";
+        }
+        if (name == "in a folder others can write") {
+            ASSERT_EQ(chmod(dir.path().c_str(), 0733), 0);
+        }
+        if (name == "to another user's file") {
+            if (geteuid() != 0) continue; // only root can give a file away here
+            ASSERT_EQ(chown(victim.c_str(), 65534, 65534), 0);
+        }
+        ASSERT_EQ(symlink(points_at.c_str(), link.c_str()), 0);
+
+        ASSERT_EQ(
+            write_file_safely(link, true, [](Data_Writer& out) { return out.write("new", 3); }),
+            nullptr);
+        struct stat st;
+        ASSERT_EQ(lstat(link.c_str(), &st), 0);
+        EXPECT_EQ(S_ISLNK(st.st_mode), c.followed);
+        Gzip_File_Reader_u in;
+        char got[3] = {};
+        ASSERT_EQ(in.open(link), nullptr);
+        ASSERT_EQ(in.read(got, 3), nullptr);
+        EXPECT_EQ(std::string(got, 3), "new");
+        if (c.followed)
+            EXPECT_NE(read_file(victim), (bytes{'o', 'l', 'd'}));
+        else
+            EXPECT_EQ(read_file(victim), (bytes{'o', 'l', 'd'}));
+        for (const std::string& folder : {dir.path(), synced}) {
+            std::unique_ptr<DIR, int (*)(DIR*)> d(opendir(folder.c_str()), closedir);
+            while (dirent* e = readdir(d.get()))
+                EXPECT_FALSE(is_temp_file_name(e->d_name)) << folder << "/" << e->d_name;
+        }
+    }
+}
+
+TEST(FileReading, ReasonsAFileCannotBeRead) {
+    Obey_File_Permissions obey;
+    Temp_Folder dir;
+    write_file(dir / "game.sav", {1, 2});
+    write_file(dir / "locked.sav", {1, 2});
+    ASSERT_EQ(chmod((dir / "locked.sav").c_str(), 0), 0);
+    ASSERT_EQ(mkfifo((dir / "pipe.sav").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((dir / "folder.sav").c_str(), 0700), 0);
+    struct Case {
+        const char* name;
+        const char* reason; // "" for a file that reads, or none at all
+    };
+    const Case cases[] = {
+        {"game.sav", ""},
+        {"missing.sav", ""},
+        {"game.sav/below", ""},
+        {"folder.sav", "Not a regular file"},
+        {"pipe.sav", "Not a regular file"}, // and the probe does not block
+        {"locked.sav", "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!obey.active() && std::string(c.name) == "locked.sav") continue;
+        EXPECT_EQ(unreadable_reason((dir / c.name).c_str()), c.reason);
+    }
+}
+
+TEST(FileWriting, FailuresKeepTheSystemsReason) {
+    const auto fill = [](Data_Writer& out) { return out.write("contents", 8); };
+    {
+        Obey_File_Permissions obey;
+        Temp_Folder dir;
+        ASSERT_EQ(chmod(dir.path().c_str(), 0500), 0);
+        if (obey.active()) {
+            for (bool gzip : {false, true}) {
+                EXPECT_STREQ(write_file_safely(dir / "new.cfg", gzip, fill),
+                             "Couldn't open file for writing");
+                EXPECT_EQ(last_write_errno(), EACCES);
+            }
+        }
+        ASSERT_EQ(chmod(dir.path().c_str(), 0700), 0);
+    }
+    Small_Tmpfs disk;
+    if (disk.mounted()) {
+        disk.fill();
+        for (bool gzip : {false, true}) {
+            EXPECT_STREQ(write_file_safely(disk.path("full.cfg"), gzip, fill),
+                         "Couldn't write to file");
+            EXPECT_EQ(last_write_errno(), ENOSPC);
+        }
+    }
+    // A fill that gives up by itself has no system reason, whatever failed
+    // before it.
+    Temp_Folder dir;
+    EXPECT_STREQ(write_file_safely(dir / "given_up.cfg", true,
+                                   [](Data_Writer&) -> emu_error_t { return "Nothing to save"; }),
+                 "Nothing to save");
+    EXPECT_EQ(last_write_errno(), 0);
+}
+
+TEST(FileWriting, TemporaryFilesAreKnownByTheirName) {
+    struct Case {
+        const char* name;
+        bool temp;
+    };
+    const Case cases[] = {
+        {".Quest.sav.0123abcd.tmp", true}, {".core.cfg.ffffffff.tmp", true},
+        {"Quest.sav.0123abcd.tmp", false}, {".Quest.sav.0123ABCD.tmp", false},
+        {".Quest.sav.0123abc.tmp", false}, {".Quest.sav.0123abcd.tmp~", false},
+        {".0123abcd.tmp", false},          {".Quest.sav.lock", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(is_temp_file_name(c.name), c.temp) << c.name;
+    // And what the writers really leave while open.
+    Temp_Folder dir;
+    Gzip_File_Writer_u out;
+    ASSERT_EQ(out.open(dir / "Quest.sav"), nullptr);
+    std::unique_ptr<DIR, int (*)(DIR*)> d(opendir(dir.path().c_str()), closedir);
+    int temps = 0;
+    while (dirent* e = readdir(d.get())) temps += is_temp_file_name(e->d_name);
+    EXPECT_EQ(temps, 1);
 }
 
 // zlib and stdio buffer, so a full disk often shows only when the stream is

@@ -7,6 +7,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -53,6 +55,59 @@ std::string with_file_size_limit(uint64_t limit, const std::function<emu_error_t
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return "(crashed)";
     return text;
+}
+
+// Obey_File_Permissions
+
+namespace {
+
+// The capabilities that let root read, write and search anything.
+constexpr uint32_t file_override_caps =
+    (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+
+bool get_caps(__user_cap_data_struct data[2]) {
+    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    return syscall(SYS_capget, &header, data) == 0;
+}
+
+bool set_caps(__user_cap_data_struct data[2]) {
+    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
+// Whether a file of mode 0 can be read here.
+bool permissions_bypassed() {
+    char name[] = "/tmp/vantarex-perm-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0) return true;
+    close(fd);
+    chmod(name, 0);
+    const int again = open(name, O_RDONLY | O_CLOEXEC);
+    if (again >= 0) close(again);
+    unlink(name);
+    return again >= 0;
+}
+
+} // namespace
+
+Obey_File_Permissions::Obey_File_Permissions() {
+    __user_cap_data_struct caps[2] = {};
+    if (get_caps(caps) && (caps[0].effective & file_override_caps)) {
+        saved[0] = caps[0].effective;
+        saved[1] = caps[1].effective;
+        caps[0].effective &= ~file_override_caps;
+        restore = set_caps(caps);
+    }
+    active_ = !permissions_bypassed();
+}
+
+Obey_File_Permissions::~Obey_File_Permissions() {
+    if (!restore) return;
+    __user_cap_data_struct caps[2] = {};
+    if (!get_caps(caps)) return;
+    caps[0].effective = saved[0];
+    caps[1].effective = saved[1];
+    set_caps(caps);
 }
 
 // Fault_Folder

@@ -43,6 +43,24 @@ private:
 // what the caller checks.
 std::string with_file_size_limit(uint64_t limit, const std::function<emu_error_t()>& save);
 
+// For as long as it lives, this thread obeys file permissions even as root:
+// the capabilities that pass over them are out of its effective set, so a
+// file of mode 0 cannot be read and a folder of mode 0500 takes no new file.
+// active() is false where they could not be dropped (skip the test then).
+class Obey_File_Permissions {
+public:
+    Obey_File_Permissions();
+    ~Obey_File_Permissions();
+    Obey_File_Permissions(const Obey_File_Permissions&) = delete;
+    Obey_File_Permissions& operator=(const Obey_File_Permissions&) = delete;
+    bool active() const { return active_; }
+
+private:
+    bool active_ = false;
+    bool restore = false;
+    uint32_t saved[2] = {};
+};
+
 // A new empty folder, removed with its files (not subfolders) afterwards.
 class Fault_Folder {
 public:
