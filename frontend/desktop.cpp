@@ -11,6 +11,7 @@
 #include "frontend/file_kind.h"
 #include "frontend/film_commands.h"
 #include "frontend/screenshot.h"
+#include "frontend/user_files.h"
 #include "io/file_io.h"
 
 namespace {
@@ -31,15 +32,39 @@ Desktop::~Desktop() = default;
 
 // Start-up and shutdown
 
+namespace {
+
+const char text_saving_off[] = "; nothing will be saved this session";
+const char text_settings_kept[] = "they will not be saved this session";
+
+bool is_folder(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string file_name_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
 emu_error_t Desktop::start(const std::string& config_base, session_platform_t platform) {
     if (!config_base.empty()) {
-        if (emu_error_t err = set_up_config_folder(config_base, &config_folder_)) return err;
-        read_settings(config_folder_, &core_);
-        sound_settings_t sound;
-        read_settings(config_folder_, &sound);
-        session_.set_sound_settings(sound);
-        read_settings(config_folder_, &view_settings_);
-        read_settings(config_folder_, &recent_);
+        std::string problem;
+        if (emu_error_t err = set_up_config_folder(config_base, &config_folder_, &problem)) {
+            // Play goes on without saving; the player's settings still apply
+            // when their folder is there.
+            const std::string notice = std::string(err) + ": " + problem + text_saving_off;
+            view_.show_notice(notice.c_str());
+            std::string base = config_base;
+            while (base.size() > 1 && base.back() == '/') base.pop_back();
+            if (is_folder(base + "/Vantarex")) read_config(base + "/Vantarex/");
+        } else {
+            for (const char* sub : {"", "sram", "snap", "screenshots"})
+                remove_stale_temp_files(config_folder_ + sub);
+            read_config(config_folder_);
+        }
     }
     session_.set_record_indefinitely(core_.record_indefinitely != 0);
     session_.set_run_ahead(core_.run_ahead);
@@ -47,29 +72,83 @@ emu_error_t Desktop::start(const std::string& config_base, session_platform_t pl
     view_.set_checked(cmd_status_bar, core_.status_bar != 0);
     if (emu_error_t err = session_.start(std::move(platform))) return err;
     if (input* in = session_.controls()) {
-        if (config_folder_.empty() || read_bindings(config_folder_, *in))
+        const std::string& folder = read_folder;
+        if (folder.empty() || !readable(input_cfg) || read_bindings(folder, *in))
             in->set_default_bindings();
     }
     view_.show_view_settings(view_settings_, core_.status_bar != 0);
     return nullptr;
 }
 
-emu_error_t Desktop::shut_down() {
-    emu_error_t first = nullptr;
-    auto note = [&](emu_error_t err) {
-        if (err && !first) first = err;
+void Desktop::read_config(const std::string& folder) {
+    read_folder = folder;
+    if (readable(core_cfg)) read_settings(folder, &core_);
+    sound_settings_t sound;
+    if (readable(sound_cfg)) read_settings(folder, &sound);
+    session_.set_sound_settings(sound);
+    if (readable(view_cfg)) read_settings(folder, &view_settings_);
+    if (readable(recent_cfg)) read_settings(folder, &recent_);
+}
+
+// A settings file that is there but cannot be read keeps what it holds: it
+// is not written over this session.
+bool Desktop::readable(const settings_file_t& file) {
+    const std::string path = read_folder + file.name;
+    const std::string reason = unreadable_reason(path.c_str());
+    if (reason.empty()) return true;
+    unreadable.insert(file.name);
+    const char* what = &file == &input_cfg ? "the key bindings" : "the settings";
+    view_.show_notice(read_error_text(what, path, reason, text_settings_kept).c_str());
+    return false;
+}
+
+const std::vector<std::string>& Desktop::save_for_quit() {
+    failures.clear();
+    auto note = [&](emu_error_t err, const char* what, const std::string& path) {
+        if (err) failures.push_back(save_error_text(what, path, err));
     };
-    if (!game_.name.empty()) note(save_battery());
+    if (emu_error_t err = save_battery()) failures.push_back(err);
+    if (config_folder_.empty()) return failures;
+    auto writes = [&](const settings_file_t& file) { return !unreadable.count(file.name); };
     if (input* in = session_.controls()) {
-        if (!config_folder_.empty()) note(write_bindings(config_folder_, *in));
+        if (writes(input_cfg))
+            note(write_bindings(config_folder_, *in), "the key bindings",
+                 config_folder_ + input_cfg.name);
+    }
+    if (writes(core_cfg))
+        note(write_settings(config_folder_, core_), "the settings", config_folder_ + core_cfg.name);
+    if (writes(sound_cfg))
+        note(write_settings(config_folder_, session_.sound_settings()), "the sound settings",
+             config_folder_ + sound_cfg.name);
+    if (writes(view_cfg))
+        note(write_settings(config_folder_, view_settings_), "the window size",
+             config_folder_ + view_cfg.name);
+    return failures;
+}
+
+void Desktop::quit(bool ask) {
+    while (!save_for_quit().empty() && ask && view_.retry_saves(failures)) {
     }
     session_.close_devices();
-    if (!config_folder_.empty()) {
-        note(write_settings(config_folder_, core_));
-        note(write_settings(config_folder_, session_.sound_settings()));
-        note(write_settings(config_folder_, view_settings_));
+}
+
+emu_error_t Desktop::shut_down() {
+    quit(false);
+    return failures.empty() ? nullptr : failures.front().c_str();
+}
+
+bool Desktop::tick() {
+    const bool shown = session_.tick();
+    if (shown) {
+        follow_take_over();
+        show_notice(battery_.after_tick(session_.recorder()));
     }
-    return first;
+    return shown;
+}
+
+void Desktop::set_active(bool active) {
+    session_.set_active(active);
+    if (!active) show_notice(save_battery());
 }
 
 // The game
@@ -78,18 +157,31 @@ void Desktop::show_notice(emu_error_t err) {
     if (err) view_.show_notice(err);
 }
 
+void Desktop::report_file_error(emu_error_t err, const std::string& path) {
+    message = std::string(err) + ": " + file_name_of(path);
+    session_.report(message.c_str());
+}
+
 // None of the errors that stop a game touches its save RAM: it is saved
 // before the game is forgotten.
 void Desktop::game_stopped() {
-    if (!game_.name.empty()) show_notice(save_battery());
+    show_notice(save_battery());
+    battery_.close();
     game_.name.clear();
     game_.folder.clear();
 }
 
+// Pressing a button ends watching a film: what the game holds from then on
+// is the player's play.
+void Desktop::follow_take_over() {
+    if (session_.take_overs() == take_overs_seen) return;
+    take_overs_seen = session_.take_overs();
+    battery_.set_film_playing(false);
+}
+
 emu_error_t Desktop::save_battery() {
-    if (!session_.recorder().cartridge_loaded()) return nullptr;
-    return save_battery_ram(session_.recorder(), session_.history().cartridge().battery_backed(),
-                            battery_ram_path(config_folder_, game_.name));
+    follow_take_over();
+    return battery_.save(session_.recorder());
 }
 
 void Desktop::forget_quick_slots() {
@@ -97,37 +189,59 @@ void Desktop::forget_quick_slots() {
 }
 
 void Desktop::open_cartridge(const std::string& path) {
-    if (!game_.name.empty()) {
-        // The game's progress is not thrown away: it keeps running until its
-        // battery RAM can be saved.
-        if (emu_error_t err = save_battery()) return show_notice(err);
-    }
+    opened_game_t game;
+    if (emu_error_t err = session_.check_game(path, &game)) return report_file_error(err, path);
+    // The game's progress is not thrown away: it keeps running until its
+    // battery RAM can be saved.
+    if (emu_error_t err = save_battery()) return show_notice(err);
+    battery_.close();
     // Before the cartridge goes: the preview's machine runs on it.
     preview_.forget();
     game_.name.clear();
     game_.folder.clear();
     forget_quick_slots();
-    opened_game_t game;
-    if (session_.open_game(path, &game)) return;
+    if (session_.open_checked_game()) return;
     game_ = game;
     add_recent(path);
-    load_battery_ram(session_.recorder(), battery_ram_path(config_folder_, game_.name));
+    battery_.open(config_folder_, game_.name, game_.crc,
+                  session_.history().cartridge().battery_backed(), session_.recorder());
+}
+
+void Desktop::load_history_file(const std::string& path, Battery_File::origin_t origin,
+                                bool quiet) {
+    if (!game_loaded()) return;
+    // What the player played since the last write reaches the disk before
+    // the file's RAM takes its place.
+    follow_take_over();
+    if (emu_error_t err = battery_.save_own_play(session_.recorder())) return show_notice(err);
+    const bool movie = origin == Battery_File::from_film;
+    if (emu_error_t err = movie ? session_.play_movie(path) : session_.load_snapshot(path)) {
+        // A quick slot never saved has no file, and nothing to say.
+        if (!quiet || path_exists(path)) report_file_error(err, path);
+        return;
+    }
+    battery_.loaded_from(origin);
+    battery_.set_film_playing(movie);
 }
 
 void Desktop::load_snapshot(const std::string& path) {
-    if (session_.load_snapshot(path) == err_other_cartridge) show_notice(err_other_cartridge);
+    load_history_file(path, Battery_File::from_snapshot, false);
 }
 
 void Desktop::play_movie(const std::string& path) {
-    if (session_.play_movie(path) == err_other_cartridge) show_notice(err_other_cartridge);
+    load_history_file(path, Battery_File::from_film, false);
 }
 
 void Desktop::save_snapshot(const std::string& path) {
-    if (game_loaded()) show_notice(save_snapshot_file(session_.film(), path.c_str()));
+    if (!game_loaded()) return;
+    if (emu_error_t err = save_snapshot_file(session_.film(), path.c_str()))
+        view_.show_notice(save_error_text("the snapshot", path, err).c_str());
 }
 
 void Desktop::save_movie(const std::string& path) {
-    if (game_loaded()) show_notice(save_movie_file(session_.film(), path.c_str()));
+    if (!game_loaded()) return;
+    if (emu_error_t err = save_movie_file(session_.film(), path.c_str()))
+        view_.show_notice(save_error_text("the film", path, err).c_str());
 }
 
 std::string Desktop::quick_slot_path(int slot) const {
@@ -138,8 +252,10 @@ std::string Desktop::quick_slot_path(int slot) const {
 void Desktop::quick_save(int slot) {
     if (!game_loaded() || slot < 0 || slot >= quick_slot_count) return;
     quick_slots[slot] = session_.history().position();
-    std::string path = quick_slot_path(slot);
-    if (!path.empty()) show_notice(save_snapshot_file(session_.film(), path.c_str()));
+    const std::string path = quick_slot_path(slot);
+    if (path.empty()) return;
+    if (emu_error_t err = save_snapshot_file(session_.film(), path.c_str()))
+        view_.show_notice(save_error_text("the quick slot", path, err).c_str());
 }
 
 void Desktop::quick_load(int slot) {
@@ -148,20 +264,24 @@ void Desktop::quick_load(int slot) {
     if (position != -1) {
         // The history in memory serves while it still holds the moment.
         const Nes_Film& film = session_.film();
-        if (film.empty() || position < film.begin() || position > film.end())
+        if (film.empty() || position < film.begin() || position > film.end()) {
             position = -1;
-        else
+        } else {
             session_.seek(position);
+            battery_.loaded_from(Battery_File::from_quick_slot);
+        }
         return;
     }
-    std::string path = quick_slot_path(slot);
-    if (!path.empty()) load_snapshot(path);
+    const std::string path = quick_slot_path(slot);
+    if (!path.empty()) load_history_file(path, Battery_File::from_quick_slot, true);
 }
 
 void Desktop::reset() {
     if (!game_loaded()) return;
     session_.reset();
     forget_quick_slots();
+    // From here on the game is the player's own play.
+    battery_.set_film_playing(false);
 }
 
 void Desktop::set_record_indefinitely(bool on) {
@@ -197,7 +317,7 @@ void Desktop::configure_input() {
 emu_error_t Desktop::save_screenshot(const std::string& path) {
     if (!game_loaded()) return nullptr;
     if (emu_error_t err = session_.picture().save_png(path, session_.recorder().frame())) {
-        show_notice(err);
+        view_.show_notice(save_error_text("the screenshot", path, err).c_str());
         return err;
     }
     last_screenshot_ = path;
@@ -210,8 +330,12 @@ emu_error_t Desktop::quick_screenshot() {
     if (!game_loaded()) return nullptr;
     const std::string folder =
         config_folder_.empty() ? std::string() : config_folder_ + "screenshots";
-    if (folder.empty() || !make_folder(folder)) {
+    if (folder.empty()) {
         show_notice(err_open_write_error);
+        return err_open_write_error;
+    }
+    if (!make_folder(folder)) {
+        view_.show_notice(("Couldn't save the screenshot: " + why_not_a_folder(folder)).c_str());
         return err_open_write_error;
     }
     const std::time_t now = std::time(nullptr);
@@ -259,7 +383,11 @@ void Desktop::add_recent(const std::string& path) {
     // one entry.
     std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
     recent_.add(real ? std::string(real.get()) : path);
-    if (!config_folder_.empty()) show_notice(write_settings(config_folder_, recent_));
+    if (config_folder_.empty() || unreadable.count(recent_cfg.name)) return;
+    if (emu_error_t err = write_settings(config_folder_, recent_))
+        view_.show_notice(
+            save_error_text("the recent cartridges", config_folder_ + recent_cfg.name, err)
+                .c_str());
 }
 
 void Desktop::set_view_settings(const view_settings_t& s) {

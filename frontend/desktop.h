@@ -6,8 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "frontend/battery_file.h"
 #include "frontend/cartridge_open.h"
 #include "frontend/history_preview.h"
 #include "frontend/recent_files.h"
@@ -24,23 +27,41 @@ public:
     Desktop& operator=(const Desktop&) = delete;
 
     // Start-up: sets up the configuration folder below config_base (empty:
-    // the program keeps no files) and reads the settings, starts the
-    // session on the platform objects and reads input.cfg (or takes the
-    // default bindings). An error here ends the program ("Setting up
-    // configuration directories", the filter's or the display's text).
+    // the program keeps no files), clears the temporary files writers that
+    // died left there, and reads the settings, starts the session on the
+    // platform objects and reads input.cfg (or takes the default bindings).
+    // A configuration folder that cannot be set up is a notice naming the
+    // path, and the program runs with saving off. An error here ends the
+    // program (the filter's or the display's text).
     emu_error_t start(const std::string& config_base, session_platform_t platform);
-    // Shutdown: the battery RAM of the loaded game, input.cfg, core.cfg,
-    // sound.cfg and view.cfg. The first error, after everything was tried.
+    // What quitting saves: the battery RAM of the loaded game, input.cfg,
+    // core.cfg, sound.cfg and view.cfg. Every save that failed, each naming
+    // its file and the cause; it may be called again to retry them.
+    const std::vector<std::string>& save_for_quit();
+    // Quitting: saves, and while something failed and the window's answer
+    // (when it is asked) is to retry, saves again; then lets the devices go.
+    void quit(bool ask = true);
+    // The saves that failed when quitting, as save_for_quit() gave them.
+    const std::vector<std::string>& quit_failures() const { return failures; }
+    // Quits without asking (a signal, the tests): the first failure's text.
     emu_error_t shut_down();
+
+    // The tick, with the battery RAM written about once a minute while it
+    // changes. False when it showed no frame (Session::tick).
+    bool tick();
+    // The window's keyboard focus; losing it writes battery RAM that changed.
+    void set_active(bool active);
 
     Session& session() { return session_; }
     desktop_view& view() { return view_; }
 
-    // Open: the old game's battery RAM is saved first (when that fails the
-    // old game goes on), then the new one starts with its own.
+    // Open: the new cartridge is read and checked first (its error, with the
+    // file's name, changes nothing), then the old game's battery RAM is
+    // saved (when that fails the old game goes on), then the new one starts
+    // with its own.
     void open_cartridge(const std::string& path);
-    // Films and snapshots; a file that does not open is passed over, one of
-    // another cartridge is refused with a notice, a save error is a notice.
+    // Films and snapshots: one that fails to load changes nothing and its
+    // error, with the file's name, is shown; a save error is a notice.
     void load_snapshot(const std::string& path);
     void save_snapshot(const std::string& path);
     void play_movie(const std::string& path);
@@ -95,15 +116,25 @@ public:
 
     bool game_loaded() const { return session_.game_loaded(); }
     const std::string& game_name() const { return game_.name; }
+    // Where the program keeps its files; empty when saving is off.
     const std::string& config_folder() const { return config_folder_; }
     const core_settings_t& core_settings() const { return core_; }
+    const Battery_File& battery() const { return battery_; }
 
 private:
     desktop_view& view_;
     Session session_;
+    Battery_File battery_{view_};
     std::string config_folder_;
+    std::string read_folder; // where the settings were read from, also when saving is off
+    // Settings files that were there but could not be read: not written
+    // over this session.
+    std::set<std::string> unreadable;
     core_settings_t core_;
     opened_game_t game_;
+    uint32_t take_overs_seen = 0;
+    std::vector<std::string> failures; // of the saves when quitting
+    std::string message;               // the text of the last file error shown
     int32_t quick_slots[quick_slot_count];
     view_settings_t view_settings_;
     Recent_Files recent_;
@@ -112,8 +143,15 @@ private:
     std::string last_screenshot_;
 
     void show_notice(emu_error_t err);
+    // A file that failed to load, by its name: "Unexpected end-of-file:
+    // truncated.nes".
+    void report_file_error(emu_error_t err, const std::string& path);
+    void read_config(const std::string& folder);
+    bool readable(const settings_file_t& file);
     void game_stopped();
+    void follow_take_over();
     emu_error_t save_battery();
+    void load_history_file(const std::string& path, Battery_File::origin_t origin, bool quiet);
     void forget_quick_slots();
     void add_recent(const std::string& path);
 };

@@ -17,8 +17,9 @@ emu_error_t save_range(Nes_Film& film, const char* path, int32_t first, int32_t 
         path, true, [&](Data_Writer& out) { return film.save(out, first, film.end(), spacing); });
 }
 
-// Opens and loads a film or snapshot file of this cartridge.
-emu_error_t load_film_file(Nes_Film& film, const char* path, uint32_t cartridge_crc) {
+} // namespace
+
+emu_error_t read_film_file(Nes_Film& film, const char* path, uint32_t cartridge_crc) {
     Gzip_File_Reader_u in;
     if (emu_error_t err = in.open(path)) return err;
     // A damaged file is left to the load, which reports it.
@@ -33,8 +34,6 @@ emu_error_t load_film_file(Nes_Film& film, const char* path, uint32_t cartridge_
     return nullptr;
 }
 
-} // namespace
-
 emu_error_t save_snapshot_file(Nes_Film& film, const char* path) {
     int32_t first = film.end() - snapshot_history_frames;
     if (first < film.begin() || first >= film.end()) first = film.begin();
@@ -47,17 +46,25 @@ emu_error_t save_movie_file(Nes_Film& film, const char* path) {
     return save_range(film, path, first, film.period());
 }
 
+void start_snapshot(Nes_Recorder& recorder, Nes_Film& film) {
+    recorder.attach_film(&film, film.end());
+}
+
+void start_movie(Nes_Recorder& recorder, Nes_Film& film, bool record_indefinitely) {
+    if (!record_indefinitely) film.trim(film.clamp(film.end() - kept_history_frames), film.end());
+    recorder.attach_film(&film, film.begin());
+}
+
 emu_error_t load_snapshot_file(Nes_Recorder& recorder, Nes_Film& film, const char* path,
                                uint32_t cartridge_crc) {
-    if (emu_error_t err = load_film_file(film, path, cartridge_crc)) return err;
-    recorder.attach_film(&film, film.end());
+    if (emu_error_t err = read_film_file(film, path, cartridge_crc)) return err;
+    start_snapshot(recorder, film);
     return nullptr;
 }
 
 emu_error_t play_movie_file(Nes_Recorder& recorder, Nes_Film& film, const char* path,
                             bool record_indefinitely, uint32_t cartridge_crc) {
-    if (emu_error_t err = load_film_file(film, path, cartridge_crc)) return err;
-    if (!record_indefinitely) film.trim(film.clamp(film.end() - kept_history_frames), film.end());
-    recorder.attach_film(&film, film.begin());
+    if (emu_error_t err = read_film_file(film, path, cartridge_crc)) return err;
+    start_movie(recorder, film, record_indefinitely);
     return nullptr;
 }

@@ -31,10 +31,15 @@ emu_error_t save_movie_file(Nes_Film& film, const char* path);
 // file. Files without a CRC load; afterwards the film carries cartridge_crc.
 // Any other failure leaves the film empty.
 //
-// Reads a snapshot file into the film; play continues from its end.
+// Reads a film or snapshot file into the film.
+emu_error_t read_film_file(Nes_Film& film, const char* path, uint32_t cartridge_crc);
+// Plays on from a film read from a snapshot file: from its end.
+void start_snapshot(Nes_Recorder& recorder, Nes_Film& film);
+// Plays a film read from a movie from its start, keeping only the last
+// kept_history_frames unless record_indefinitely is set.
+void start_movie(Nes_Recorder& recorder, Nes_Film& film, bool record_indefinitely);
+// Each file read into the film, then started.
 emu_error_t load_snapshot_file(Nes_Recorder& recorder, Nes_Film& film, const char* path,
                                uint32_t cartridge_crc);
-// Reads a movie into the film and goes to its start, keeping only the last
-// kept_history_frames unless record_indefinitely is set.
 emu_error_t play_movie_file(Nes_Recorder& recorder, Nes_Film& film, const char* path,
                             bool record_indefinitely, uint32_t cartridge_crc);

@@ -2,43 +2,81 @@
 
 #include "frontend/film_commands.h"
 
-Game_History::Game_History() {
-    film_.clear(keyframe_period);
-    recorder_.attach_film(&film_, film_.begin());
+Game_History::Game_History() : film_(new_film()), cartridge_(std::make_unique<Nes_Cartridge>()) {
+    recorder_.attach_film(film_.get(), film_->begin());
+}
+
+std::unique_ptr<Nes_Film> Game_History::new_film() const {
+    auto film = std::make_unique<Nes_Film>();
+    film->clear(keyframe_period);
+    // Read as the history's own would be: with the loaded board's rooms.
+    if (film_) film->set_rooms(film_->rooms());
+    return film;
 }
 
 void Game_History::close() {
     recorder_.close();
-    cartridge_.clear();
+    cartridge_->clear();
     // The history goes with its game, even when no other game takes its place.
-    film_.clear(keyframe_period);
+    film_->clear(keyframe_period);
     edits_++;
 }
 
-emu_error_t Game_History::open(const std::string& path, opened_game_t* game) {
-    if (emu_error_t err = open_cartridge_file(path, &cartridge_, game)) return err;
-    if (emu_error_t err = recorder_.load_cartridge(&cartridge_)) {
-        load_error = cartridge_error_text(err, cartridge_);
-        cartridge_.clear(); // an image of an unknown board is not kept either
-        return load_error.c_str();
-    }
-    crc_ = game->crc;
-    // Films and snapshots saved from now on name this cartridge.
-    film_.cartridge_crc = crc_;
+emu_error_t Game_History::refused(emu_error_t err, const Nes_Cartridge& cart) {
+    load_error = cartridge_error_text(err, cart);
+    return load_error.c_str();
+}
+
+emu_error_t Game_History::check(const std::string& path, opened_game_t* game) {
+    checked.reset();
+    auto cart = std::make_unique<Nes_Cartridge>();
+    if (emu_error_t err = open_cartridge_file(path, cart.get(), game)) return err;
+    // Every board check a load makes, on a machine that is thrown away.
+    auto trial = std::make_unique<Nes_Emu>();
+    if (emu_error_t err = trial->load_cartridge(cart.get())) return refused(err, *cart);
+    trial.reset();
+    checked = std::move(cart);
+    checked_crc = game->crc;
     return nullptr;
 }
 
-emu_error_t Game_History::loaded(emu_error_t err) {
-    if (err != err_other_cartridge) edits_++;
-    return err;
+emu_error_t Game_History::open_checked() {
+    if (!checked) return nullptr;
+    close();
+    cartridge_ = std::move(checked);
+    if (emu_error_t err = recorder_.load_cartridge(cartridge_.get())) {
+        emu_error_t text = refused(err, *cartridge_);
+        cartridge_->clear();
+        return text;
+    }
+    crc_ = checked_crc;
+    // Films and snapshots saved from now on name this cartridge.
+    film_->cartridge_crc = crc_;
+    return nullptr;
+}
+
+emu_error_t Game_History::open(const std::string& path, opened_game_t* game) {
+    if (emu_error_t err = check(path, game)) return err;
+    return open_checked();
 }
 
 emu_error_t Game_History::load_snapshot(const std::string& path) {
-    return loaded(load_snapshot_file(recorder_, film_, path.c_str(), crc_));
+    std::unique_ptr<Nes_Film> read = new_film();
+    if (emu_error_t err = read_film_file(*read, path.c_str(), crc_)) return err;
+    // The old history is freed at the end, once the recorder has let it go.
+    film_.swap(read);
+    start_snapshot(recorder_, *film_);
+    edits_++;
+    return nullptr;
 }
 
 emu_error_t Game_History::play_movie(const std::string& path, bool keep_all) {
-    return loaded(play_movie_file(recorder_, film_, path.c_str(), keep_all, crc_));
+    std::unique_ptr<Nes_Film> read = new_film();
+    if (emu_error_t err = read_film_file(*read, path.c_str(), crc_)) return err;
+    film_.swap(read);
+    start_movie(recorder_, *film_, keep_all);
+    edits_++;
+    return nullptr;
 }
 
 void Game_History::reset() {
@@ -48,13 +86,13 @@ void Game_History::reset() {
 
 void Game_History::take_over() {
     const bool cut = replaying();
-    film_.trim(film_.begin(), position());
+    film_->trim(film_->begin(), position());
     // Keyframes after the cut will be those of the new play.
     if (cut) edits_++;
 }
 
 bool Game_History::keep_last_minutes(bool rewinding) {
-    const int32_t c = film_.clamp(film_.end() - kept_history_frames);
+    const int32_t c = film_->clamp(film_->end() - kept_history_frames);
     const int32_t at = position();
     // Going forward from the oldest kept frame is fine: a short film sits
     // there right after Play movie.
@@ -62,6 +100,6 @@ bool Game_History::keep_last_minutes(bool rewinding) {
         recorder_.seek(c);
         return false;
     }
-    film_.trim(c, film_.end());
+    film_->trim(c, film_->end());
     return true;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/nes_cartridge.h"
@@ -20,25 +21,32 @@ public:
 
     // Closes the game, and its history with it.
     void close();
-    // Opens the cartridge file by the Open rules and loads it: its name and
-    // CRC in *game. A failure leaves no cartridge; a board the program does
-    // not have is named in the error ("Unsupported mapper 260").
+    // Reads the cartridge file by the Open rules and builds its board on a
+    // machine of its own, so that whatever would fail is found while the
+    // game that runs is left exactly as it is: its name and CRC in *game.
+    // The file's error, or the board's ("Unsupported mapper 260").
+    emu_error_t check(const std::string& path, opened_game_t* game);
+    // Closes the game and its history and loads the cartridge check()
+    // accepted last. What can still fail (memory) leaves no cartridge.
+    emu_error_t open_checked();
+    // The two in one.
     emu_error_t open(const std::string& path, opened_game_t* game);
     // A snapshot file goes on from its saved moment; a film plays from its
-    // start, keeping the last five minutes unless keep_all. A file made with
-    // another cartridge changes nothing (err_other_cartridge); any other
-    // failure leaves the history empty.
+    // start, keeping the last five minutes unless keep_all. The file is read
+    // into a film of its own first: on any error (one made with another
+    // cartridge is err_other_cartridge) the game and its history are as
+    // they were.
     emu_error_t load_snapshot(const std::string& path);
     emu_error_t play_movie(const std::string& path, bool keep_all);
     // A full reset of the machine (battery RAM kept): the history starts anew.
     void reset();
 
     // The shown frame, as a position inside the history.
-    int32_t position() const { return film_.clamp(recorder_.tell()); }
+    int32_t position() const { return film_->clamp(recorder_.tell()); }
     // Something to rewind to: an empty film has nothing, whatever its ends say.
-    bool has_past() const { return !film_.empty() && film_.begin() < position(); }
+    bool has_past() const { return !film_->empty() && film_->begin() < position(); }
     // Recorded frames lie ahead of the shown one.
-    bool replaying() const { return position() < film_.end(); }
+    bool replaying() const { return position() < film_->end(); }
     // The frames after the shown one go: the player takes over from there.
     void take_over();
     // Trims the history to its last five minutes. False, with the shown
@@ -53,17 +61,21 @@ public:
 
     Nes_Recorder& recorder() { return recorder_; }
     const Nes_Recorder& recorder() const { return recorder_; }
-    Nes_Film& film() { return film_; }
-    const Nes_Cartridge& cartridge() const { return cartridge_; }
+    Nes_Film& film() { return *film_; }
+    const Nes_Cartridge& cartridge() const { return *cartridge_; }
     uint32_t crc() const { return crc_; }
 
 private:
     Nes_Recorder recorder_;
-    Nes_Film film_;
-    Nes_Cartridge cartridge_;
+    std::unique_ptr<Nes_Film> film_;
+    std::unique_ptr<Nes_Cartridge> cartridge_;
     uint32_t crc_ = 0;
     uint32_t edits_ = 0;
+    std::unique_ptr<Nes_Cartridge> checked; // by check(), for open_checked()
+    uint32_t checked_crc = 0;
     std::string load_error; // the text of the last refused cartridge
 
-    emu_error_t loaded(emu_error_t err);
+    // An empty film as the history's own is kept, to read a file into.
+    std::unique_ptr<Nes_Film> new_film() const;
+    emu_error_t refused(emu_error_t err, const Nes_Cartridge& cart);
 };

@@ -88,14 +88,13 @@ void Session::reset_tick_state(run_state_t state) {
     if (input* in = controls()) in->reset_controls();
 }
 
-emu_error_t Session::open_game(const std::string& path, opened_game_t* game) {
+emu_error_t Session::open_checked_game() {
     reset_tick_state(run_state_);
     sound_.close();
     // Before the cartridge goes: the run-ahead's machine runs on it.
     ahead.forget();
     ahead_shown = false;
-    history_.close();
-    if (emu_error_t err = history_.open(path, game)) {
+    if (emu_error_t err = history_.open_checked()) {
         stop(err);
         return err;
     }
@@ -106,24 +105,28 @@ emu_error_t Session::open_game(const std::string& path, opened_game_t* game) {
     return nullptr;
 }
 
+emu_error_t Session::open_game(const std::string& path, opened_game_t* game) {
+    if (emu_error_t err = check_game(path, game)) return err;
+    return open_checked_game();
+}
+
 emu_error_t Session::load_history(const std::string& path, bool movie) {
     if (!game_loaded()) return nullptr;
-    Gzip_File_Reader_u probe;
-    if (emu_error_t err = probe.open(path)) return err;
-    emu_error_t err =
-        movie ? history_.play_movie(path, record_indefinitely_) : history_.load_snapshot(path);
-    // A file of another cartridge was refused before anything changed: the
-    // game goes on. Any other failure has emptied the history.
-    if (err == err_other_cartridge) return err;
-    if (err) {
-        stop(err);
+    if (emu_error_t err =
+            movie ? history_.play_movie(path, record_indefinitely_) : history_.load_snapshot(path))
         return err;
-    }
     previous_joypads = {};
     if (input* in = controls()) in->reset_controls();
     update_slider();
     update_idle_state();
     return nullptr;
+}
+
+void Session::report(const char* text) {
+    if (game_loaded())
+        shown.notice(text);
+    else
+        shown.status_anew(text);
 }
 
 void Session::seek(int32_t frame) {
@@ -176,6 +179,7 @@ joypads_t Session::read_input() {
         in->set_rewind_direction(1);
         pace.direction = 1;
         history_.take_over();
+        take_overs_++;
     }
     previous_joypads = joypads;
     return joypads;

@@ -52,16 +52,29 @@ public:
     // the machine (the desktop writes the battery file there).
     void on_stop(std::function<void()> f) { stopped = std::move(f); }
 
-    // Closes the game and its history, then opens the cartridge file by the
-    // Open rules and runs it: its name and CRC in *game. An error stops the
-    // session with no cartridge.
+    // Reads and checks the cartridge file by the Open rules without touching
+    // the game that runs: its name and CRC in *game. Its error changes
+    // nothing.
+    emu_error_t check_game(const std::string& path, opened_game_t* game) {
+        return history_.check(path, game);
+    }
+    // Closes the game and its history and runs the cartridge check_game()
+    // accepted. What can still fail (memory) stops the session with no
+    // cartridge.
+    emu_error_t open_checked_game();
+    // The two in one.
     emu_error_t open_game(const std::string& path, opened_game_t* game);
     // A snapshot file goes on from its saved moment; a film plays from its
     // start, keeping the last five minutes unless record indefinitely is on.
-    // A file that does not open, or was made with another cartridge, changes
-    // nothing and gives its error; any other failure stops the game.
+    // A file that fails in any way (one made with another cartridge too)
+    // gives its error and changes nothing: the game, its history and the
+    // slider stay as they were.
     emu_error_t load_snapshot(const std::string& path) { return load_history(path, false); }
     emu_error_t play_movie(const std::string& path) { return load_history(path, true); }
+    // Shows an error that changed nothing: as the status text while no game
+    // runs, as a notice over it otherwise. The text must outlive the next
+    // status change.
+    void report(const char* text);
     // Goes to a frame of the history; the next tick shows it.
     void seek(int32_t frame);
 
@@ -106,6 +119,9 @@ public:
     // The frame the last step showed (the runner's per-frame output).
     int32_t shown_frame() const { return shown_frame_; }
     const char* status_text() const { return shown.status(); }
+    // Counts the times the player pressed a button: each takes over from a
+    // film being watched.
+    uint32_t take_overs() const { return take_overs_; }
 
     Game_History& history() { return history_; }
     Nes_Recorder& recorder() { return history_.recorder(); }
@@ -135,6 +151,7 @@ private:
     int32_t shown_frame_ = 0;
     bool live = false;      // the last step emulated a new frame
     joypads_t live_joypads; // with these
+    uint32_t take_overs_ = 0;
 
     bool dragging = false;
     bool paused_before_drag = false;

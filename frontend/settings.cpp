@@ -1,12 +1,14 @@
 #include "frontend/settings.h"
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <type_traits>
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "frontend/input.h"
 #include "frontend/recent_files.h"
@@ -56,14 +58,41 @@ bool make_folder(const std::string& path) {
     return errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-emu_error_t set_up_config_folder(const std::string& base, std::string* folder) {
+std::string why_not_a_folder(const std::string& path) {
+    for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        const std::string part = path.substr(0, end);
+        struct stat st;
+        if (lstat(part.c_str(), &st) != 0) {
+            if (mkdir(part.c_str(), 0700) != 0) return part + ": " + std::strerror(errno);
+        } else if (S_ISLNK(st.st_mode)) {
+            std::vector<char> target(4096);
+            const ssize_t n = readlink(part.c_str(), target.data(), target.size() - 1);
+            const std::string to(target.data(), n > 0 ? size_t(n) : 0);
+            if (stat(part.c_str(), &st) != 0)
+                return part + " is a link to " + to + ", which does not exist";
+            if (!S_ISDIR(st.st_mode)) return part + " is a link to " + to + ", not to a folder";
+        } else if (!S_ISDIR(st.st_mode)) {
+            return part + " is a file, not a folder";
+        }
+        if (end == std::string::npos) return path + ": " + std::strerror(errno);
+    }
+}
+
+emu_error_t set_up_config_folder(const std::string& base, std::string* folder,
+                                 std::string* problem) {
     folder->clear();
-    if (base.empty()) return text_config_dirs;
+    if (base.empty()) {
+        if (problem) *problem = "no folder for the player's data";
+        return text_config_dirs;
+    }
     std::string path = base;
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     path += "/Vantarex";
-    if (!make_folder(path) || !make_folder(path + "/snap") || !make_folder(path + "/sram"))
+    for (const std::string& f : {path, path + "/snap", path + "/sram"}) {
+        if (make_folder(f)) continue;
+        if (problem) *problem = why_not_a_folder(f);
         return text_config_dirs;
+    }
     *folder = path + "/";
     return nullptr;
 }

@@ -118,11 +118,16 @@ extern const settings_file_t input_cfg;  // the bindings (bind_list::load)
 // Creates (mode 0700) base/Vantarex with its "snap" and "sram" folders and
 // returns the folder with a trailing '/'. "Setting up configuration
 // directories" when base is empty, or a folder cannot be made or exists as
-// something else.
-emu_error_t set_up_config_folder(const std::string& base, std::string* folder);
+// something else; then *problem says which path is wrong and why ("/x/sram
+// is a file, not a folder").
+emu_error_t set_up_config_folder(const std::string& base, std::string* folder,
+                                 std::string* problem = nullptr);
 // mkdir -p, private to the user where it creates; false when a part of the
 // path exists as anything but a folder or cannot be made.
 bool make_folder(const std::string& path);
+// After make_folder failed: the first part of the path that is something
+// else ("/x/sram is a file, not a folder"), or why it could not be made.
+std::string why_not_a_folder(const std::string& path);
 
 // The settings files in the configuration folder. An empty folder reads
 // nothing; whatever is read, the values end in their ranges.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "frontend/command_ids.h"
 #include "frontend/sound_settings.h"
@@ -44,4 +45,7 @@ public:
     virtual void show_about() = 0;
     // Ends the program as closing the window does.
     virtual void close_program() = 0;
+    // Quitting, some saves failed (each line names the file and the cause):
+    // true to try them again, false to quit anyway.
+    virtual bool retry_saves(const std::vector<std::string>& failures) = 0;
 };

@@ -16,3 +16,6 @@ bool view_i_null::edit_sound_settings(sound_settings_t*) {
 void view_i_null::show_controls() {}
 void view_i_null::show_about() {}
 void view_i_null::close_program() {}
+bool view_i_null::retry_saves(const std::vector<std::string>&) {
+    return false;
+}

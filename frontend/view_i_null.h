@@ -19,4 +19,5 @@ public:
     void show_controls() override;
     void show_about() override;
     void close_program() override;
+    bool retry_saves(const std::vector<std::string>& failures) override;
 };

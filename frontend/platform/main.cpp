@@ -9,6 +9,7 @@
 
 #include "frontend/platform/gl_picture_qt.h"
 #include "frontend/platform/main_window_qt.h"
+#include "frontend/platform/quit_signals.h"
 #include "frontend/texts.h"
 
 namespace {
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
 
     // The program keeps the normal priority: a higher one needs privileges.
     main_window_qt window;
+    // A logout, a shutdown or Ctrl+C in the terminal quits as Ctrl+Q does.
+    quit_signals on_signals([&window](int number) { window.quit_on_signal(number); });
     if (emu_error_t err = window.start()) {
         QMessageBox::critical(nullptr, QString::fromUtf8(text_error), QString::fromUtf8(err));
         return 1;

@@ -1,5 +1,6 @@
 #include "frontend/platform/main_window_qt.h"
 
+#include <cstdio>
 #include <thread>
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -180,6 +182,31 @@ void main_window_qt::close_program() {
     close();
 }
 
+bool main_window_qt::retry_saves(const std::vector<std::string>& failures) {
+    QString list;
+    for (const std::string& f : failures) list += "\n" + QString::fromStdString(f);
+    QMessageBox box(QMessageBox::Warning, text(text_title), "These saves failed:" + list, {}, this);
+    box.setInformativeText("Try them again, or quit without them?");
+    QPushButton* retry = box.addButton(QMessageBox::Retry);
+    QPushButton* quit = box.addButton("Quit anyway", QMessageBox::DestructiveRole);
+    box.setDefaultButton(retry);
+    box.setEscapeButton(quit);
+    box.exec();
+    return box.clickedButton() == retry;
+}
+
+void main_window_qt::quit_on_signal(int) {
+    ask_on_quit = false;
+    // A dialog open now, the question about failed saves too, is answered
+    // with no; the window closes once its loop has ended.
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        dialog->reject();
+        QTimer::singleShot(0, this, [this]() { close(); });
+        return;
+    }
+    close();
+}
+
 // What the command line (or a double click in a file manager) names: films
 // and snapshots play on the game that is loaded; anything else is taken for
 // a cartridge, whatever its name.
@@ -233,7 +260,7 @@ void main_window_qt::run_tick() {
     pacer_.tick_started(now);
     const long presents = display_ ? display_->presents() : 0;
     Session& session = desktop_.session();
-    session.tick();
+    desktop_.tick();
     if (display_ && display_->presents() != presents)
         pacer_.tick_presented(display_->present_started_at() - now);
     if (sound_out* s = session.sound()) pacer_.follow_sound_clock(s->clock_speed());
@@ -352,7 +379,7 @@ void main_window_qt::slider_action(int action) {
 // Window events
 
 void main_window_qt::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange) desktop_.session().set_active(isActiveWindow());
+    if (event->type() == QEvent::ActivationChange) desktop_.set_active(isActiveWindow());
     QMainWindow::changeEvent(event);
 }
 
@@ -360,8 +387,9 @@ void main_window_qt::closeEvent(QCloseEvent* event) {
     timer->stop();
     if (!shut_down) {
         shut_down = true;
-        if (emu_error_t err = desktop_.shut_down())
-            QMessageBox::critical(this, text(text_error), text(err));
+        desktop_.quit(ask_on_quit);
+        for (const std::string& f : desktop_.quit_failures())
+            std::fprintf(stderr, "vantarex: %s\n", f.c_str());
     }
     event->accept();
 }

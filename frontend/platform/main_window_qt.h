@@ -70,6 +70,9 @@ public:
 
     // The commands that choose a file, with the file already chosen.
     void open_file(const QString& path);
+    // A signal asking the program to end: it quits as closing the window
+    // does, without asking anything (nobody may be there to answer).
+    void quit_on_signal(int number);
 
     // desktop_view
     void set_status_text(const char* text) override;
@@ -84,6 +87,7 @@ public:
     void show_controls() override;
     void show_about() override;
     void close_program() override;
+    bool retry_saves(const std::vector<std::string>& failures) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -123,4 +127,5 @@ private:
     history_preview_qt* preview = nullptr;
     bool slider_dragging = false;
     bool shut_down = false;
+    bool ask_on_quit = true;
 };

@@ -291,7 +291,7 @@ TEST(Desktop_File_Faults, AnotherGameOpensOnlyOnceTheBatteryIsSaved) {
                                            f.rig.desktop.open_cartridge(f.game("Other.nes"));
                                            return f.notice_while_playing("Quest");
                                        }),
-                  err_write_error);
+                  "Couldn't save battery RAM to " + sav + ": File too large");
         EXPECT_EQ(changes(before, tree(f.folder())), No_Change());
     }
 
@@ -304,7 +304,9 @@ TEST(Desktop_File_Faults, AnotherGameOpensOnlyOnceTheBatteryIsSaved) {
     const Tree saved = tree(full.folder());
     disk.fill();
     full.rig.desktop.open_cartridge(full.game("Other.nes"));
-    EXPECT_STREQ(full.notice_while_playing("Quest"), err_write_error);
+    EXPECT_EQ(full.notice_while_playing("Quest"),
+              "Couldn't save battery RAM to " + full.folder() +
+                  "sram/Quest.sav: " + "No space left on device");
     EXPECT_EQ(changes(saved, tree(full.folder())), No_Change());
     disk.unfill();
     full.open("Other.nes");
@@ -315,8 +317,8 @@ TEST(Desktop_File_Faults, AnotherGameOpensOnlyOnceTheBatteryIsSaved) {
     EXPECT_EQ(ram, noise(Nes_Machine::default_save_ram_size, 5));
 }
 
-// Shutdown tries every file and reports the first error; what could not be
-// written keeps the previous session's bytes.
+// Shutdown tries every file and reports each failure by its file and cause;
+// what could not be written keeps the previous session's bytes.
 TEST(Desktop_File_Faults, ShutdownKeepsThePreviousSessionsFiles) {
     Temp_Folder base;
     {
@@ -328,7 +330,8 @@ TEST(Desktop_File_Faults, ShutdownKeepsThePreviousSessionsFiles) {
     }
     Frame_Faults f(base.path());
     const Tree before = tree(f.folder());
-    ASSERT_EQ(before.size(), 6u) << "battery RAM, input, core, sound, view and recent files";
+    ASSERT_EQ(before.size(), 8u)
+        << "battery RAM with its cartridge and lock, input, core, sound, view and recent files";
     f.open("Quest.nes");
     f.fill_save_ram(7);
     f.rig.ticks(5);
@@ -345,7 +348,7 @@ TEST(Desktop_File_Faults, ShutdownKeepsThePreviousSessionsFiles) {
     for (uint64_t limit : {0, 1, 17}) {
         SCOPED_TRACE(std::to_string(limit) + " bytes allowed");
         EXPECT_EQ(with_file_size_limit(limit, [&] { return f.rig.desktop.shut_down(); }),
-                  err_write_error);
+                  "Couldn't save battery RAM to " + f.folder() + "sram/Quest.sav: File too large");
         EXPECT_EQ(changes(opened, tree(f.folder())), No_Change());
     }
 
@@ -363,7 +366,15 @@ TEST(Desktop_File_Faults, ShutdownKeepsThePreviousSessionsFiles) {
     full.rig.command(cmd_status_bar);
     const Tree kept = tree(full.folder());
     disk.fill();
-    EXPECT_STREQ(full.rig.desktop.shut_down(), err_write_error);
+    full.rig.desktop.shut_down();
+    const std::string why = ": No space left on device";
+    EXPECT_EQ(full.rig.desktop.quit_failures(),
+              (std::vector<std::string>{
+                  "Couldn't save battery RAM to " + full.folder() + "sram/Quest.sav" + why,
+                  "Couldn't save the key bindings to " + full.folder() + "input.cfg" + why,
+                  "Couldn't save the settings to " + full.folder() + "core.cfg" + why,
+                  "Couldn't save the sound settings to " + full.folder() + "sound.cfg" + why,
+                  "Couldn't save the window size to " + full.folder() + "view.cfg" + why}));
     EXPECT_EQ(changes(kept, tree(full.folder())), No_Change());
 }
 
@@ -385,7 +396,8 @@ TEST(Desktop_File_Faults, RecentListKeptWhenItCannotBeWritten) {
                                            f.rig.desktop.open_cartridge(other);
                                            return f.notice_while_playing("Other");
                                        }),
-                  err_write_error);
+                  "Couldn't save the recent cartridges to " + f.folder() +
+                      "recent.cfg: File too large");
         EXPECT_EQ(changes(before, tree(f.folder())), No_Change());
     }
 }
@@ -404,20 +416,25 @@ TEST(Desktop_File_Faults, ScreenshotFailuresKeepTheOlderPicture) {
     std::filesystem::remove(f.folder() + "new.png");
     std::filesystem::create_directories(f.folder() + "screenshots");
     const Tree before = tree(f.folder());
-    // Both of the same frame, so of the same size.
+    // Both of the same frame, so of the same size. Each notice names its
+    // file (the quick one by the time it was taken) and the cause.
+    const std::string quick = f.folder() + "screenshots/Quest_";
     auto both = [&]() -> emu_error_t {
         if (emu_error_t err = f.rig.desktop.save_screenshot(chosen); err != err_write_error)
             return err ? err : "(saved)";
         if (emu_error_t err = f.rig.desktop.quick_screenshot(); err != err_write_error)
             return err ? err : "(saved)";
-        if (f.rig.view.notices.size() < 2 ||
-            f.rig.view.notices.end()[-2] != f.rig.view.notices.back())
-            return "(not two notices)";
-        return f.notice_while_playing("Quest");
+        const std::vector<std::string>& n = f.rig.view.notices;
+        const std::string why = ": File too large";
+        if (n.size() < 2 || n.end()[-2] != "Couldn't save the screenshot to " + chosen + why ||
+            n.back().rfind("Couldn't save the screenshot to " + quick, 0) != 0 ||
+            n.back().substr(n.back().size() - why.size()) != why)
+            return "(not the two notices)";
+        return f.notice_while_playing("Quest") == n.back() ? "(both named)" : "(game stopped)";
     };
     for (uint64_t limit : {uint64_t(0), uint64_t(1), size / 2, size - 1}) {
         SCOPED_TRACE(std::to_string(limit) + " of " + std::to_string(size) + " bytes allowed");
-        EXPECT_EQ(with_file_size_limit(limit, both), err_write_error);
+        EXPECT_EQ(with_file_size_limit(limit, both), "(both named)");
         EXPECT_EQ(changes(before, tree(f.folder())), No_Change());
     }
 
@@ -431,7 +448,9 @@ TEST(Desktop_File_Faults, ScreenshotFailuresKeepTheOlderPicture) {
     const Tree kept = tree(full.folder());
     disk.fill();
     EXPECT_STREQ(full.rig.desktop.save_screenshot(full.folder() + "Quest.png"), err_write_error);
+    EXPECT_EQ(full.notice_while_playing("Quest"), "Couldn't save the screenshot to " +
+                                                      full.folder() +
+                                                      "Quest.png: No space left on device");
     EXPECT_STREQ(full.rig.desktop.quick_screenshot(), err_write_error);
-    EXPECT_STREQ(full.notice_while_playing("Quest"), err_write_error);
     EXPECT_EQ(changes(kept, tree(full.folder())), No_Change());
 }

@@ -120,7 +120,8 @@ TEST_F(Desktop_Files_Test, QuickScreenshotsGoToTheirFolderNamedAfterTheGame) {
     blocked.desktop.open_cartridge(game);
     blocked.ticks(2);
     EXPECT_STREQ(blocked.desktop.quick_screenshot(), "Couldn't open file for writing");
-    EXPECT_EQ(blocked.view.notices.back(), "Couldn't open file for writing");
+    EXPECT_EQ(blocked.view.notices.back(), "Couldn't save the screenshot: " + other.path() +
+                                               "/Vantarex/screenshots is a file, not a folder");
     EXPECT_TRUE(blocked.desktop.game_loaded());
 }
 
@@ -193,10 +194,11 @@ TEST_F(Desktop_Files_Test, RecentCartridgesSurviveARestart) {
     rig->desktop.open_recent(7); // no such entry
     EXPECT_EQ(rig->desktop.game_name(), "Other");
 
-    // A cartridge that fails to open does not enter the list.
+    // A cartridge that fails to open does not enter the list, and the game
+    // goes on.
     std::ofstream(dir / "broken.nes") << "not a cartridge";
     rig->desktop.open_cartridge(dir / "broken.nes");
-    EXPECT_FALSE(rig->desktop.game_loaded());
+    EXPECT_EQ(rig->desktop.game_name(), "Other");
     EXPECT_EQ(rig->desktop.recent().entries().size(), 2u);
 }
 

@@ -181,24 +181,25 @@ TEST_F(Desktop_Test, QuickLoadOfATrimmedPositionDoesNothingThenReadsTheFile) {
     EXPECT_EQ(rig.session.film().end(), 10) << "second press: the slot's file";
 }
 
-TEST_F(Desktop_Test, FailedSnapshotLoadStopsTheGameAfterSavingItsBattery) {
+// An error while running (here the sound device) stops the game; its battery
+// RAM is saved before the game is forgotten.
+TEST_F(Desktop_Test, RunTimeErrorStopsTheGameAfterSavingItsBattery) {
     write_bytes(game, spine_image(true));
     open(game);
     rig.ticks(10);
-    write_text(dir / "bad.sav", "this is not a snapshot");
-    rig.desktop.load_snapshot(dir / "bad.sav");
+    std::fill_n(rig.session.recorder().machine().save_ram, 8192, uint8_t(0x6E));
+    ASSERT_FALSE(rig.outputs.empty());
+    rig.outputs.back()->write_error = "Sound device failed";
+    rig.ticks(1);
     EXPECT_EQ(rig.session.run_state(), Session::no_game);
-    EXPECT_FALSE(rig.view.status.empty());
-    EXPECT_NE(rig.view.status, "Recording");
+    EXPECT_EQ(rig.view.status, "Sound device failed");
     EXPECT_GT(rig.screen->clears, 0);
-    EXPECT_TRUE(file_exists(config("sram/Quest.sav")))
-        << "battery RAM saved before the game is forgotten";
     EXPECT_TRUE(rig.desktop.game_name().empty());
-
-    // A file that does not open is passed over.
-    open(game);
-    rig.desktop.load_snapshot(dir / "missing.sav");
-    EXPECT_EQ(rig.session.run_state(), Session::running);
+    Gzip_File_Reader_u battery;
+    ASSERT_EQ(battery.open(config("sram/Quest.sav")), nullptr);
+    std::vector<uint8_t> saved(8192);
+    ASSERT_EQ(battery.read(saved.data(), 8192), nullptr);
+    EXPECT_EQ(saved, std::vector<uint8_t>(8192, 0x6E));
 }
 
 TEST_F(Desktop_Test, SettingsAndBindingsAreWrittenAtShutdown) {
@@ -227,47 +228,101 @@ TEST_F(Desktop_Test, NewUserGetsTheDefaultBindings) {
     EXPECT_EQ(rig.keys->defaults, 1);
 }
 
-TEST_F(Desktop_Test, ConfigurationFolderThatIsAFileFailsTheStart) {
-    Temp_Folder other;
-    write_text(other / "Vantarex", "a file where the folder should be");
-    Desktop_Rig rig2;
-    EXPECT_STREQ(rig2.start(other.path()), "Setting up configuration directories");
-    EXPECT_TRUE(rig2.desktop.config_folder().empty());
+// A configuration folder (or one of its own) that is something else: the
+// notice says which path and why, the game plays, and nothing is written
+// anywhere. The player's settings still apply where their folder is there.
+TEST_F(Desktop_Test, ConfigurationFolderThatIsNotAFolderTurnsSavingOff) {
+    write_bytes(game, spine_image(true));
+    struct Case {
+        const char* name;
+        const char* wrong; // below the base folder
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a file for the folder", "Vantarex", " is a file, not a folder"},
+        {"a file for sram", "Vantarex/sram", " is a file, not a folder"},
+        {"a dangling link for snap", "Vantarex/snap", " is a link to "},
+        {"a dangling link for the folder", "Vantarex", " is a link to "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Temp_Folder base;
+        const std::string wrong = base / c.wrong;
+        if (std::string(c.wrong) != "Vantarex") {
+            ASSERT_TRUE(make_folder(base / "Vantarex"));
+            core_settings_t status_bar_off;
+            status_bar_off.status_bar = 0;
+            ASSERT_EQ(write_settings(base / "Vantarex/", status_bar_off), nullptr);
+        }
+        if (std::string(c.why) == " is a link to ")
+            ASSERT_EQ(symlink((base / "nowhere").c_str(), wrong.c_str()), 0);
+        else
+            write_text(wrong, "in the way");
+        const std::string before = read_text(wrong);
+
+        Desktop_Rig r;
+        ASSERT_EQ(r.start(base.path()), nullptr);
+        EXPECT_TRUE(r.desktop.config_folder().empty());
+        ASSERT_EQ(r.view.notices.size(), 1u);
+        const std::string& notice = r.view.notices[0];
+        EXPECT_EQ(notice.rfind("Setting up configuration directories: " + wrong + c.why, 0), 0u)
+            << notice;
+        EXPECT_NE(notice.find("nothing will be saved this session"), std::string::npos);
+        EXPECT_EQ(r.view.status_bar, std::string(c.wrong) == "Vantarex")
+            << "the settings beside a broken sram or snap are read";
+
+        r.desktop.open_cartridge(game);
+        ASSERT_TRUE(r.desktop.game_loaded()) << r.view.status;
+        std::fill_n(r.session.recorder().machine().save_ram, 8192, uint8_t(0x42));
+        r.ticks(5);
+        r.desktop.quick_save(0);
+        EXPECT_EQ(r.desktop.shut_down(), nullptr);
+        EXPECT_EQ(read_text(wrong), before);
+        EXPECT_FALSE(file_exists(base / "nowhere"));
+        EXPECT_FALSE(file_exists(base / "Vantarex/sram/Quest.sav"));
+    }
 }
 
-TEST_F(Desktop_Test, OpenErrorsStopAndTheProgramStaysUsable) {
-    open(game);
-    rig.ticks(3);
-    write_text(dir / "junk.nes", std::string(64, 'J'));
-    rig.desktop.open_cartridge(dir / "junk.nes");
-    EXPECT_EQ(rig.session.run_state(), Session::no_game);
-    EXPECT_EQ(rig.view.status, "Not an iNES file");
-    EXPECT_FALSE(rig.view.game_loaded);
-    EXPECT_FALSE(rig.session.tick());
-    open(game);
-    EXPECT_TRUE(rig.session.tick());
-}
-
-TEST_F(Desktop_Test, SaveErrorsAreShownAndTheGamePlaysOn) {
+TEST_F(Desktop_Test, SaveErrorsNameTheFileAndTheCauseAndTheGamePlaysOn) {
     open(game);
     rig.ticks(5);
-    rig.desktop.save_movie(dir / "no/such/folder/x.film");
-    rig.desktop.save_snapshot(dir / "no/such/folder/x.sav");
-    EXPECT_EQ(rig.view.notices, (std::vector<std::string>{"Couldn't open file for writing",
-                                                          "Couldn't open file for writing"}));
+    const std::string film = dir / "no/such/folder/x.film";
+    const std::string snapshot = dir / "no/such/folder/x.sav";
+    rig.desktop.save_movie(film);
+    rig.desktop.save_snapshot(snapshot);
+    EXPECT_EQ(rig.view.notices,
+              (std::vector<std::string>{
+                  "Couldn't save the film to " + film + ": No such file or directory",
+                  "Couldn't save the snapshot to " + snapshot + ": No such file or directory"}));
     EXPECT_EQ(rig.session.run_state(), Session::running);
     EXPECT_TRUE(rig.session.tick());
 }
 
-TEST_F(Desktop_Test, OnlyRegularFilesOpen) {
+// With no game loaded an Open that fails is the status text, by the file's
+// name; the program stays usable.
+TEST_F(Desktop_Test, OpenErrorsWithoutAGameAreTheStatusText) {
     const std::string fifo = dir / "pipe.nes";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& path : {fifo, std::string("/dev/zero"), dir.path()}) {
-        SCOPED_TRACE(path);
-        rig.desktop.open_cartridge(path); // must not block or read forever
-        EXPECT_EQ(rig.view.status, "Couldn't open file");
+    write_text(dir / "junk.nes", std::string(64, 'J'));
+    struct Case {
+        std::string path;
+        std::string status;
+    };
+    const Case cases[] = {
+        {dir / "junk.nes", "Not an iNES file: junk.nes"},
+        {fifo, "Couldn't open file: pipe.nes"},    // must not block
+        {"/dev/zero", "Couldn't open file: zero"}, // must not read forever
+        {dir.path(), "Couldn't open file: " + dir.path().substr(dir.path().rfind('/') + 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        rig.desktop.open_cartridge(c.path);
+        EXPECT_EQ(rig.view.status, c.status);
         EXPECT_FALSE(rig.desktop.game_loaded());
+        EXPECT_FALSE(rig.view.game_loaded);
     }
+    open(game);
+    EXPECT_TRUE(rig.session.tick());
 }
 
 // The player keeps the battery file and input.cfg in a synced folder and
@@ -402,7 +457,8 @@ TEST_F(Desktop_Test, FilesOfAnotherGameAreRefusedAndTheBatteryFileKeepsThisGame)
     rig.desktop.load_snapshot(dir / "other.sav");
     rig.desktop.play_movie(dir / "other.film");
     EXPECT_EQ(rig.view.notices,
-              std::vector<std::string>(2, "File was made with another cartridge"));
+              (std::vector<std::string>{"File was made with another cartridge: other.sav",
+                                        "File was made with another cartridge: other.film"}));
     EXPECT_EQ(rig.session.run_state(), Session::running) << "the game goes on";
     EXPECT_EQ(rig.session.film().end(), 20);
     EXPECT_EQ(rig.session.recorder().tell(), 20);

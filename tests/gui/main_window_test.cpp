@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QMenuBar>
 #include <QSlider>
 #include <QStatusBar>
@@ -170,7 +171,10 @@ TEST_F(Main_Window, FilmAndSnapshotThroughTheDialogs) {
     QTRY_COMPARE_WITH_TIMEOUT(window->status_text(), QString("Recording"), 5000);
 }
 
-TEST_F(Main_Window, ErrorsShowInTheStatusBarAndStopTheGame) {
+// A film through its dialog, or a cartridge named on the command line, that
+// fails to load leaves the game running with its history; the status bar
+// names the file.
+TEST_F(Main_Window, FailedLoadsShowTheFileAndTheGamePlaysOn) {
     window->open_file(QString::fromStdString(spine_cartridge()));
     run_until(10);
     const QString bad = files.filePath("bad.film");
@@ -178,15 +182,26 @@ TEST_F(Main_Window, ErrorsShowInTheStatusBarAndStopTheGame) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("not a film");
     f.close();
+    QFile spine(QString::fromStdString(spine_cartridge()));
+    ASSERT_TRUE(spine.open(QIODevice::ReadOnly));
+    QFile cut(files.filePath("truncated.nes"));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(spine.read(spine.size() / 2));
+    cut.close();
+
     answer_file_dialog(bad);
     trigger(cmd_play_movie);
-    EXPECT_EQ(session().run_state(), Session::no_game);
-    EXPECT_NE(window->status_text(), "Recording");
-    EXPECT_FALSE(window->action(cmd_reset)->isEnabled());
-    EXPECT_FALSE(window->tick_timer()->isActive());
-    // Still usable: open again.
-    window->open_file(QString::fromStdString(spine_cartridge()));
-    run_until(5);
+    EXPECT_TRUE(window->statusBar()->currentMessage().endsWith(": bad.film"))
+        << window->statusBar()->currentMessage().toStdString();
+    window->open_file(files.filePath("truncated.nes"));
+    EXPECT_EQ(window->statusBar()->currentMessage(), "Unexpected end-of-file: truncated.nes");
+    EXPECT_EQ(session().run_state(), Session::running);
+    EXPECT_EQ(session().film().begin(), 0);
+    EXPECT_TRUE(window->action(cmd_reset)->isEnabled());
+    EXPECT_TRUE(window->tick_timer()->isActive());
+    const int32_t end = session().film().end();
+    run_until(end + 5);
+    EXPECT_EQ(window->status_text(), "Recording");
 }
 
 TEST_F(Main_Window, RunAheadIsOneChoiceAndKept) {

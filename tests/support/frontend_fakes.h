@@ -45,6 +45,15 @@ public:
         return true;
     }
     void close_program() override { closed = true; }
+    // Answers the question about failed saves with the next of retries
+    // (quit anyway once they run out), keeping each list it was shown.
+    bool retry_saves(const std::vector<std::string>& failures) override {
+        failed_saves.push_back(failures);
+        if (retries.empty()) return false;
+        const bool again = retries.front();
+        retries.erase(retries.begin());
+        return again;
+    }
 
     std::string status;
     std::vector<std::string> notices;
@@ -57,6 +66,8 @@ public:
     std::vector<std::string> dialogs; // the titles of the file dialogs shown
     const sound_settings_t* sound_edit = nullptr; // what the sound dialog answers; null: cancel
     bool closed = false;
+    std::vector<bool> retries;
+    std::vector<std::vector<std::string>> failed_saves;
 };
 
 // Holds what the test sets: joypads, the rewind and fast-forward keys.
@@ -134,7 +145,7 @@ public:
         if (on_write) on_write();
         writes.push_back(count);
         last.assign(in, in + count);
-        return nullptr;
+        return write_error;
     }
     emu_error_t pause(bool p) override {
         paused = p;
@@ -145,6 +156,7 @@ public:
     emu_error_t open_error = nullptr;
     std::function<void()> on_write;
     int latency_ms = -1;
+    emu_error_t write_error = nullptr; // what every write gives
     long rate = 0, packet_samples = 0;
     int channels = 0;
     bool paused = false;
@@ -217,8 +229,9 @@ struct Desktop_Rig : Fake_Devices {
         return desktop.start(config_base, platform());
     }
     bool command(int id) { return run_command(desktop, id); }
+    // Ticks as the window runs them, with the desktop's own work after each.
     void ticks(int n) {
-        for (int i = 0; i < n; i++) session.tick();
+        for (int i = 0; i < n; i++) desktop.tick();
     }
     int32_t position() { return session.history().position(); }
 };
