@@ -129,6 +129,8 @@ const std::vector<std::string>& Desktop::save_for_quit() {
 void Desktop::quit(bool ask) {
     while (!save_for_quit().empty() && ask && view_.retry_saves(failures)) {
     }
+    // Nothing more is written: another window may take the game.
+    battery_.close();
     session_.close_devices();
 }
 

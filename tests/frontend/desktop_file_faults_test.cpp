@@ -454,3 +454,47 @@ TEST(Desktop_File_Faults, ScreenshotFailuresKeepTheOlderPicture) {
     EXPECT_STREQ(full.rig.desktop.quick_screenshot(), err_write_error);
     EXPECT_EQ(changes(kept, tree(full.folder())), No_Change());
 }
+
+// Quitting with saves that fail lists every one of them, by its file and
+// cause, and offers to try again: a retry after the cause is mended writes
+// them all; quitting anyway keeps the old files.
+TEST(Desktop_File_Faults, QuitListsEveryFailedSaveAndRetries) {
+    Obey_File_Permissions obey;
+    if (!obey.active()) GTEST_SKIP() << "file permissions cannot be made to hold here";
+    for (bool retry : {true, false}) {
+        SCOPED_TRACE(retry ? "retried" : "quit anyway");
+        Temp_Folder base;
+        Frame_Faults f(base.path());
+        f.open("Quest.nes");
+        f.fill_save_ram(9);
+        f.rig.ticks(2);
+        const Tree before = tree(f.folder());
+        for (const char* sub : {"", "sram"}) ASSERT_EQ(chmod((f.folder() + sub).c_str(), 0500), 0);
+        auto mend = [&] {
+            for (const char* sub : {"", "sram"}) chmod((f.folder() + sub).c_str(), 0700);
+        };
+        if (retry) f.rig.view.answer_retry = [&] { return mend(), true; };
+        f.rig.desktop.quit();
+        mend();
+        ASSERT_EQ(f.rig.view.failed_saves.size(), 1u);
+        const std::string why = ": Permission denied";
+        EXPECT_EQ(f.rig.view.failed_saves[0],
+                  (std::vector<std::string>{
+                      "Couldn't save battery RAM to " + f.folder() + "sram/Quest.sav" + why,
+                      "Couldn't save the key bindings to " + f.folder() + "input.cfg" + why,
+                      "Couldn't save the settings to " + f.folder() + "core.cfg" + why,
+                      "Couldn't save the sound settings to " + f.folder() + "sound.cfg" + why,
+                      "Couldn't save the window size to " + f.folder() + "view.cfg" + why}));
+        if (retry) {
+            EXPECT_TRUE(f.rig.desktop.quit_failures().empty());
+            EXPECT_EQ(
+                changes(before, tree(f.folder())),
+                (std::vector<std::string>{"+core.cfg", "+input.cfg", "+sound.cfg",
+                                          "+sram/Quest.sav", "+sram/Quest.sav.crc", "+view.cfg"}))
+                << "written once the folders took files again";
+        } else {
+            EXPECT_EQ(f.rig.desktop.quit_failures(), f.rig.view.failed_saves[0]);
+            EXPECT_EQ(changes(before, tree(f.folder())), No_Change());
+        }
+    }
+}

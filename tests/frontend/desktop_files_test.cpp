@@ -8,7 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "core/nes_emu.h"
@@ -217,3 +221,45 @@ TEST_F(Desktop_Files_Test, WindowSizeIsKeptInItsOwnFile) {
 }
 
 } // namespace
+
+// A writer killed in the middle leaves its hidden temporary file. The next
+// start removes those of the program's folders that no running process
+// holds open (a live writer's, here a child's, stays), and nothing else.
+TEST(Desktop_Start, LeftoverTemporaryFilesAreRemoved) {
+    Temp_Folder base;
+    const std::string folder = base / "Vantarex/";
+    for (const char* sub : {"sram", "snap", "screenshots"}) ASSERT_TRUE(make_folder(folder + sub));
+    const std::vector<std::string> stale = {
+        ".core.cfg.0123abcd.tmp", "sram/.Quest.sav.89abcdef.tmp", "snap/.Quest.0.sav.00000000.tmp",
+        "screenshots/.Quest_2027-01-01_10-00-00.png.ffff0000.tmp"};
+    const std::vector<std::string> kept = {"sram/.Quest.sav.lock", "notes.tmp",
+                                           "sram/.Quest.sav.0123abcd.tmp.old",
+                                           "sram/.Live.sav.12345678.tmp"};
+    for (const std::string& name : stale) write_text(folder + name, "cut short");
+    for (const std::string& name : kept) write_text(folder + name, "kept");
+
+    // A live writer in another process: it holds its temporary file open.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        const int fd = open((folder + "sram/.Live.sav.12345678.tmp").c_str(), O_WRONLY);
+        char c = fd >= 0 ? 'y' : 'n';
+        if (write(ready[1], &c, 1) != 1) _exit(1);
+        pause();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+
+    Desktop_Rig r;
+    ASSERT_EQ(r.start(base.path()), nullptr);
+    kill(writer, SIGKILL);
+    waitpid(writer, nullptr, 0);
+    close(ready[0]);
+    close(ready[1]);
+    for (const std::string& name : stale) EXPECT_FALSE(file_exists(folder + name)) << name;
+    for (const std::string& name : kept) EXPECT_EQ(read_text(folder + name), "kept") << name;
+}

@@ -23,6 +23,7 @@
 #include "tests/support/frontend_fakes.h"
 #include "tests/support/runner.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/write_faults.h"
 
 namespace {
 
@@ -221,6 +222,39 @@ TEST_F(Desktop_Test, SettingsAndBindingsAreWrittenAtShutdown) {
     EXPECT_EQ(again.session.sound_settings().echo_depth, 7);
     EXPECT_EQ(again.keys->loads, 1);
     EXPECT_EQ(again.keys->defaults, 0);
+}
+
+// A settings file that is there but cannot be read (input.cfg with the
+// player's bindings, core.cfg) is named with the reason, the defaults play,
+// and quitting leaves it as it was.
+TEST_F(Desktop_Test, SettingsThatCannotBeReadAreNotReplaced) {
+    Obey_File_Permissions obey;
+    if (!obey.active()) GTEST_SKIP() << "file permissions cannot be made to hold here";
+    struct Case {
+        const char* file;
+        const char* what;
+    };
+    const Case cases[] = {{"input.cfg", "the key bindings"}, {"core.cfg", "the settings"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Temp_Folder base;
+        ASSERT_TRUE(make_folder(base / "Vantarex"));
+        const std::string path = base / ("Vantarex/" + std::string(c.file));
+        write_text(path, "the player's own");
+        ASSERT_EQ(chmod(path.c_str(), 0), 0);
+        Desktop_Rig r;
+        ASSERT_EQ(r.start(base.path()), nullptr);
+        EXPECT_EQ(r.view.notices,
+                  std::vector<std::string>{"Couldn't read " + std::string(c.what) + " " + path +
+                                           ": Permission denied; they will not "
+                                           "be saved this session"});
+        EXPECT_EQ(r.keys->defaults, 1);
+        r.command(cmd_record_indefinitely);
+        EXPECT_EQ(r.desktop.shut_down(), nullptr);
+        ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+        EXPECT_EQ(read_text(path), "the player's own");
+        EXPECT_TRUE(file_exists(base / "Vantarex/sound.cfg")) << "the others are written";
+    }
 }
 
 TEST_F(Desktop_Test, NewUserGetsTheDefaultBindings) {

@@ -45,14 +45,11 @@ public:
         return true;
     }
     void close_program() override { closed = true; }
-    // Answers the question about failed saves with the next of retries
-    // (quit anyway once they run out), keeping each list it was shown.
+    // Answers the question about failed saves through answer_retry (quit
+    // anyway without one), keeping each list it was shown.
     bool retry_saves(const std::vector<std::string>& failures) override {
         failed_saves.push_back(failures);
-        if (retries.empty()) return false;
-        const bool again = retries.front();
-        retries.erase(retries.begin());
-        return again;
+        return answer_retry && answer_retry();
     }
 
     std::string status;
@@ -66,7 +63,7 @@ public:
     std::vector<std::string> dialogs; // the titles of the file dialogs shown
     const sound_settings_t* sound_edit = nullptr; // what the sound dialog answers; null: cancel
     bool closed = false;
-    std::vector<bool> retries;
+    std::function<bool()> answer_retry;
     std::vector<std::vector<std::string>> failed_saves;
 };
 
