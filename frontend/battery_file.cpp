@@ -42,9 +42,10 @@ std::string file_name_of(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Something to read there (a link to nothing is not).
 bool exists(const std::string& path) {
     struct stat st;
-    return lstat(path.c_str(), &st) == 0;
+    return stat(path.c_str(), &st) == 0;
 }
 
 std::string owner_path(const std::string& battery_path) {
@@ -73,7 +74,7 @@ std::optional<uint32_t> battery_owner(const std::string& battery_path) {
 }
 
 void Battery_File::open(const std::string& config_folder, const std::string& game_name,
-                        uint32_t cartridge_crc, bool battery_backed, Nes_Emu& emu) {
+                        uint32_t cartridge_crc, bool battery_backed, Nes_Emu& emu, bool saving) {
     close();
     const std::string primary = battery_ram_path(config_folder, game_name);
     if (primary.empty()) return;
@@ -93,7 +94,7 @@ void Battery_File::open(const std::string& config_folder, const std::string& gam
         else if ((err = emu.restore_save_ram(in)) == err_read_error)
             reason = err; // a short file fills what it holds
     }
-    if (!battery_backed) return;
+    if (!battery_backed || !saving) return;
 
     path_ = file;
     owner_known = battery_owner(file) == crc;

@@ -11,7 +11,7 @@
 // last written); never while the shown frames come from a film the player
 // has not taken over; never in a session in which the file could not be
 // read, in which another window holds the game (an advisory lock on
-// ".NAME.sav.lock" beside it), or without a configuration folder. Before
+// ".NAME.sav.lock" beside it), or with saving off. Before
 // RAM that came from a film, a snapshot or a quick slot first replaces the
 // file, the file is kept as "NAME.sav.bak" (one generation).
 #pragma once
@@ -40,11 +40,11 @@ public:
     Battery_File& operator=(const Battery_File&) = delete;
 
     // Finds the file of the game just loaded into emu (config_folder empty:
-    // there is none) and reads it into the save RAM. Notices say what the
-    // player must know: the file of another cartridge of that name, another
-    // window, a file that cannot be read.
+    // there is none) and reads it into the save RAM; without saving it is
+    // only read. Notices say what the player must know: the file of another
+    // cartridge of that name, another window, a file that cannot be read.
     void open(const std::string& config_folder, const std::string& game_name, uint32_t crc,
-              bool battery_backed, Nes_Emu& emu);
+              bool battery_backed, Nes_Emu& emu, bool saving = true);
     // Lets the file and its lock go; nothing is written any more.
     void close();
 

@@ -205,8 +205,10 @@ void Desktop::open_cartridge(const std::string& path) {
     if (session_.open_checked_game()) return;
     game_ = game;
     add_recent(path);
-    battery_.open(config_folder_, game_.name, game_.crc,
-                  session_.history().cartridge().battery_backed(), session_.recorder());
+    // With saving off the player's battery RAM is still read where it is.
+    battery_.open(read_folder, game_.name, game_.crc,
+                  session_.history().cartridge().battery_backed(), session_.recorder(),
+                  !config_folder_.empty());
 }
 
 void Desktop::load_history_file(const std::string& path, Battery_File::origin_t origin,

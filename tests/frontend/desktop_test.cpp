@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "core/nes_emu.h"
+#include "frontend/battery_ram.h"
 #include "frontend/desktop.h"
 #include "io/file_io.h"
 #include "tests/support/file_bytes.h"
@@ -288,6 +289,20 @@ TEST_F(Desktop_Test, ConfigurationFolderThatIsNotAFolderTurnsSavingOff) {
             status_bar_off.status_bar = 0;
             ASSERT_EQ(write_settings(base / "Vantarex/", status_bar_off), nullptr);
         }
+        // With only snap wrong the battery file is still there to be read.
+        const bool sram_there = std::string(c.wrong) == "Vantarex/snap";
+        std::vector<uint8_t> battery;
+        if (sram_there) {
+            ASSERT_TRUE(make_folder(base / "Vantarex/sram"));
+            Desktop_Rig writer;
+            ASSERT_EQ(writer.start(""), nullptr);
+            writer.desktop.open_cartridge(game);
+            std::fill_n(writer.session.recorder().machine().save_ram, 8192, uint8_t(0x24));
+            ASSERT_EQ(
+                save_battery_ram(writer.session.recorder(), true, base / "Vantarex/sram/Quest.sav"),
+                nullptr);
+            battery = read_bytes(base / "Vantarex/sram/Quest.sav");
+        }
         if (std::string(c.why) == " is a link to ")
             ASSERT_EQ(symlink((base / "nowhere").c_str(), wrong.c_str()), 0);
         else
@@ -307,13 +322,15 @@ TEST_F(Desktop_Test, ConfigurationFolderThatIsNotAFolderTurnsSavingOff) {
 
         r.desktop.open_cartridge(game);
         ASSERT_TRUE(r.desktop.game_loaded()) << r.view.status;
+        EXPECT_EQ(r.session.recorder().machine().save_ram[100] == 0x24, sram_there);
         std::fill_n(r.session.recorder().machine().save_ram, 8192, uint8_t(0x42));
         r.ticks(5);
         r.desktop.quick_save(0);
+        r.desktop.set_active(false);
         EXPECT_EQ(r.desktop.shut_down(), nullptr);
         EXPECT_EQ(read_text(wrong), before);
         EXPECT_FALSE(file_exists(base / "nowhere"));
-        EXPECT_FALSE(file_exists(base / "Vantarex/sram/Quest.sav"));
+        EXPECT_EQ(read_bytes(base / "Vantarex/sram/Quest.sav"), battery);
     }
 }
 
