@@ -60,23 +60,23 @@ emu_error_t Game_History::open(const std::string& path, opened_game_t* game) {
     return open_checked();
 }
 
-emu_error_t Game_History::load_snapshot(const std::string& path) {
+emu_error_t Game_History::load_film(const std::string& path,
+                                    const std::function<void(Nes_Film&)>& start) {
     std::unique_ptr<Nes_Film> read = new_film();
     if (emu_error_t err = read_film_file(*read, path.c_str(), crc_)) return err;
     // The old history is freed at the end, once the recorder has let it go.
     film_.swap(read);
-    start_snapshot(recorder_, *film_);
+    start(*film_);
     edits_++;
     return nullptr;
 }
 
+emu_error_t Game_History::load_snapshot(const std::string& path) {
+    return load_film(path, [this](Nes_Film& film) { start_snapshot(recorder_, film); });
+}
+
 emu_error_t Game_History::play_movie(const std::string& path, bool keep_all) {
-    std::unique_ptr<Nes_Film> read = new_film();
-    if (emu_error_t err = read_film_file(*read, path.c_str(), crc_)) return err;
-    film_.swap(read);
-    start_movie(recorder_, *film_, keep_all);
-    edits_++;
-    return nullptr;
+    return load_film(path, [&](Nes_Film& film) { start_movie(recorder_, film, keep_all); });
 }
 
 void Game_History::reset() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -78,4 +79,7 @@ private:
     // An empty film as the history's own is kept, to read a file into.
     std::unique_ptr<Nes_Film> new_film() const;
     emu_error_t refused(emu_error_t err, const Nes_Cartridge& cart);
+    // Reads a film or snapshot file into a film of its own; only when that
+    // worked does it take the history's place and start.
+    emu_error_t load_film(const std::string& path, const std::function<void(Nes_Film&)>& start);
 };

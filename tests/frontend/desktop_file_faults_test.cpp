@@ -271,6 +271,16 @@ private:
     std::string base_;
 };
 
+// What quitting reports when every one of its saves failed for one cause.
+std::vector<std::string> every_save_failed(const std::string& folder, const std::string& cause) {
+    const std::string why = ": " + cause;
+    return {"Couldn't save battery RAM to " + folder + "sram/Quest.sav" + why,
+            "Couldn't save the key bindings to " + folder + "input.cfg" + why,
+            "Couldn't save the settings to " + folder + "core.cfg" + why,
+            "Couldn't save the sound settings to " + folder + "sound.cfg" + why,
+            "Couldn't save the window size to " + folder + "view.cfg" + why};
+}
+
 } // namespace
 
 // The game's progress is not thrown away for another game: it keeps running
@@ -367,14 +377,8 @@ TEST(Desktop_File_Faults, ShutdownKeepsThePreviousSessionsFiles) {
     const Tree kept = tree(full.folder());
     disk.fill();
     full.rig.desktop.shut_down();
-    const std::string why = ": No space left on device";
     EXPECT_EQ(full.rig.desktop.quit_failures(),
-              (std::vector<std::string>{
-                  "Couldn't save battery RAM to " + full.folder() + "sram/Quest.sav" + why,
-                  "Couldn't save the key bindings to " + full.folder() + "input.cfg" + why,
-                  "Couldn't save the settings to " + full.folder() + "core.cfg" + why,
-                  "Couldn't save the sound settings to " + full.folder() + "sound.cfg" + why,
-                  "Couldn't save the window size to " + full.folder() + "view.cfg" + why}));
+              every_save_failed(full.folder(), "No space left on device"));
     EXPECT_EQ(changes(kept, tree(full.folder())), No_Change());
 }
 
@@ -477,14 +481,7 @@ TEST(Desktop_File_Faults, QuitListsEveryFailedSaveAndRetries) {
         f.rig.desktop.quit();
         mend();
         ASSERT_EQ(f.rig.view.failed_saves.size(), 1u);
-        const std::string why = ": Permission denied";
-        EXPECT_EQ(f.rig.view.failed_saves[0],
-                  (std::vector<std::string>{
-                      "Couldn't save battery RAM to " + f.folder() + "sram/Quest.sav" + why,
-                      "Couldn't save the key bindings to " + f.folder() + "input.cfg" + why,
-                      "Couldn't save the settings to " + f.folder() + "core.cfg" + why,
-                      "Couldn't save the sound settings to " + f.folder() + "sound.cfg" + why,
-                      "Couldn't save the window size to " + f.folder() + "view.cfg" + why}));
+        EXPECT_EQ(f.rig.view.failed_saves[0], every_save_failed(f.folder(), "Permission denied"));
         if (retry) {
             EXPECT_TRUE(f.rig.desktop.quit_failures().empty());
             EXPECT_EQ(
