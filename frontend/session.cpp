@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "core/mappers/nes_mapper.h"
-#include "frontend/film_commands.h"
-#include "io/file_io.h"
 
 Session::Session(session_view& view) : shown(view) {}
 
