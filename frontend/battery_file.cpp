@@ -88,11 +88,15 @@ void Battery_File::open(const std::string& config_folder, const std::string& gam
     // the player's whole progress, waiting for its permissions to be mended.
     std::string reason = unreadable_reason(file.c_str());
     if (reason.empty() && exists(file)) {
+        // A short file fills what it holds; one too short for the reader
+        // holds nothing to keep.
         Gzip_File_Reader_u in;
-        if (emu_error_t err = in.open(file))
-            reason = err;
-        else if ((err = emu.restore_save_ram(in)) == err_read_error)
-            reason = err; // a short file fills what it holds
+        emu_error_t err = in.open(file);
+        if (!err)
+            err = emu.restore_save_ram(in);
+        else if (err == err_read_from_file)
+            err = nullptr;
+        if (err && err != err_unexpected_eof) reason = err;
     }
     if (!battery_backed || !saving) return;
 

@@ -384,3 +384,23 @@ TEST_F(Battery_Test, SecondWindowOnAGameDoesNotWriteItsBattery) {
     ASSERT_EQ(third->desktop.shut_down(), nullptr);
     EXPECT_EQ(saved_ram(sav), Bytes(8192, 0xE3));
 }
+
+// Files that read, only short (an empty one, a byte, part of the RAM): the
+// game takes what they hold and its next write replaces them as usual.
+TEST_F(Battery_Test, ShortFilesAreTakenAndReplaced) {
+    const std::string sav = config("sram/Quest.sav");
+    for (size_t size : {0, 1, 100}) {
+        SCOPED_TRACE(size);
+        make_folder(config("sram"));
+        write_bytes(sav, Bytes(size, 0x5E));
+        auto r = window();
+        ASSERT_NO_FATAL_FAILURE(open(*r, game));
+        EXPECT_TRUE(r->view.notices.empty()) << r->view.notices.front();
+        if (size == 100) {
+            EXPECT_EQ(ram_of(*r)[99], 0x5E);
+        }
+        fill_ram(*r, 0x6F);
+        ASSERT_EQ(r->desktop.shut_down(), nullptr);
+        EXPECT_EQ(saved_ram(sav), Bytes(8192, 0x6F));
+    }
+}
