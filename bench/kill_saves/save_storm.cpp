@@ -107,15 +107,32 @@ bool exists(const std::string& path) {
     return access(path.c_str(), F_OK) == 0;
 }
 
+// The size a settings file has, as the program writes it now.
+template <class Record> long written_size(const std::string& scratch, const settings_file_t& file) {
+    if (write_settings(scratch, Record())) return -1;
+    Std_File_Reader_u in;
+    if (in.open(scratch + file.name)) return -1;
+    return in.size();
+}
+
 int check(const std::string& folder, const std::string& game, uint32_t crc) {
     Checker c{crc};
+    char scratch_name[] = "/tmp/vantarex-storm-XXXXXX";
+    if (!mkdtemp(scratch_name)) return 2;
+    const std::string scratch = std::string(scratch_name) + "/";
+    const long core_size = written_size<core_settings_t>(scratch, core_cfg);
+    const long sound_size = written_size<sound_settings_t>(scratch, sound_cfg);
+    const long view_size = written_size<view_settings_t>(scratch, view_cfg);
+    for (const settings_file_t* f : {&core_cfg, &sound_cfg, &view_cfg})
+        unlink((scratch + f->name).c_str());
+    rmdir(scratch_name);
     const std::string sav = folder + "sram/" + game + ".sav";
     if (exists(sav)) c.battery(sav);
     if (exists(sav + ".crc")) c.owner(sav);
     if (exists(folder + "input.cfg")) c.bindings(folder);
-    if (exists(folder + "core.cfg")) c.settings(folder + "core.cfg", core_cfg, 16 + 2);
-    if (exists(folder + "sound.cfg")) c.settings(folder + "sound.cfg", sound_cfg, 16 + 6);
-    if (exists(folder + "view.cfg")) c.settings(folder + "view.cfg", view_cfg, 16 + 2);
+    if (exists(folder + "core.cfg")) c.settings(folder + "core.cfg", core_cfg, core_size);
+    if (exists(folder + "sound.cfg")) c.settings(folder + "sound.cfg", sound_cfg, sound_size);
+    if (exists(folder + "view.cfg")) c.settings(folder + "view.cfg", view_cfg, view_size);
     if (exists(folder + "recent.cfg")) c.recent(folder);
     for (int slot = 0; slot < quick_slot_count; slot++) {
         const std::string path = folder + "snap/" + game + "." + std::to_string(slot) + ".sav";
