@@ -2,16 +2,6 @@
 
 #include <cstdint>
 
-namespace {
-
-// page_map entries are biased by the page's start address; computing the bias
-// on integers keeps the pointer arithmetic out of the compiler's bounds checks.
-const uint8_t* biased(const uint8_t* mem, uint32_t address) {
-    return reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(mem) - address);
-}
-
-} // namespace
-
 void Nes_Processor::power_on(const uint8_t* work_ram, const uint8_t* open_bus_page) {
     r = cpu_state_t{};
     clock_count = 0;

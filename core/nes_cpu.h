@@ -66,6 +66,13 @@ public:
         idle_check_time -= n;
     }
 
+    // The page_map form of memory that address maps to mem[0]: biased by the
+    // address, computed on integers to keep the pointer arithmetic out of the
+    // compiler's bounds checks.
+    static const uint8_t* biased(const uint8_t* mem, uint32_t address) {
+        return reinterpret_cast<const uint8_t*>(reinterpret_cast<uintptr_t>(mem) - address);
+    }
+
     // Byte at address through the code map, without device side effects.
     uint8_t code_byte(uint32_t address) const { return page_map[address >> page_bits][address]; }
 };

@@ -15,14 +15,16 @@
 namespace {
 
 // Memory block layout: save RAM (with fetch slack), the sound unit, the
-// unmapped page. One allocation, made once.
+// unmapped page, the cheat device's page copies. One allocation, made once.
 constexpr size_t align_up(size_t n) {
     return (n + 63) & ~size_t(63);
 }
 constexpr size_t save_ram_bytes = align_up(Nes_Machine::save_ram_max + Nes_Machine::fetch_slack);
 constexpr size_t sound_unit_bytes = align_up(sizeof(Nes_Sound_Unit));
 constexpr size_t open_bus_bytes = align_up(Nes_Machine::open_bus_size + 1);
-constexpr size_t memory_block_size = save_ram_bytes + sound_unit_bytes + open_bus_bytes;
+constexpr size_t cheat_page_bytes = align_up(Cheat_Device::storage_size);
+constexpr size_t memory_block_size =
+    save_ram_bytes + sound_unit_bytes + open_bus_bytes + cheat_page_bytes;
 
 } // namespace
 
@@ -58,6 +60,7 @@ emu_error_t Nes_Machine::init() {
     apu->set_irq_callback(&Nes_Machine::irq_changed_callback, this);
     open_bus_page = block + save_ram_bytes + sound_unit_bytes;
     std::memset(open_bus_page, open_bus_byte, open_bus_size + 1);
+    cheats_.attach(open_bus_page + open_bus_bytes);
     return nullptr;
 }
 
@@ -85,6 +88,7 @@ emu_error_t Nes_Machine::load_cartridge(const Nes_Cartridge* new_cart) {
     }
     cart = new_cart;
     std::memset(open_bus_page, open_bus_byte, open_bus_size + 1);
+    set_cheats(cheat_set_t{});
     reset(true, true);
     return nullptr;
 }
@@ -124,6 +128,8 @@ void Nes_Machine::reset(bool full, bool erase_battery_ram) {
     ppu_.reset(full);
     apu->reset(0);
     mapper_->reset();
+    // Pages the board left as power-on set them get their copies too.
+    if (full) cheats_.refresh(*this);
 
     r.pc = code_byte(0xFFFC) | (code_byte(0xFFFD) << 8);
     r.a = r.x = r.y = 0;
@@ -263,6 +269,28 @@ int Nes_Machine::peek(uint32_t address) const {
 
 void Nes_Machine::map_cpu_pages(uint32_t address, uint32_t size, const uint8_t* mem) {
     map_code(address, size, mem);
+    if (size) cheats_.pages_mapped(*this, address >> page_bits, (address + size - 1) >> page_bits);
+}
+
+uint8_t* Nes_Machine::ram_byte(uint32_t address) {
+    address &= 0xFFFF;
+    if (address < 0x2000) return &work_ram[address & 0x7FF];
+    if (address >= 0x6000 && address < 0x8000 && save_ram_size_ > 0)
+        return &save_ram[save_ram_offset + (address & save_ram_mask)];
+    return nullptr;
+}
+
+// RAM codes rewrite their byte before the frame runs. Cartridge RAM is held
+// only while the CPU can read it: the board fills it anew when it enables
+// it, and a snapshot carries it only from then on.
+void Nes_Machine::hold_cheat_ram() {
+    const cheat_set_t& codes = cheats_.codes();
+    for (uint32_t i = 0; i < codes.count; i++) {
+        const cheat_code_t& c = codes.codes[i];
+        if (c.address >= 0x8000 || (c.address >= 0x2000 && !save_ram_readable)) continue;
+        uint8_t* byte = ram_byte(c.address);
+        if (byte && (!(c.flags & cheat_compare) || *byte == c.compare)) *byte = c.value;
+    }
 }
 
 void Nes_Machine::set_save_ram_mode(bool enabled, bool read_only) {
@@ -436,6 +464,7 @@ int Nes_Machine::run_cpu(cpu_time_t end) {
 
 cpu_time_t Nes_Machine::advance_frame() {
     joypad_polls = 0;
+    if (cheats_.active()) hold_cheat_ram();
     cpu_time_t start = ppu_.start_frame(timestamp);
     clock_base = start - 1;
     status_shortcut_end = 0;
@@ -482,6 +511,10 @@ void Nes_Machine::save_state(Nes_Snapshot* out) const {
     out->mapper->count = 0;
     mapper_->save_state(out->mapper);
     out->has_mapper = true;
+    if (cheats_.active() && out->cheats) {
+        *out->cheats = cheats_.codes();
+        out->has_cheats = true;
+    }
 }
 
 void Nes_Machine::load_state(const Nes_Snapshot& in) {
@@ -522,4 +555,7 @@ void Nes_Machine::load_state(const Nes_Snapshot& in) {
         set_save_ram_mode(true, false);
     }
     if (in.has_mapper) mapper_->load_state(*in.mapper);
+    // A snapshot without codes is one of a game played without any. Set
+    // last, over the banks the board has just restored.
+    set_cheats(in.has_cheats && in.cheats ? *in.cheats : cheat_set_t{});
 }

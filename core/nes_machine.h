@@ -3,6 +3,7 @@
 // interrupts, the joypad ports, cartridge RAM, power-on and reset.
 #pragma once
 
+#include "core/cheat_device.h"
 #include "core/joypads.h"
 #include "core/nes_cpu.h"
 #include "core/picture_unit.h"
@@ -96,6 +97,17 @@ public:
     // RAM, save RAM and the code map, and the open-bus rule elsewhere.
     int peek(uint32_t address) const;
 
+    // The cheat device's codes (core/cheat_device.h): invalid ones and those
+    // past cheat_set_t::max_codes are dropped. They are part of the state
+    // (snapshots carry them) and stay through resets; another cartridge
+    // starts without any.
+    void set_cheats(const cheat_set_t& codes) { cheats_.set_codes(codes, *this); }
+    const cheat_set_t& cheats() const { return cheats_.codes(); }
+    // The RAM byte a CPU address shows: the work RAM at $0000-$1FFF, the
+    // cartridge RAM's window at $6000-$7FFF while the board has any (enabled
+    // or not); null elsewhere.
+    uint8_t* ram_byte(uint32_t address);
+
     // Bytes of cartridge RAM the loaded board has (0 to save_ram_max); what
     // snapshots and the battery file hold.
     int32_t save_ram_size() const { return save_ram_size_; }
@@ -122,6 +134,7 @@ private:
     int io_read(uint32_t address);
     void io_write(uint32_t address, int data);
     void map_save_ram();
+    void hold_cheat_ram();
 
     uint8_t* memory_block = nullptr;
     uint8_t* open_bus_page = nullptr;
@@ -139,5 +152,6 @@ private:
     uint8_t write_routed[page_count] = {};
     tracer_t tracer_ = nullptr;
     void* tracer_ctx = nullptr;
+    Cheat_Device cheats_;
     Nes_Picture_Unit ppu_;
 };

@@ -100,3 +100,35 @@ struct mapper_regs_t {
     uint8_t data[max_size];
 };
 static_assert(sizeof(mapper_regs_t) == 260);
+
+// The codes of the cheat device between the cartridge and the console, in
+// force from the start of a frame (block "CHTS": each code as its 6 bytes,
+// address little-endian). A code at $8000-$FFFF replaces what the CPU reads
+// from the cartridge at that address; one at $0000-$1FFF or $6000-$7FFF holds
+// that RAM byte at its value, written at the start of every frame. With
+// cheat_compare set, the code applies only while the byte there (what the
+// cartridge shows, or what the RAM holds) equals compare.
+enum { cheat_compare = 0x01, cheat_known_flags = cheat_compare };
+struct cheat_code_t {
+    uint16_t address;
+    uint8_t value;
+    uint8_t compare;
+    uint8_t flags;
+    uint8_t reserved; // 0
+    bool operator==(const cheat_code_t&) const = default;
+};
+static_assert(sizeof(cheat_code_t) == 6);
+
+struct cheat_set_t {
+    enum { max_codes = 64 };
+    uint32_t count;
+    cheat_code_t codes[max_codes];
+};
+static_assert(sizeof(cheat_set_t) == 388);
+
+// Whether the console can apply the code: an address in RAM or in the
+// cartridge's ROM space, and no flag this build does not know.
+constexpr bool cheat_code_valid(const cheat_code_t& c) {
+    const bool ram = c.address < 0x2000 || (c.address >= 0x6000 && c.address < 0x8000);
+    return (ram || c.address >= 0x8000) && (c.flags & ~cheat_known_flags) == 0;
+}

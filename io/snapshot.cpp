@@ -18,6 +18,7 @@ constexpr nes_tag_t sprite_tag = nes_tag("SPRT");
 constexpr nes_tag_t nametable_tag = nes_tag("NTAB");
 constexpr nes_tag_t chr_tag = nes_tag("CHRR");
 constexpr nes_tag_t sram_tag = nes_tag("SRAM");
+constexpr nes_tag_t cheats_tag = nes_tag("CHTS");
 
 constexpr int32_t nametable_page_pair = 2048; // pages 0-1, the console's own 2 KB
 
@@ -60,6 +61,7 @@ void Nes_Snapshot::point_to(Nes_Snapshot_Parts& s, uint8_t* chr_room, uint8_t* s
     apu = &s.apu;
     ppu = &s.ppu;
     mapper = &s.mapper;
+    cheats = &s.cheats;
 }
 
 void Nes_Snapshot::clear() {
@@ -73,6 +75,7 @@ void Nes_Snapshot::clear() {
     has_mapper = false;
     has_ram = false;
     has_sprite_memory = false;
+    has_cheats = false;
     sram_size = 0;
     nametable_size = 0;
     chr_size = 0;
@@ -110,6 +113,7 @@ void Nes_Snapshot::copy_from(const Nes_Snapshot& o) {
     copy_piece(apu, o.apu, 1);
     copy_piece(ppu, o.ppu, 1);
     copy_piece(mapper, o.mapper, 1);
+    copy_piece(cheats, o.cheats, 1);
     timestamp = o.timestamp;
     frame = o.frame;
     has_timestamp = o.has_timestamp;
@@ -120,9 +124,36 @@ void Nes_Snapshot::copy_from(const Nes_Snapshot& o) {
     has_mapper = o.has_mapper;
     has_ram = o.has_ram;
     has_sprite_memory = o.has_sprite_memory;
+    has_cheats = o.has_cheats && cheats && o.cheats;
     sram_size = std::min(o.sram_size, sram_capacity);
     nametable_size = o.nametable_size;
     chr_size = std::min(o.chr_size, chr_capacity);
+}
+
+// Cheat codes
+
+int32_t encode_cheats(const cheat_set_t& codes, uint8_t* out) {
+    const uint32_t count = std::min<uint32_t>(codes.count, cheat_set_t::max_codes);
+    for (uint32_t i = 0; i < count; i++) {
+        const cheat_code_t& c = codes.codes[i];
+        uint8_t* b = out + i * cheat_code_bytes;
+        set_le16(b, c.address);
+        b[2] = c.value;
+        b[3] = c.compare;
+        b[4] = c.flags;
+        b[5] = 0;
+    }
+    return int32_t(count) * cheat_code_bytes;
+}
+
+void decode_cheats(const uint8_t* in, int32_t size, cheat_set_t* out) {
+    out->count = 0;
+    for (int32_t at = 0; at + cheat_code_bytes <= size; at += cheat_code_bytes) {
+        const cheat_code_t c = {get_le16(in + at), in[at + 2], in[at + 3], in[at + 4], 0};
+        if (!cheat_code_valid(c)) continue;
+        if (out->count == cheat_set_t::max_codes) break;
+        out->codes[out->count++] = c;
+    }
 }
 
 // Writing
@@ -181,6 +212,12 @@ emu_error_t write_snapshot(const Nes_Snapshot& s, Nes_File_Writer& out) {
         if (!all_ff(s.sram, n)) {
             if (emu_error_t err = out.put_block(sram_tag, s.sram, n)) return err;
         }
+    }
+    // Only a game played with codes has the block, so that every other
+    // snapshot is written as before.
+    if (s.has_cheats && s.cheats && s.cheats->count > 0) {
+        uint8_t b[max_cheat_bytes];
+        if (emu_error_t err = out.put_block(cheats_tag, b, encode_cheats(*s.cheats, b))) return err;
     }
     return nullptr;
 }
@@ -271,6 +308,15 @@ emu_error_t read_snapshot(Nes_Snapshot& s, Nes_File_Reader& in) {
         // the part that fits is kept.
         case chr_tag: err = read_room(in, s.chr, s.chr_capacity, &s.chr_size); break;
         case sram_tag: err = read_room(in, s.sram, s.sram_capacity, &s.sram_size); break;
+        case cheats_tag: {
+            if (!s.cheats) break;
+            uint8_t b[max_cheat_bytes];
+            const int32_t n = std::min(in.remain(), max_cheat_bytes);
+            err = in.read_block_data(b, n);
+            decode_cheats(b, n, s.cheats);
+            s.has_cheats = true;
+            break;
+        }
         default: return nullptr;
         }
         if (err) return err;

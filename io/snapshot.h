@@ -33,6 +33,7 @@ struct Nes_Snapshot_Parts {
     uint8_t ram[2048];
     uint8_t sprite_memory[256];
     uint8_t nametable[4096]; // pages 0-3; pages 2-3 only for four-screen boards and MMC5
+    cheat_set_t cheats;
 };
 
 // Storage for every piece of one snapshot of any board.
@@ -106,6 +107,7 @@ public:
     apu_regs_t* apu = nullptr;       // "APUR"
     ppu_regs_t* ppu = nullptr;       // "PPUR"
     mapper_regs_t* mapper = nullptr; // "MAPR"
+    cheat_set_t* cheats = nullptr;   // "CHTS": the cheat codes in force, when has_cheats
 
     bool has_timestamp = false;
     bool has_cpu = false;
@@ -115,6 +117,7 @@ public:
     bool has_mapper = false;
     bool has_ram = false;
     bool has_sprite_memory = false;
+    bool has_cheats = false; // absent: no codes
 
     // Bytes present, 0 for absent. Limited when read: sram_size to
     // sram_capacity, chr_size to chr_capacity, nametable_size to 2048 or 4096.
@@ -143,6 +146,17 @@ public:
 
     Nes_Snapshot_Storage storage;
 };
+
+// Cheat codes as the "CHTS" block holds them, six bytes each: the address
+// (little-endian), the value, the compare value, the flags and a zero byte.
+constexpr int32_t cheat_code_bytes = 6;
+constexpr int32_t max_cheat_bytes = cheat_set_t::max_codes * cheat_code_bytes;
+// Writes the codes' bytes into out (room for max_cheat_bytes); their count.
+int32_t encode_cheats(const cheat_set_t& codes, uint8_t* out);
+// The codes of the whole entries in size bytes, the invalid ones (an
+// address outside RAM and ROM, a flag we do not know) and those past
+// max_codes left out.
+void decode_cheats(const uint8_t* in, int32_t size, cheat_set_t* out);
 
 // Writes the snapshot's blocks into the group the caller has opened (a "NESS"
 // group inside a film).

@@ -84,6 +84,7 @@ Nes_Film::Layout Nes_Film::layout_for(int32_t frames_per_block, snapshot_rooms_t
     l.apu = area(n * sizeof(apu_regs_t), alignof(apu_regs_t));
     l.ppu = area(n * sizeof(ppu_regs_t), alignof(ppu_regs_t));
     l.mapper = area(n * sizeof(mapper_regs_t), alignof(mapper_regs_t));
+    l.cheats = area(n * sizeof(cheat_set_t), alignof(cheat_set_t));
     l.sprite_memory = area(n * sprite_size, 4);
     l.ram = area(n * ram_size, 4);
     l.nametable = area(n * nametable_size, 4);
@@ -115,6 +116,7 @@ void Nes_Film::point_slot(Nes_Snapshot* s, uint8_t* block, const Layout& l, int 
     s->apu = reinterpret_cast<apu_regs_t*>(block + l.apu) + i;
     s->ppu = reinterpret_cast<ppu_regs_t*>(block + l.ppu) + i;
     s->mapper = reinterpret_cast<mapper_regs_t*>(block + l.mapper) + i;
+    s->cheats = reinterpret_cast<cheat_set_t*>(block + l.cheats) + i;
     s->sprite_memory = block + l.sprite_memory + i * sprite_size;
     s->ram = block + l.ram + i * ram_size;
     s->nametable = block + l.nametable + i * nametable_size;

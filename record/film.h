@@ -181,7 +181,7 @@ private:
     // Byte offsets of the working block's regions (they follow the period
     // and the rooms), and each slot's rooms.
     struct Layout {
-        size_t headers, cpu, joypad, apu, ppu, mapper, sprite_memory, ram, nametable;
+        size_t headers, cpu, joypad, apu, ppu, mapper, cheats, sprite_memory, ram, nametable;
         size_t word1, chr, word2, sram, word3, joypad1, joypad2, size;
         snapshot_rooms_t rooms;
     };

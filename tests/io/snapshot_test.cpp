@@ -1,6 +1,8 @@
 #include "io/snapshot.h"
 
 #include <algorithm>
+#include <array>
+#include <initializer_list>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -55,6 +57,11 @@ void fill_snapshot(Nes_Snapshot& s) {
     s.chr_size = 8192;
     fill(s.sram, Nes_Snapshot::sram_max, 9);
     s.sram_size = 8192;
+    *s.cheats = {};
+    s.cheats->count = 2;
+    s.cheats->codes[0] = {0x91D9, 0xAD, 0, 0, 0};
+    s.cheats->codes[1] = {0x075A, 0x09, 0x03, cheat_compare, 0};
+    s.has_cheats = true;
 }
 
 // A film-like file holding one "NESS" group.
@@ -133,7 +140,9 @@ TEST(Snapshot, RoundTripGivesIdenticalBytes) {
     EXPECT_EQ(range(b.sram, 8192), range(a.sram, 8192));
     EXPECT_EQ(b.nametable_size, 4096);
     EXPECT_TRUE(b.has_cpu && b.has_joypad && b.has_apu && b.has_ppu && b.has_mapper && b.has_ram &&
-                b.has_sprite_memory && b.has_timestamp);
+                b.has_sprite_memory && b.has_timestamp && b.has_cheats);
+    ASSERT_EQ(b.cheats->count, 2u);
+    EXPECT_EQ(b.cheats->codes[1], a.cheats->codes[1]);
 }
 
 TEST(Snapshot, EmptySnapshotWritesAnEmptyGroup) {
@@ -174,6 +183,83 @@ TEST(Snapshot, BlockLayout) {
     EXPECT_EQ(r.cpu->a, 0xAA);
     EXPECT_EQ(r.cpu->x, 0xBB);
     EXPECT_EQ(r.cpu->y, 0xCC);
+}
+
+// "CHTS": six bytes a code, written only while codes are in force; from a
+// file only the codes the console can apply are taken, at most a set's worth.
+TEST(Snapshot, CheatCodes) {
+    Nes_Free_Snapshot s;
+    s.clear();
+    *s.cheats = {};
+    s.has_cheats = true;
+    EXPECT_EQ(write_group(s), write_group(Nes_Free_Snapshot())) << "no codes, no block";
+    s.cheats->count = 2;
+    s.cheats->codes[0] = {0x91D9, 0xAD, 0, 0, 0};
+    s.cheats->codes[1] = {0x7123, 0x09, 0x03, cheat_compare, 0x77};
+    bytes file = write_group(s);
+    const bytes block = {'C',  'H', 'T', 'S', 12,   0,    0,    0,    0xD9, 0x91,
+                         0xAD, 0,   0,   0,   0x23, 0x71, 0x09, 0x03, 1,    0};
+    ASSERT_GE(file.size(), 36u);
+    EXPECT_EQ(bytes(file.begin() + 16, file.begin() + 36), block) << "the reserved byte is 0";
+
+    auto code_bytes = [](std::initializer_list<std::array<uint8_t, 6>> codes) {
+        bytes out;
+        for (const auto& c : codes) out.insert(out.end(), c.begin(), c.end());
+        return out;
+    };
+    struct Case {
+        const char* name;
+        bytes data;
+        std::vector<uint16_t> kept; // the addresses read
+    } cases[] = {
+        {"valid codes",
+         code_bytes({{0x00, 0x80, 1, 0, 0, 0}, {0xFF, 0x1F, 2, 0, 1, 0}, {0x00, 0x60, 3, 0, 0, 9}}),
+         {0x8000, 0x1FFF, 0x6000}},
+        {"no RAM or ROM there, or an unknown flag",
+         code_bytes({{0x00, 0x20, 1, 0, 0, 0},
+                     {0xFF, 0x5F, 2, 0, 0, 0},
+                     {0x00, 0x90, 3, 0, 2, 0},
+                     {0x34, 0x12, 4, 0, 0, 0}}),
+         {0x1234}},
+        {"a cut entry at the end", bytes{0x00, 0x80, 1, 0, 0, 0, 0x00, 0x81, 2}, {0x8000}},
+        {"empty", bytes{}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Nes_Free_Snapshot r;
+        r.clear();
+        ASSERT_EQ(read_group(group_of([&](Nes_File_Writer& out) { put(out, "CHTS", c.data); }), r),
+                  nullptr);
+        EXPECT_TRUE(r.has_cheats);
+        std::vector<uint16_t> read;
+        for (uint32_t i = 0; i < r.cheats->count; i++) read.push_back(r.cheats->codes[i].address);
+        EXPECT_EQ(read, c.kept);
+        for (uint32_t i = 0; i < r.cheats->count; i++) EXPECT_EQ(r.cheats->codes[i].reserved, 0);
+    }
+
+    // A longer block than a set holds: the first max_codes, and the group
+    // reads on past the rest.
+    bytes many;
+    for (int i = 0; i < 100; i++) {
+        const bytes one = {uint8_t(i), 0x80, uint8_t(i), 0, 0, 0};
+        many.insert(many.end(), one.begin(), one.end());
+    }
+    Nes_Free_Snapshot r;
+    r.clear();
+    ASSERT_EQ(read_group(group_of([&](Nes_File_Writer& out) {
+                             put(out, "CHTS", many);
+                             put(out, "LRAM", bytes(2048, 7));
+                         }),
+                         r),
+              nullptr);
+    EXPECT_EQ(r.cheats->count, uint32_t(cheat_set_t::max_codes));
+    EXPECT_EQ(r.cheats->codes[63].address, 0x803F);
+    EXPECT_TRUE(r.has_ram);
+
+    Nes_Free_Snapshot none;
+    none.clear();
+    ASSERT_EQ(read_group(write_group(Nes_Free_Snapshot()), none), nullptr);
+    EXPECT_FALSE(none.has_cheats);
 }
 
 TEST(Snapshot, SetTime) {

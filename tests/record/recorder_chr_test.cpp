@@ -66,7 +66,8 @@ struct Board_History {
 // gives it back.
 TEST(RecorderChrRoom, EightKilobyteBoardsKeepTheirMemory) {
     const size_t cache = Nes_Recorder::reverse_count * sizeof(Nes_Recorder::reverse_frame_t);
-    const size_t any_board_ring = Nes_Recorder::recent_count * sizeof(Nes_Free_Snapshot);
+    const size_t any_board_ring =
+        Nes_Recorder::recent_count * (sizeof(Nes_Snapshot) + sizeof(Nes_Snapshot_Storage));
     const size_t cut = size_t(largest_room - common_room);
     // None of these boards has more than 8 KB of cartridge RAM.
     const size_t sram_cut =
