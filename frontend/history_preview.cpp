@@ -5,12 +5,25 @@
 #include "frontend/texts.h"
 #include "io/snapshot.h"
 #include "record/recorder.h"
+#include "record/replay.h"
 
 namespace {
 
 // How far past the history's start a keyframe is looked for: the slider's
 // own snapping distance.
 constexpr int32_t start_search_frames = 2700;
+
+// The film as a replay reads it, through reads that change nothing in it.
+struct Peeked_Film {
+    const Nes_Film& film;
+    Nes_Film_Scratch& scratch;
+    bool marks_unpolled;
+
+    int32_t end() const { return film.end(); }
+    int32_t clamp(int32_t f) const { return film.clamp(f); }
+    joypads_t joypad_at(int32_t f) const { return film.peek_joypad(f, scratch); }
+    const cheat_set_t* cheats_at(int32_t f) const { return film.cheats_at(f); }
+};
 
 } // namespace
 
@@ -86,15 +99,10 @@ bool History_Preview::decode(const Nes_Recorder& recorder, int32_t k) {
     if (!state || film.keyframe_frame(k) == k) state = film.peek_keyframe(k, scratch);
     if (!state || state->frame != k) return false;
     emu.load_state(*state);
-
-    joypads_t joypads = film.peek_joypad(k, scratch);
-    if (film.marks_unpolled && joypads.pad(0) == Nes_Film::unpolled_mark) {
-        // Recorded without a joypad read: a replay gives it the next
-        // frame's input (none past the end, or when that one is marked too).
-        joypads = k + 1 < film.end() ? film.peek_joypad(k + 1, scratch) : joypads_t();
-        if (joypads.pad(0) == Nes_Film::unpolled_mark) joypads = {};
-    }
-    if (emu.advance_frame(joypads)) return false;
+    Peeked_Film peeked{film, scratch, film.marks_unpolled};
+    emu_error_t err = nullptr;
+    replay_frame(emu.machine(), peeked, [&](joypads_t j) { err = emu.advance_frame(j); });
+    if (err) return false;
     const frame_report_t* f = emu.frame();
     if (!f || !f->picture_start) return false;
     decodes_++;

@@ -10,6 +10,8 @@
 #include "record/compressor.h"
 #include "io/snapshot.h"
 
+const char err_too_many_cheat_changes[] = "Too many code changes in this history";
+
 namespace {
 
 constexpr size_t round_up(size_t n, size_t a) {
@@ -164,6 +166,7 @@ void Nes_Film::clear(int32_t period) {
     base_ = 0;
     marks_unpolled = true;
     has_joypad2 = false;
+    cheat_changes_.clear();
     open_index_ = -1;
     dirty = false;
     for (int32_t i = 0; i < block_count_; i++) free_block(i);
@@ -472,6 +475,7 @@ emu_error_t Nes_Film::record_frame(int32_t f, joypads_t joypads, Nes_Snapshot** 
     // Always one spare block after the one that holds end.
     if (emu_error_t err = resize_blocks((f - base_ + 1) / frames_per_block_ + 2)) return err;
     end_ = f + 1;
+    drop_cheat_changes_outside(base_, f);
     if (emu_error_t err = set_joypad(f, joypads)) return err;
 
     Nes_Snapshot* s = edit_snapshot_slot(f);
@@ -516,6 +520,37 @@ void Nes_Film::trim(int32_t new_begin, int32_t new_end) {
         block_count_ -= drop;
     }
     if (n < block_count_) resize_blocks(n);
+    drop_cheat_changes_outside(base_, end_);
+}
+
+// Cheat changes
+
+emu_error_t Nes_Film::set_cheats(int32_t f, const cheat_set_t& codes) {
+    if (f < 0 || f > max_frame) return err_corrupt_file;
+    drop_cheat_changes_outside(0, f);
+    if (!cheat_changes_.empty() && cheat_changes_.back().frame == f) {
+        cheat_changes_.back().codes = codes;
+        return nullptr;
+    }
+    if (cheat_changes_.size() >= max_cheat_changes) return err_too_many_cheat_changes;
+    cheat_changes_.push_back({f, codes});
+    return nullptr;
+}
+
+const cheat_set_t* Nes_Film::cheats_at(int32_t f) const {
+    auto it =
+        std::lower_bound(cheat_changes_.begin(), cheat_changes_.end(), f,
+                         [](const cheat_change_t& c, int32_t frame) { return c.frame < frame; });
+    return it != cheat_changes_.end() && it->frame == f ? &it->codes : nullptr;
+}
+
+void Nes_Film::drop_cheat_changes_outside(int32_t first, int32_t last) {
+    auto past = [last](const cheat_change_t& c) { return c.frame > last; };
+    cheat_changes_.erase(std::find_if(cheat_changes_.begin(), cheat_changes_.end(), past),
+                         cheat_changes_.end());
+    auto kept = std::find_if(cheat_changes_.begin(), cheat_changes_.end(),
+                             [first](const cheat_change_t& c) { return c.frame >= first; });
+    cheat_changes_.erase(cheat_changes_.begin(), kept);
 }
 
 emu_error_t Nes_Film::prepare_range(int32_t first, int32_t last) {
@@ -536,5 +571,5 @@ size_t Nes_Film::memory_used() const {
     size_t total = work_size + size_t(block_capacity) * sizeof(Block_Entry);
     if (hash_table) total += compressor::hash_size * sizeof(uint32_t);
     for (int32_t i = 0; i < block_count_; i++) total += blocks[i].capacity;
-    return total;
+    return total + cheat_changes_.capacity() * sizeof(cheat_change_t);
 }

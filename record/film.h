@@ -25,6 +25,9 @@ class Data_Writer;
 // Room for reading a film's blocks beside the working block: see
 // Nes_Film::peek_keyframe. It keeps the last block it was given, so what it
 // holds is only good until the film changes.
+// "Too many code changes in this history"
+extern const char err_too_many_cheat_changes[];
+
 struct Nes_Film_Scratch {
     std::vector<uint8_t> bytes;
     int32_t block = -1; // the block held in bytes, -1 for none
@@ -123,6 +126,26 @@ public:
     // the file's, absent in files written without it.
     std::optional<uint32_t> cartridge_crc;
 
+    // Changes of the cheat codes in force (core/cheat_device.h), each by the
+    // frame from whose start on it applies: recorded where the player
+    // switched codes, applied again wherever that frame is replayed. A
+    // keyframe carries the codes in force when it was taken, so a change
+    // matters from its keyframe on; those before the first block go with it,
+    // and those after the range with the frames cut off.
+    struct cheat_change_t {
+        int32_t frame;
+        cheat_set_t codes;
+    };
+    enum { max_cheat_changes = 65536 };
+    // The codes in force from frame f on: replaces a change at f and drops
+    // every later one (what followed was played with other codes).
+    // err_too_many_cheat_changes past max_cheat_changes; "Corrupt file" for a
+    // frame outside 0 .. max_frame.
+    emu_error_t set_cheats(int32_t f, const cheat_set_t& codes);
+    // The change at exactly frame f, or null.
+    const cheat_set_t* cheats_at(int32_t f) const;
+    const std::vector<cheat_change_t>& cheat_changes() const { return cheat_changes_; }
+
     // Block access for the film files. open_block and edit_block return the
     // working block (null if i is not a block, or when out of memory), whose
     // joypad bytes joypad_bytes() points at. A count below 0 counts as 0.
@@ -166,6 +189,7 @@ private:
     int32_t frames_per_block_ = slots_per_block * default_period;
     int32_t base_ = 0;
     snapshot_rooms_t rooms_ = Nes_Snapshot::largest_rooms;
+    std::vector<cheat_change_t> cheat_changes_; // by frame
 
     Block_Entry* blocks = nullptr;
     int32_t block_count_ = 0;
@@ -193,6 +217,7 @@ private:
     static void point_slot(Nes_Snapshot* s, uint8_t* block, const Layout& l, int i);
 
     void flush();
+    void drop_cheat_changes_outside(int32_t first, int32_t last);
     void discard_open_block();
     void free_block(int32_t i);
     void set_up_empty_slots() { set_up_empty_slots(work_block, layout); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "record/film.h"
 #include "io/snapshot.h"
@@ -172,6 +173,23 @@ emu_error_t Nes_Film_Writer::write_film(Data_Writer& out, int32_t a, int32_t b, 
         }
     }
 
+    // The changes of codes that a replay from the first keyframe meets.
+    std::vector<uint8_t> changes;
+    for (const Nes_Film::cheat_change_t& change : film.cheat_changes()) {
+        if (change.frame < d || change.frame > b) continue;
+        uint8_t head[5];
+        set_le32(head, uint32_t(change.frame));
+        uint8_t codes[max_cheat_bytes];
+        const int32_t n = encode_cheats(change.codes, codes);
+        head[4] = uint8_t(n / cheat_code_bytes);
+        changes.insert(changes.end(), head, head + 5);
+        changes.insert(changes.end(), codes, codes + n);
+    }
+    if (!changes.empty()) {
+        if (emu_error_t err = put_block(film_cheats_tag, changes.data(), int32_t(changes.size())))
+            return err;
+    }
+
     // Opening other blocks moved the working block's contents: look again.
     k0 = film.find_snapshot(a);
     if (!k0) return err_nothing_to_save;
@@ -267,6 +285,31 @@ emu_error_t Nes_Film_Reader::read_keyframe() {
     return ascend_group();
 }
 
+// Changes outside the film's range are of no use, and a frame met twice
+// keeps its last; the film takes them in frame order.
+emu_error_t Nes_Film_Reader::read_cheat_changes() {
+    std::vector<Nes_Film::cheat_change_t> changes;
+    while (remain() >= 5) {
+        uint8_t head[5];
+        if (emu_error_t err = read(head, sizeof head)) return err;
+        const int32_t frame = int32_t(get_le32(head));
+        const int32_t n = std::min<int32_t>(head[4], cheat_set_t::max_codes) * cheat_code_bytes;
+        uint8_t codes[max_cheat_bytes];
+        if (n > remain()) return err_corrupt_file;
+        if (emu_error_t err = read(codes, n)) return err;
+        if (frame < film_.begin() || frame > film_.end()) continue;
+        if (changes.size() >= Nes_Film::max_cheat_changes) return err_corrupt_file;
+        changes.push_back({frame, {}});
+        decode_cheats(codes, n, &changes.back().codes);
+    }
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const auto& a, const auto& b) { return a.frame < b.frame; });
+    for (const Nes_Film::cheat_change_t& c : changes) {
+        if (emu_error_t err = film_.set_cheats(c.frame, c.codes)) return err;
+    }
+    return nullptr;
+}
+
 emu_error_t Nes_Film_Reader::read_film(Data_Reader& in) {
     film_.clear(film_.period());
     if (emu_error_t err = begin(in)) return err;
@@ -293,6 +336,9 @@ emu_error_t Nes_Film_Reader::read_film(Data_Reader& in) {
         } else if (at_group(film_snapshot_tag)) {
             err = prepare();
             if (!err) err = read_keyframe();
+        } else if (at_data_block(film_cheats_tag)) {
+            // Placed by the range, so only once that is known.
+            if (prepared) err = read_cheat_changes();
         }
         // Anything else is skipped by the next advance_block.
         if (err) return err;

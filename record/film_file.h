@@ -7,6 +7,10 @@
 //             It counts only ahead of the joypad streams and keyframes.
 //     "JOYP"  joypad-1 bytes of the frames from the first keyframe to the end
 //     "JOYP"  joypad-2 bytes, only when joypad 2 was used in the stretch
+//     "CHTC"  the changes of cheat codes from the first keyframe to the end,
+//             only when there are any: each a frame (4 bytes), a count (1)
+//             and that many codes as a snapshot's "CHTS" block holds them.
+//             Older readers skip it, and play with the keyframes' codes.
 //     group "NESS" per keyframe (a snapshot), in increasing frame order, the
 //                  first at or before the stretch's first frame
 //
@@ -27,6 +31,7 @@ constexpr nes_tag_t film_info_tag = nes_tag("INFO");
 constexpr nes_tag_t film_joypad_tag = nes_tag("JOYP");
 constexpr nes_tag_t film_snapshot_tag = nes_tag("NESS");
 constexpr nes_tag_t film_cartridge_tag = nes_tag("CART");
+constexpr nes_tag_t film_cheats_tag = nes_tag("CHTC");
 
 // Frames a film file may span from its first keyframe, about 38 hours of
 // play. Loading costs time and memory in proportion, and a gzip file of a
@@ -78,6 +83,7 @@ private:
     emu_error_t prepare();
     emu_error_t read_joypads(int stream);
     emu_error_t read_keyframe();
+    emu_error_t read_cheat_changes();
 
     Nes_Film& film_;
     bool prepared = false;

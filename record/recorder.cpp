@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "record/film.h"
 #include "io/snapshot.h"
+#include "record/film.h"
+#include "record/replay.h"
 
 Nes_Recorder::Nes_Recorder() {
     // The caller's pixel buffer holds all 60 cached pictures.
@@ -229,33 +230,8 @@ void Nes_Recorder::emulate_played(joypads_t joypads) {
     emulate_recent(joypads);
 }
 
-// Plays the recorded frame at the machine's position and returns how far the
-// position moved: the film follows the game's joypad reads, so a frame
-// recorded without a read is skipped when the game reads in it now, and a
-// recorded input is offered again when the game did not read it.
 int32_t Nes_Recorder::play_frame() {
-    Nes_Machine& m = machine();
-    const int32_t f = m.frames_run;
-    const joypads_t j = film_->joypad_at(f);
-    if (!film_->marks_unpolled) {
-        emulate_played(j);
-    } else if (j.pad(0) == Nes_Film::unpolled_mark) {
-        joypads_t next;
-        if (f + 1 < film_->end()) {
-            next = film_->joypad_at(f + 1);
-            if (next.pad(0) == Nes_Film::unpolled_mark) next = {};
-        }
-        emulate_played(next);
-        // The frame record is not filled without output: ask the machine.
-        if (m.joypad_polls != 0) m.frames_run = film_->clamp(m.frames_run + 1);
-    } else {
-        emulate_played(j);
-        if (m.joypad_polls == 0) {
-            m.frames_run = f;
-            return 0;
-        }
-    }
-    return m.frames_run - f;
+    return replay_frame(machine(), *film_, [this](joypads_t j) { emulate_played(j); });
 }
 
 // The latest keyframe at or before `frame`: the ring's when it is closer than
@@ -288,11 +264,13 @@ void Nes_Recorder::seek_machine(int32_t a) {
     set_frame(nullptr);
     Nes_Machine& m = machine();
     const int32_t n = m.frames_run;
-    if (n >= a) return;
     // Bounded: a game that stops reading its joypads while a recorded input
     // waits would otherwise hold the position forever.
     const int64_t limit = 2 * (int64_t(a) - n);
     for (int64_t i = 0; i < limit && m.frames_run < a; i++) play_frame();
+    // The codes switched where the seek ends are the ones the next frame
+    // plays with.
+    if (const cheat_set_t* codes = film_->cheats_at(m.frames_run)) m.set_cheats(*codes);
 }
 
 int32_t Nes_Recorder::leave_reverse() {
@@ -320,6 +298,23 @@ void Nes_Recorder::seek(int32_t a) {
     reversing_ = false;
     seek_machine(a);
     tell_ = machine().frames_run;
+}
+
+emu_error_t Nes_Recorder::set_cheats(const cheat_set_t& codes) {
+    if (reversing_) {
+        // From the shown frame, which the next forward frame plays again.
+        reversing_ = false;
+        if (!film_empty()) seek_machine(tell_);
+    }
+    Nes_Machine& m = machine();
+    const int32_t f = m.frames_run;
+    m.set_cheats(codes);
+    tell_ = f;
+    // An empty film starts with a keyframe, which carries the codes.
+    if (film_empty()) return nullptr;
+    const int32_t at = film_->clamp(f);
+    film_->trim(film_->begin(), at);
+    return film_->set_cheats(at, m.cheats());
 }
 
 void Nes_Recorder::attach_film(Nes_Film* film, int32_t a) {

@@ -55,6 +55,15 @@ public:
     void attach_film(Nes_Film* film, int32_t frame);
     Nes_Film* film() const { return film_; }
 
+    // Switches the cheat codes in force from the next frame emulated on: the
+    // shown frame's successor, or while rewinding the shown frame itself.
+    // The film records the change there and keeps nothing after it (what
+    // follows is played anew, as when the player takes over). The film's
+    // error (err_too_many_cheat_changes) leaves the codes switched but not
+    // recorded.
+    emu_error_t set_cheats(const cheat_set_t& codes);
+    const cheat_set_t& cheats() const { return machine().cheats(); }
+
     // The position in the film: the next frame to emulate (after a rewind
     // step, the frame shown). Callers show the film's clamp of it.
     int32_t tell() const { return tell_; }
