@@ -108,6 +108,7 @@ const std::vector<std::string>& Desktop::save_for_quit() {
         if (err) failures.push_back(save_error_text(what, path, err));
     };
     if (emu_error_t err = save_battery()) failures.push_back(err);
+    note(save_cheats(), "the cheat codes", cheat_file_path(config_folder_, game_.name));
     if (config_folder_.empty()) return failures;
     auto writes = [&](const settings_file_t& file) { return !unreadable.count(file.name); };
     if (input* in = session_.controls()) {
@@ -168,9 +169,11 @@ void Desktop::report_file_error(emu_error_t err, const std::string& path) {
 // before the game is forgotten.
 void Desktop::game_stopped() {
     show_notice(save_battery());
+    show_notice(save_cheats());
     battery_.close();
     game_.name.clear();
     game_.folder.clear();
+    cheats_.clear();
 }
 
 // Pressing a button ends watching a film: what the game holds from then on
@@ -186,6 +189,25 @@ emu_error_t Desktop::save_battery() {
     return battery_.save(session_.recorder());
 }
 
+emu_error_t Desktop::save_cheats() {
+    // A game whose list was never filled leaves no file.
+    const std::string path = cheat_file_path(config_folder_, game_.name);
+    if (path.empty() || (cheats_.empty() && !is_regular_file(path))) return nullptr;
+    return save_cheat_file(path, cheats());
+}
+
+const Cheat_List& Desktop::cheats() {
+    if (session_.game_loaded()) cheats_.follow(session_.recorder().cheats());
+    return cheats_;
+}
+
+void Desktop::set_cheats(const Cheat_List& list) {
+    if (!game_loaded()) return;
+    cheats_ = list;
+    show_notice(session_.set_cheats(cheats_.active()));
+    show_notice(save_cheats());
+}
+
 void Desktop::forget_quick_slots() {
     std::fill(std::begin(quick_slots), std::end(quick_slots), -1);
 }
@@ -196,11 +218,13 @@ void Desktop::open_cartridge(const std::string& path) {
     // The game's progress is not thrown away: it keeps running until its
     // battery RAM can be saved.
     if (emu_error_t err = save_battery()) return show_notice(err);
+    show_notice(save_cheats());
     battery_.close();
     // Before the cartridge goes: the preview's machine runs on it.
     preview_.forget();
     game_.name.clear();
     game_.folder.clear();
+    cheats_.clear();
     forget_quick_slots();
     if (session_.open_checked_game()) return;
     game_ = game;
@@ -209,6 +233,8 @@ void Desktop::open_cartridge(const std::string& path) {
     battery_.open(read_folder, game_.name, game_.crc,
                   session_.history().cartridge().battery_backed(), session_.recorder(),
                   !config_folder_.empty());
+    cheats_ = load_cheat_file(cheat_file_path(read_folder, game_.name));
+    show_notice(session_.set_cheats(cheats_.active()));
 }
 
 void Desktop::load_history_file(const std::string& path, Battery_File::origin_t origin,

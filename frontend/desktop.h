@@ -12,6 +12,7 @@
 
 #include "frontend/battery_file.h"
 #include "frontend/cartridge_open.h"
+#include "frontend/cheat_list.h"
 #include "frontend/history_preview.h"
 #include "frontend/recent_files.h"
 #include "frontend/session.h"
@@ -84,6 +85,15 @@ public:
     // The input dialog on a copy of the bindings.
     void configure_input();
 
+    // The game's cheat codes, "cheats/GAME.cht": read when the game opens
+    // (its codes switched on go in force at once), following the codes in
+    // force (a film, a snapshot or a seek may bring others), written when
+    // they change and at shutdown.
+    const Cheat_List& cheats();
+    // The player's edit of the list: kept and written, its codes switched
+    // on in force from the next frame (a notice says what failed).
+    void set_cheats(const Cheat_List& list);
+
     // Screenshots of the shown frame through the filter, 602 x 240 PNG: into
     // a chosen file, or at once into the "screenshots" folder, named after
     // the game and the time. A notice says where the picture went or what
@@ -139,6 +149,7 @@ private:
     view_settings_t view_settings_;
     Recent_Files recent_;
     History_Preview preview_;
+    Cheat_List cheats_;
     uint32_t preview_edits = 0; // the history's edits the preview was taken at
     std::string last_screenshot_;
 
@@ -152,6 +163,7 @@ private:
     void follow_take_over();
     emu_error_t save_battery();
     void load_history_file(const std::string& path, Battery_File::origin_t origin, bool quiet);
+    emu_error_t save_cheats();
     void forget_quick_slots();
     void add_recent(const std::string& path);
 };

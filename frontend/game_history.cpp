@@ -91,6 +91,13 @@ void Game_History::take_over() {
     if (cut) edits_++;
 }
 
+emu_error_t Game_History::set_cheats(const cheat_set_t& codes) {
+    const bool cut = replaying() || recorder_.reversing();
+    emu_error_t err = recorder_.set_cheats(codes);
+    if (cut) edits_++;
+    return err;
+}
+
 bool Game_History::keep_last_minutes(bool rewinding) {
     const int32_t c = film_->clamp(film_->end() - kept_history_frames);
     const int32_t at = position();

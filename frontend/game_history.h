@@ -50,6 +50,9 @@ public:
     bool replaying() const { return position() < film_->end(); }
     // The frames after the shown one go: the player takes over from there.
     void take_over();
+    // The cheat codes in force from the next frame played on, recorded
+    // there (Nes_Recorder::set_cheats): what was recorded after it goes.
+    emu_error_t set_cheats(const cheat_set_t& codes);
     // Trims the history to its last five minutes. False, with the shown
     // frame moved to the oldest kept one, when it lies before that (or on
     // it while rewinding): nothing is left to play in that direction.

@@ -132,6 +132,34 @@ void Session::seek(int32_t frame) {
     update_slider();
 }
 
+void Session::show_frame_at(int32_t frame) {
+    if (!game_loaded() || film().empty()) return;
+    frame = film().clamp(frame);
+    recorder().seek(frame);
+    // That frame and no other, whatever the speed: played now, and the
+    // game waits on it.
+    if (history_.replaying()) {
+        shown_frame_ = recorder().tell();
+        recorder().play_forward();
+        picture_.draw(recorder().frame());
+        picture_.present(false);
+    }
+    pace.last_step = 1;
+    run_state_ = paused;
+    sound_.pause(true);
+    shown.check(cmd_pause, true);
+    update_slider();
+    refresh_status();
+    update_idle_state();
+}
+
+emu_error_t Session::set_cheats(const cheat_set_t& codes) {
+    if (!game_loaded()) return nullptr;
+    emu_error_t err = history_.set_cheats(codes);
+    update_slider();
+    return err;
+}
+
 // The tick
 
 bool Session::tick() {

@@ -77,6 +77,12 @@ public:
     void report(const char* text);
     // Goes to a frame of the history; the next tick shows it.
     void seek(int32_t frame);
+    // Goes to a frame of the history and shows it in the next tick, paused
+    // there (a match of a history search, say).
+    void show_frame_at(int32_t frame);
+    // The cheat codes in force from the next frame on (Game_History): the
+    // film's error, or nothing without a game.
+    emu_error_t set_cheats(const cheat_set_t& codes);
 
     // The frame tick, while running. False when it showed no frame (nothing
     // left to rewind, stopped by an error): the caller then waits a frame's

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/cpu_disasm.h"
+#include "frontend/cheat_list.h"
 #include "frontend/film_commands.h"
 #include "frontend/sound_out_i_null.h"
 #include "tools/runner/script_input.h"
@@ -79,6 +80,15 @@ emu_error_t Run::set_up() {
     }
     if (!opt.film_path.empty()) {
         if (emu_error_t err = session_.play_movie(opt.film_path)) return err;
+    }
+    if (!opt.cheats.empty()) {
+        // With those a snapshot carries, from where live play starts.
+        Cheat_List list;
+        list.follow(session_.recorder().cheats());
+        for (const std::string& code : opt.cheats) {
+            if (emu_error_t err = list.add(code, code, true)) return err;
+        }
+        if (emu_error_t err = session_.set_cheats(list.active())) return err;
     }
     return output.open();
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frontend/cheat_codes.h"
 #include "frontend/joypad_script.h"
 #include "frontend/settings.h"
 
@@ -134,6 +135,15 @@ const option_t options[] = {
      "show each live frame's picture N frames (0-3) further on, as\nthe window's Core > "
      "Run-ahead does; what is recorded is the same",
      "0 to 3 frames", [](Options& o, const char* a) { return number(a, 0, 3, &o.run_ahead); }},
+    {"--cheat", "CODE",
+     "switch a cheat code on (Game Genie, ADDR:VALUE or\nADDR?COMPARE:VALUE; repeatable)",
+     "a Game Genie or raw cheat code",
+     [](Options& o, const char* a) {
+         cheat_code_t code;
+         if (!a || parse_cheat_code(a, &code)) return false;
+         o.cheats.push_back(a);
+         return true;
+     }},
     {"--hashes", "FILE", "one line per shown frame: frame, picture CRC, sound CRC", "a file",
      [](Options& o, const char* a) { return file(a, &o.hashes_path); }},
     {"--bench", nullptr, "print frames per second", nullptr,
@@ -172,6 +182,8 @@ std::string parse_runner_options(int argc, char** argv, Runner_Options* out) {
     if (!out->sound && !out->wav_path.empty()) return "a WAV file needs the sound";
     if (!out->film_path.empty() && !out->snapshot_path.empty())
         return "--film and --snapshot cannot be combined";
+    if (!out->film_path.empty() && !out->cheats.empty())
+        return "--cheat cannot be combined with --film: a film carries its own codes";
     if (!out->picture && (!out->screenshot_path.empty() || !out->screenshot_raw_path.empty()))
         return "a screenshot needs the picture";
     return std::string();

@@ -43,6 +43,7 @@ struct Runner_Options {
     int run_ahead = 0;               // frames the shown picture runs ahead, 0..3
     std::string screenshot_path;     // the last frame through the composite filter
     std::string screenshot_raw_path; // the last frame, one RGB colour per pixel
+    std::vector<std::string> cheats; // codes switched on from the start of live play
 };
 
 // Empty, or what was wrong with the command line.

@@ -1,0 +1,103 @@
+// A game's cheat codes in the desktop program: "cheats/GAME.cht" read when
+// the game opens, written when the player changes the list and at shutdown,
+// and the list following the codes a film or a seek brings.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frontend/desktop.h"
+#include "frontend/film_commands.h"
+#include "tests/support/file_bytes.h"
+#include "tests/support/frontend_fakes.h"
+#include "tests/support/runner.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+class Desktop_Cheats : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game = dir / "Quest.nes";
+        write_bytes(game, spine_image(false));
+        ASSERT_EQ(rig.start(dir / "config"), nullptr);
+    }
+    void open() {
+        rig.desktop.open_cartridge(game);
+        ASSERT_TRUE(rig.desktop.game_loaded()) << rig.view.status;
+    }
+    std::string cht() { return dir / "config/Vantarex/cheats/Quest.cht"; }
+    int ram(int address) { return rig.session.recorder().machine().peek(address); }
+
+    Temp_Folder dir;
+    std::string game;
+    Desktop_Rig rig;
+};
+
+} // namespace
+
+TEST_F(Desktop_Cheats, TheGamesFileIsReadWhenItOpens) {
+    ASSERT_TRUE(make_folder(dir / "config/Vantarex/cheats"));
+    // The spine cartridge counts frames at $00; a damaged line is passed over.
+    write_text(cht(), "0000:10 on Slow\n\x01garbage\n0001?00:03 off Pad\n");
+    open();
+    ASSERT_EQ(rig.desktop.cheats().entries().size(), 2u);
+    EXPECT_EQ(rig.desktop.cheats().entries()[0].name, "Slow");
+    rig.ticks(10);
+    EXPECT_EQ(ram(0x00), 0x11) << "held past start-up";
+    EXPECT_EQ(rig.session.film().find_snapshot(0)->cheats->count, 1u);
+}
+
+TEST_F(Desktop_Cheats, ChangesAreKeptAndFollowTheHistory) {
+    open();
+    rig.ticks(50);
+    EXPECT_FALSE(file_exists(cht())) << "a game without codes writes none";
+
+    Cheat_List list = rig.desktop.cheats();
+    ASSERT_EQ(list.add("Slow", "0000:10", true), nullptr);
+    ASSERT_EQ(list.add("Spare", "SXIOPO", false), nullptr);
+    rig.desktop.set_cheats(list);
+    EXPECT_EQ(read_text(cht()), "# Cheat codes: the code, \"on\" or \"off\", then its name.\n"
+                                "0000:10 on Slow\nSXIOPO off Spare\n");
+    rig.ticks(10);
+    EXPECT_EQ(ram(0x00), 0x11);
+
+    // Back before the change the codes in force are none, and the list says
+    // so; at the end again they are on.
+    rig.session.seek(20);
+    EXPECT_FALSE(rig.desktop.cheats().entries()[0].on);
+    rig.session.seek(rig.session.film().end());
+    EXPECT_TRUE(rig.desktop.cheats().entries()[0].on);
+
+    // A film of other codes: the list gains them and shows what is on.
+    ASSERT_EQ(save_movie_file(rig.session.film(), (dir / "mine.film").c_str()), nullptr);
+    Runner_Result r = run_runner({"--frames", "30", "--cheat", "0002:07", "--save-film",
+                                  dir / "other.film", cart_path("spine.nes")});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    rig.desktop.play_movie(dir / "other.film");
+    ASSERT_TRUE(rig.desktop.game_loaded()) << rig.view.status;
+    const Cheat_List& now = rig.desktop.cheats();
+    ASSERT_EQ(now.entries().size(), 3u);
+    EXPECT_FALSE(now.entries()[0].on);
+    EXPECT_EQ(now.entries()[2].text, "0002:07");
+    EXPECT_TRUE(now.entries()[2].on);
+
+    // Shutdown writes the list as it stands.
+    ASSERT_EQ(rig.desktop.shut_down(), nullptr);
+    EXPECT_EQ(read_text(cht()), "# Cheat codes: the code, \"on\" or \"off\", then its name.\n"
+                                "0000:10 off Slow\nSXIOPO off Spare\n0002:07 on 0002:07\n");
+}
+
+TEST_F(Desktop_Cheats, AFailedSaveIsANoticeAndTheCodesStillHold) {
+    ASSERT_TRUE(make_folder(dir / "config/Vantarex"));
+    write_text(dir / "config/Vantarex/cheats", "a file where the folder should be");
+    open();
+    rig.ticks(5);
+    Cheat_List list;
+    ASSERT_EQ(list.add("Slow", "0000:10", true), nullptr);
+    rig.desktop.set_cheats(list);
+    ASSERT_FALSE(rig.view.notices.empty());
+    EXPECT_EQ(rig.view.notices.back(), err_open_write_error);
+    rig.ticks(2);
+    EXPECT_EQ(ram(0x00), 0x11);
+    EXPECT_TRUE(rig.session.game_loaded());
+}
