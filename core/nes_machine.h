@@ -107,6 +107,9 @@ public:
     // cartridge RAM's window at $6000-$7FFF while the board has any (enabled
     // or not); null elsewhere.
     uint8_t* ram_byte(uint32_t address);
+    const uint8_t* ram_byte(uint32_t address) const {
+        return const_cast<Nes_Machine*>(this)->ram_byte(address);
+    }
 
     // Bytes of cartridge RAM the loaded board has (0 to save_ram_max); what
     // snapshots and the battery file hold.

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "frontend/battery_ram.h"
+#include "frontend/cheat_codes.h"
 #include "frontend/file_kind.h"
 #include "frontend/film_commands.h"
 #include "frontend/screenshot.h"
@@ -174,6 +175,7 @@ void Desktop::game_stopped() {
     game_.name.clear();
     game_.folder.clear();
     cheats_.clear();
+    ram_search_.clear();
 }
 
 // Pressing a button ends watching a film: what the game holds from then on
@@ -208,6 +210,28 @@ void Desktop::set_cheats(const Cheat_List& list) {
     show_notice(save_cheats());
 }
 
+const Nes_Machine& Desktop::shown_machine() {
+    session_.history().settle();
+    return session_.recorder().machine();
+}
+
+void Desktop::start_ram_search() {
+    if (game_loaded()) ram_search_.start(shown_machine());
+}
+
+void Desktop::narrow_ram_search(const Ram_Search::step_t& step) {
+    if (game_loaded()) ram_search_.narrow(shown_machine(), step);
+}
+
+void Desktop::add_ram_code(uint16_t address) {
+    if (!game_loaded()) return;
+    Cheat_List list = cheats();
+    const cheat_code_t code = Ram_Search::hold_code(shown_machine(), address);
+    const std::string text = raw_cheat_text(code);
+    if (emu_error_t err = list.add(text, text, true)) return show_notice(err);
+    set_cheats(list);
+}
+
 void Desktop::forget_quick_slots() {
     std::fill(std::begin(quick_slots), std::end(quick_slots), -1);
 }
@@ -225,6 +249,7 @@ void Desktop::open_cartridge(const std::string& path) {
     game_.name.clear();
     game_.folder.clear();
     cheats_.clear();
+    ram_search_.clear();
     forget_quick_slots();
     if (session_.open_checked_game()) return;
     game_ = game;

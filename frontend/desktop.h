@@ -14,6 +14,7 @@
 #include "frontend/cartridge_open.h"
 #include "frontend/cheat_list.h"
 #include "frontend/history_preview.h"
+#include "frontend/ram_search.h"
 #include "frontend/recent_files.h"
 #include "frontend/session.h"
 #include "frontend/settings.h"
@@ -94,6 +95,16 @@ public:
     // on in force from the next frame (a notice says what failed).
     void set_cheats(const Cheat_List& list);
 
+    // The RAM search on the memory of the shown frame (brought there first
+    // after a rewind). Adding a byte found makes a code that holds it at
+    // its value now, switched on in the list.
+    const Ram_Search& ram_search() const { return ram_search_; }
+    void start_ram_search();
+    void narrow_ram_search(const Ram_Search::step_t& step);
+    void add_ram_code(uint16_t address);
+    // The machine as the RAM search reads it.
+    const Nes_Machine& shown_machine();
+
     // Screenshots of the shown frame through the filter, 602 x 240 PNG: into
     // a chosen file, or at once into the "screenshots" folder, named after
     // the game and the time. A notice says where the picture went or what
@@ -150,6 +161,7 @@ private:
     Recent_Files recent_;
     History_Preview preview_;
     Cheat_List cheats_;
+    Ram_Search ram_search_;
     uint32_t preview_edits = 0; // the history's edits the preview was taken at
     std::string last_screenshot_;
 

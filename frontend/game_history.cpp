@@ -91,6 +91,10 @@ void Game_History::take_over() {
     if (cut) edits_++;
 }
 
+void Game_History::settle() {
+    if (recorder_.reversing()) recorder_.seek(recorder_.tell() + 1);
+}
+
 emu_error_t Game_History::set_cheats(const cheat_set_t& codes) {
     const bool cut = replaying() || recorder_.reversing();
     emu_error_t err = recorder_.set_cheats(codes);

@@ -50,6 +50,10 @@ public:
     bool replaying() const { return position() < film_->end(); }
     // The frames after the shown one go: the player takes over from there.
     void take_over();
+    // Brings the machine to the end of the shown frame, where a rewind left
+    // it ahead (rendering the frames before): what its memory holds is then
+    // what the player sees.
+    void settle();
     // The cheat codes in force from the next frame played on, recorded
     // there (Nes_Recorder::set_cheats): what was recorded after it goes.
     emu_error_t set_cheats(const cheat_set_t& codes);
