@@ -28,6 +28,10 @@ enum command_id : int {
     cmd_quick_screenshot = 40039,
     cmd_recent_0 = 40040,    // .. 40049: File > Recent cartridges, most recent first
     cmd_run_ahead_0 = 40050, // .. 40053: Core > Run-ahead off, 1, 2 and 3 frames
+    cmd_cheats = 40070,
+    cmd_search_history = 40071,
+    cmd_next_match = 40072,
+    cmd_previous_match = 40073,
 };
 
 constexpr int quick_slot_count = 10;

@@ -116,6 +116,19 @@ const command_info_t command_table[] = {
      "Show the picture three frames ahead, hiding three frames of the game's delay\nRun-ahead 3 "
      "frames",
      false, true, nullptr, run_ahead},
+    {cmd_cheats, 1, "Chea&ts...", "",
+     "Switch cheat codes on and off, and search RAM for new ones\nCheats", true, false, nullptr,
+     [](Desktop& d, int) { d.view().show_cheats(); }},
+    {cmd_search_history, 1, "Searc&h history...", "",
+     "Find the frames of the history where memory or the picture shows what you ask\nSearch "
+     "history",
+     true, false, nullptr, [](Desktop& d, int) { d.view().show_history_search(); }},
+    {cmd_next_match, 1, "Next matc&h\tCtrl+G", "Ctrl+G",
+     "Show the next frame the history search found\nNext match", true, false, nullptr,
+     [](Desktop& d, int) { d.next_match(); }},
+    {cmd_previous_match, 1, "Pre&vious match\tShift+Ctrl+G", "Ctrl+Shift+G",
+     "Show the frame the history search found before the shown one\nPrevious match", true, false,
+     nullptr, [](Desktop& d, int) { d.previous_match(); }},
     // The window fills File > Recent cartridges with these.
     {cmd_recent_0, Recent_Files::max_entries, nullptr, "", nullptr, false, false, nullptr,
      [](Desktop& d, int id) { d.open_recent(id - cmd_recent_0); }},
@@ -165,7 +178,12 @@ const int core_menu[] = {cmd_reset,
                          submenu_run_ahead,
                          0,
                          cmd_configure_sound,
-                         cmd_configure_input};
+                         cmd_configure_input,
+                         0,
+                         cmd_cheats,
+                         cmd_search_history,
+                         cmd_next_match,
+                         cmd_previous_match};
 const int view_menu[] = {submenu_window_size, cmd_status_bar};
 const int window_size_menu[] = {
     cmd_window_scale_1, cmd_window_scale_1 + 1, cmd_window_scale_1 + 2, cmd_window_scale_1 + 3, 0,

@@ -176,6 +176,8 @@ void Desktop::game_stopped() {
     game_.folder.clear();
     cheats_.clear();
     ram_search_.clear();
+    search_.cancel();
+    search_running = false;
 }
 
 // Pressing a button ends watching a film: what the game holds from then on
@@ -232,6 +234,53 @@ void Desktop::add_ram_code(uint16_t address) {
     set_cheats(list);
 }
 
+emu_error_t Desktop::search_history(history_query_t query) {
+    if (!game_loaded()) return nullptr;
+    search_.cancel();
+    search_running = false;
+    if (query.kind == history_query_t::picture) {
+        const frame_report_t* shown = session_.recorder().frame();
+        query.target = shown ? picture_of(*shown) : search_picture_t();
+    }
+    emu_error_t err = search_.start(session_.recorder(), session_.history().cartridge(), query);
+    show_notice(err);
+    search_running = !err;
+    return err;
+}
+
+bool Desktop::poll_history_search() {
+    if (!search_running || !search_.poll()) return false;
+    search_running = false;
+    if (emu_error_t err = search_.finish()) {
+        show_notice(err);
+        return true;
+    }
+    if (!search_.matches().empty()) show_match(search_.matches().front());
+    return true;
+}
+
+void Desktop::show_match(int32_t frame) {
+    if (game_loaded()) session_.show_frame_at(frame);
+}
+
+// Matches of a history since rewritten may lie past its end, or before a
+// start the five-minute rule moved.
+void Desktop::next_match() {
+    const Nes_Film& film = session_.film();
+    int32_t m = search_.match_after(session_.shown_frame());
+    while (m != Nes_Film::empty_slot && m < film.begin()) m = search_.match_after(m);
+    if (m == Nes_Film::empty_slot || m >= film.end()) return show_notice(text_no_more_matches);
+    show_match(m);
+}
+
+void Desktop::previous_match() {
+    const Nes_Film& film = session_.film();
+    int32_t m = search_.match_before(session_.shown_frame());
+    while (m != Nes_Film::empty_slot && m >= film.end()) m = search_.match_before(m);
+    if (m == Nes_Film::empty_slot || m < film.begin()) return show_notice(text_no_more_matches);
+    show_match(m);
+}
+
 void Desktop::forget_quick_slots() {
     std::fill(std::begin(quick_slots), std::end(quick_slots), -1);
 }
@@ -244,8 +293,11 @@ void Desktop::open_cartridge(const std::string& path) {
     if (emu_error_t err = save_battery()) return show_notice(err);
     show_notice(save_cheats());
     battery_.close();
-    // Before the cartridge goes: the preview's machine runs on it.
+    // Before the cartridge goes: the preview's machine and the search's run
+    // on it.
     preview_.forget();
+    search_.cancel();
+    search_running = false;
     game_.name.clear();
     game_.folder.clear();
     cheats_.clear();

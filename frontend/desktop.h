@@ -15,6 +15,7 @@
 #include "frontend/cheat_list.h"
 #include "frontend/history_preview.h"
 #include "frontend/ram_search.h"
+#include "record/history_search.h"
 #include "frontend/recent_files.h"
 #include "frontend/session.h"
 #include "frontend/settings.h"
@@ -105,6 +106,20 @@ public:
     // The machine as the RAM search reads it.
     const Nes_Machine& shown_machine();
 
+    // The search through the history (record/history_search.h) as it stands
+    // now, for a memory condition or for the picture on screen (its target
+    // is taken here); it runs beside the game. Its error is also a notice.
+    emu_error_t search_history(history_query_t query);
+    // While it runs (the window asks now and then): true in the call that
+    // finds it done, which shows the first match.
+    bool poll_history_search();
+    const History_Search& history_search() const { return search_; }
+    // The matches after and before the frame on screen, within the history
+    // as it is now; "No more matches" past the last.
+    void next_match();
+    void previous_match();
+    void show_match(int32_t frame);
+
     // Screenshots of the shown frame through the filter, 602 x 240 PNG: into
     // a chosen file, or at once into the "screenshots" folder, named after
     // the game and the time. A notice says where the picture went or what
@@ -162,6 +177,8 @@ private:
     History_Preview preview_;
     Cheat_List cheats_;
     Ram_Search ram_search_;
+    History_Search search_;
+    bool search_running = false;
     uint32_t preview_edits = 0; // the history's edits the preview was taken at
     std::string last_screenshot_;
 

@@ -29,6 +29,7 @@ const file_dialog_info_t dialog_save_screenshot = {"Save screenshot...", "PNG pi
 const char text_screenshot_saved[] = "Screenshot saved to ";
 const char text_window_too_big[] = "The chosen window size does not fit the screen";
 const char text_no_recent[] = "(none)";
+const char text_no_more_matches[] = "No more matches";
 
 std::string position_text(int32_t frame) {
     int32_t s = frame > 0 ? frame / 60 : 0;

@@ -39,6 +39,7 @@ extern const file_dialog_info_t dialog_save_screenshot;
 extern const char text_screenshot_saved[]; // "Screenshot saved to " and the path
 extern const char text_window_too_big[];   // "The chosen window size does not fit the screen"
 extern const char text_no_recent[];        // "(none)", the empty Recent cartridges menu
+extern const char text_no_more_matches[];  // "No more matches"
 
 // The slider's tool-tip for frame p, frames counted as 60 per second: "m:ss",
 // or "h:mm:ss" beyond an hour (3600 seconds still show as "60:00").

@@ -43,6 +43,10 @@ public:
     virtual bool edit_sound_settings(sound_settings_t* settings) = 0;
     virtual void show_controls() = 0;
     virtual void show_about() = 0;
+    // The cheat codes and RAM search, and the search through the history:
+    // windows of their own beside the game, which runs on while they show.
+    virtual void show_cheats() = 0;
+    virtual void show_history_search() = 0;
     // Ends the program as closing the window does.
     virtual void close_program() = 0;
     // Quitting, some saves failed (each line names the file and the cause):

@@ -19,3 +19,5 @@ void view_i_null::close_program() {}
 bool view_i_null::retry_saves(const std::vector<std::string>&) {
     return false;
 }
+void view_i_null::show_cheats() {}
+void view_i_null::show_history_search() {}

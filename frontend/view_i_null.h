@@ -18,6 +18,8 @@ public:
     bool edit_sound_settings(sound_settings_t* settings) override;
     void show_controls() override;
     void show_about() override;
+    void show_cheats() override;
+    void show_history_search() override;
     void close_program() override;
     bool retry_saves(const std::vector<std::string>& failures) override;
 };

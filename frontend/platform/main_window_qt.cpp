@@ -27,11 +27,13 @@
 #include "frontend/commands.h"
 #include "frontend/file_kind.h"
 #include "frontend/platform/about_dialog.h"
+#include "frontend/platform/cheats_dialog_qt.h"
 #include "frontend/platform/controls_dialog.h"
 #include "frontend/platform/display_i_qt.h"
 #include "frontend/platform/game_view_qt.h"
 #include "frontend/platform/gl_picture_qt.h"
 #include "frontend/platform/history_preview_qt.h"
+#include "frontend/platform/history_search_dialog_qt.h"
 #include "frontend/platform/input_qt.h"
 #include "frontend/platform/menus_qt.h"
 #include "frontend/platform/sound_dialog_qt.h"
@@ -176,6 +178,25 @@ void main_window_qt::show_controls() {
 
 void main_window_qt::show_about() {
     show_about_dialog(this);
+}
+
+// Both stay open beside the game; the tick runs on while they show.
+void main_window_qt::show_cheats() {
+    if (!cheats)
+        cheats = new cheats_dialog_qt(
+            desktop_, [this]() { update_timer(); }, this);
+    cheats->show();
+    cheats->raise();
+    cheats->activateWindow();
+}
+
+void main_window_qt::show_history_search() {
+    if (!searches)
+        searches = new history_search_dialog_qt(
+            desktop_, [this]() { update_timer(); }, this);
+    searches->show();
+    searches->raise();
+    searches->activateWindow();
 }
 
 void main_window_qt::close_program() {

@@ -25,6 +25,8 @@ class QMenu;
 class QSlider;
 class QTimer;
 class display_i_qt;
+class cheats_dialog_qt;
+class history_search_dialog_qt;
 class history_preview_qt;
 class menus_qt;
 class window_size_qt;
@@ -67,6 +69,9 @@ public:
     int64_t last_tick_started() const { return tick_started_ns; }
     // Called after every tick that ran (measurements).
     std::function<void()> tick_observer;
+    // The two windows beside the game, once shown.
+    cheats_dialog_qt* cheats_dialog() const { return cheats; }
+    history_search_dialog_qt* history_search_dialog() const { return searches; }
 
     // The commands that choose a file, with the file already chosen.
     void open_file(const QString& path);
@@ -86,6 +91,8 @@ public:
     bool edit_sound_settings(sound_settings_t* settings) override;
     void show_controls() override;
     void show_about() override;
+    void show_cheats() override;
+    void show_history_search() override;
     void close_program() override;
     bool retry_saves(const std::vector<std::string>& failures) override;
 
@@ -125,6 +132,8 @@ private:
     std::map<std::string, QString> last_paths;
     window_size_qt* sizes = nullptr;
     history_preview_qt* preview = nullptr;
+    cheats_dialog_qt* cheats = nullptr;
+    history_search_dialog_qt* searches = nullptr;
     bool slider_dragging = false;
     bool shut_down = false;
     bool ask_on_quit = true;
