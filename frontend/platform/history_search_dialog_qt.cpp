@@ -96,8 +96,11 @@ history_search_dialog_qt::history_search_dialog_qt(Desktop& d, std::function<voi
         desktop.show_match(item->data(Qt::UserRole).toInt());
         if (changed) changed();
     });
+    // The main window's keys for these work here too.
     auto* previous = button("Previous", "previous");
+    previous->setShortcut(QKeySequence("Ctrl+Shift+G"));
     auto* next = button("Next", "next");
+    next->setShortcut(QKeySequence("Ctrl+G"));
     connect(previous, &QPushButton::clicked, this, [this]() {
         desktop.previous_match();
         if (changed) changed();
