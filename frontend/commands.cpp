@@ -123,7 +123,7 @@ const command_info_t command_table[] = {
      "Find the frames of the history where memory or the picture shows what you ask\nSearch "
      "history",
      true, false, nullptr, [](Desktop& d, int) { d.view().show_history_search(); }},
-    {cmd_next_match, 1, "Next matc&h\tCtrl+G", "Ctrl+G",
+    {cmd_next_match, 1, "Ne&xt match\tCtrl+G", "Ctrl+G",
      "Show the next frame the history search found\nNext match", true, false, nullptr,
      [](Desktop& d, int) { d.next_match(); }},
     {cmd_previous_match, 1, "Pre&vious match\tShift+Ctrl+G", "Ctrl+Shift+G",

@@ -157,6 +157,8 @@ QWidget* cheats_dialog_qt::make_search_page() {
 void cheats_dialog_qt::showEvent(QShowEvent* event) {
     refresh();
     QDialog::showEvent(event);
+    // Where a code is typed.
+    code_edit->setFocus();
 }
 
 void cheats_dialog_qt::refresh() {
@@ -215,6 +217,7 @@ void cheats_dialog_qt::add_code() {
     message->clear();
     code_edit->clear();
     name_edit->clear();
+    code_edit->setFocus(); // ready for the next one
     desktop.set_cheats(list);
     fill_codes();
     if (changed) changed();

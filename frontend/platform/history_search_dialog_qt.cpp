@@ -103,10 +103,12 @@ history_search_dialog_qt::history_search_dialog_qt(Desktop& d, std::function<voi
     next->setShortcut(QKeySequence("Ctrl+G"));
     connect(previous, &QPushButton::clicked, this, [this]() {
         desktop.previous_match();
+        select_shown();
         if (changed) changed();
     });
     connect(next, &QPushButton::clicked, this, [this]() {
         desktop.next_match();
+        select_shown();
         if (changed) changed();
     });
     auto* close = button("Close", "close");
@@ -216,9 +218,20 @@ void history_search_dialog_qt::fill_matches() {
         item->setData(Qt::UserRole, f);
         matches->addItem(item);
     }
+    select_shown();
     if (found.empty())
         status->setText("No frame matches");
     else
         status->setText(
             QString("%1 matching frame%2").arg(found.size()).arg(found.size() == 1 ? "" : "s"));
+}
+
+void history_search_dialog_qt::select_shown() {
+    const int32_t shown = desktop.session().shown_frame();
+    for (int i = 0; i < matches->count(); i++) {
+        if (matches->item(i)->data(Qt::UserRole).toInt() == shown) {
+            matches->setCurrentRow(i);
+            return;
+        }
+    }
 }

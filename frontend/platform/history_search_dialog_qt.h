@@ -53,6 +53,8 @@ private:
 
     void start_search();
     void poll();
+    // The list's row of the match on screen, selected.
+    void select_shown();
     // The memory condition from the rows; false (and the status says why)
     // for a row that is not filled in right.
     bool read_terms(std::vector<memory_term_t>* terms);
