@@ -141,6 +141,7 @@ void Session::show_frame_at(int32_t frame) {
     if (history_.replaying()) {
         shown_frame_ = recorder().tell();
         recorder().play_forward();
+        ahead_shown = false;
         picture_.draw(recorder().frame());
         picture_.present(false);
     }
