@@ -82,8 +82,15 @@ printf '0 -\n20 A\n50 R\n80 AB\n1900 L\n2500 -\n3700 U\n' >"$work/input.txt"
 "$run" --frames 120 --save-snapshot "$work/spine.snap" "$carts/spine.nes" >/dev/null
 "$run" --frames 120 --save-snapshot "$work/vrc7.snap" "$carts/vrc7_sound.nes" >/dev/null
 "$run" --frames 120 --save-snapshot "$work/namco106.snap" "$carts/namco106_sound.nes" >/dev/null
+"$run" --frames 120 --cheat C000?78:EA --cheat 0000:10 --save-snapshot "$work/spine_cheats.snap" \
+    "$carts/spine.nes" >/dev/null
 zcat "$work/spine.film" >"$out/film/spine"
-for snap in spine vrc7 namco106; do
+# Cheat codes: switched on at a snapshot's end, so that the film carries a
+# change of codes ("CHTC") and its later keyframes the codes ("CHTS").
+"$run" --frames 1900 --input "$work/input.txt" --cheat 0000:10 --cheat SXIOPO --cheat 0002?00:07 \
+    --snapshot "$work/spine.snap" --save-film "$work/cheats.film" "$carts/spine.nes" >/dev/null
+zcat "$work/cheats.film" >"$out/film/spine_cheats"
+for snap in spine vrc7 namco106 spine_cheats; do
     zcat "$work/$snap.snap" >"$out/snapshot/$snap"
     cp "$out/snapshot/$snap" "$out/film/${snap}_snapshot"
 done
@@ -96,3 +103,4 @@ keyframe() { # NAME INDEX
 keyframe spine 0
 keyframe namco106 8
 keyframe vrc7 15
+keyframe spine_cheats 0
