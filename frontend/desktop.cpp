@@ -208,7 +208,12 @@ const Cheat_List& Desktop::cheats() {
 void Desktop::set_cheats(const Cheat_List& list) {
     if (!game_loaded()) return;
     cheats_ = list;
-    show_notice(session_.set_cheats(cheats_.active()));
+    // A new name, or a code added switched off, changes nothing in play: the
+    // recorded future stays.
+    const cheat_set_t wanted = cheats_.active();
+    const cheat_set_t& now = session_.recorder().cheats();
+    if (wanted.count != now.count || !std::equal(now.codes, now.codes + now.count, wanted.codes))
+        show_notice(session_.set_cheats(wanted));
     show_notice(save_cheats());
 }
 

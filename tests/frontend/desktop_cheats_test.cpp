@@ -61,6 +61,19 @@ TEST_F(Desktop_Cheats, ChangesAreKeptAndFollowTheHistory) {
     rig.ticks(10);
     EXPECT_EQ(ram(0x00), 0x11);
 
+    // Renamed, or another added switched off, the codes in force stay, and
+    // so does the history after the shown frame.
+    rig.session.seek(30);
+    Cheat_List renamed = rig.desktop.cheats();
+    renamed.rename(0, "Slow clock");
+    ASSERT_EQ(renamed.add("", "0003:01", false), nullptr);
+    const int32_t end = rig.session.film().end();
+    rig.desktop.set_cheats(renamed);
+    EXPECT_EQ(rig.session.film().end(), end);
+    EXPECT_EQ(rig.desktop.cheats().entries()[0].name, "Slow clock");
+    renamed.remove(2);
+    rig.desktop.set_cheats(renamed);
+
     // Back before the change the codes in force are none, and the list says
     // so; at the end again they are on.
     rig.session.seek(20);
@@ -84,7 +97,7 @@ TEST_F(Desktop_Cheats, ChangesAreKeptAndFollowTheHistory) {
     // Shutdown writes the list as it stands.
     ASSERT_EQ(rig.desktop.shut_down(), nullptr);
     EXPECT_EQ(read_text(cht()), "# Cheat codes: the code, \"on\" or \"off\", then its name.\n"
-                                "0000:10 off Slow\nSXIOPO off Spare\n0002:07 on 0002:07\n");
+                                "0000:10 off Slow clock\nSXIOPO off Spare\n0002:07 on 0002:07\n");
 }
 
 TEST_F(Desktop_Cheats, AFailedSaveIsANoticeAndTheCodesStillHold) {
