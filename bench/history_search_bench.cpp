@@ -13,35 +13,13 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <sys/stat.h>
 
+#include "bench/game_rig.h"
 #include "record/history_search.h"
-#include "tests/support/recorder_rig.h"
 
 namespace {
 
 constexpr int32_t hour = 216000;
-
-std::unique_ptr<Recorder_Rig> bladebuster_hour(benchmark::State& state) {
-    const std::string path = std::string(VANTAREX_TESTROMS_DIR) + "/other/BladeBuster.nes";
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) {
-        state.SkipWithError("test cartridges not present");
-        return nullptr;
-    }
-    auto rig = std::make_unique<Recorder_Rig>();
-    if (emu_error_t err = rig->open_file(path)) {
-        state.SkipWithError(err);
-        return nullptr;
-    }
-    for (int32_t i = 0; i < hour; i++) {
-        if (emu_error_t err = rig->record()) {
-            state.SkipWithError(err);
-            return nullptr;
-        }
-    }
-    return rig;
-}
 
 // The RAM condition: a byte the game's frame loop changes, and a word that
 // the player's input moves, joined as the search's dialog would join them.
@@ -69,7 +47,7 @@ std::vector<int32_t> replayed(Recorder_Rig& rig, const history_query_t& q) {
 }
 
 void BM_SearchHourOfHistory(benchmark::State& state) {
-    auto rig = bladebuster_hour(state);
+    auto rig = game_rig(state, "BladeBuster.nes", hour);
     if (!rig) return;
     const history_query_t q = ram_query();
     History_Search search;

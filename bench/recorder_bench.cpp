@@ -14,9 +14,8 @@
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <sys/stat.h>
 
-#include "tests/support/recorder_rig.h"
+#include "bench/game_rig.h"
 
 namespace {
 
@@ -24,32 +23,9 @@ namespace {
 // and a CHR-RAM game (its keyframes carry 8 KB more).
 const char* const games[] = {"BladeBuster.nes", "Duelito.nes"};
 
-std::string game_path(int game = 0) {
-    const std::string path = std::string(VANTAREX_TESTROMS_DIR) + "/other/" + games[game];
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 ? path : std::string();
-}
-
-// A recorder on the game with `frames` frames of history, or null (and the
-// benchmark skipped) when the cartridge is absent.
+// A recorder on game `game` of the list with `frames` frames of history.
 std::unique_ptr<Recorder_Rig> game_rig(benchmark::State& state, int32_t frames, int game = 0) {
-    const std::string path = game_path(game);
-    if (path.empty()) {
-        state.SkipWithError("test cartridges not present");
-        return nullptr;
-    }
-    auto rig = std::make_unique<Recorder_Rig>();
-    if (emu_error_t err = rig->open_file(path)) {
-        state.SkipWithError(err);
-        return nullptr;
-    }
-    for (int32_t i = 0; i < frames; i++) {
-        if (emu_error_t err = rig->record()) {
-            state.SkipWithError(err);
-            return nullptr;
-        }
-    }
-    return rig;
+    return ::game_rig(state, games[game], frames);
 }
 
 double ms_since(std::chrono::steady_clock::time_point t) {

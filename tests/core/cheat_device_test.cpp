@@ -11,36 +11,17 @@
 #include "core/nes_emu.h"
 #include "io/snapshot.h"
 #include "tests/support/cart_builder.h"
+#include "tests/support/cheat_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/runner.h"
 
 namespace {
 
-cheat_code_t code(uint16_t address, uint8_t value) {
-    return {address, value, 0, 0, 0};
-}
-cheat_code_t code(uint16_t address, uint8_t compare, uint8_t value) {
-    return {address, value, compare, cheat_compare, 0};
-}
-
-cheat_set_t codes(std::initializer_list<cheat_code_t> list) {
-    cheat_set_t set = {};
-    for (const cheat_code_t& c : list) set.codes[set.count++] = c;
-    return set;
-}
-
-struct Probe {
-    Nes_Cartridge cart;
-    Nes_Emu emu;
-
-    void load(const std::string& path) {
-        ASSERT_EQ(load_cart(cart, read_bytes(path)), nullptr);
-        ASSERT_EQ(emu.load_cartridge(&cart), nullptr);
+// Our probe cartridge, loaded, with its reads of banked and fixed ROM.
+struct Probe : Loaded_Console {
+    void load() {
+        ASSERT_EQ(Loaded_Console::load(read_bytes(cart_path("cheat_probe.nes"))), nullptr);
     }
-    void frames(int n) {
-        for (int i = 0; i < n; i++) emu.advance_frame(joypads_t{});
-    }
-    int peek(uint32_t address) const { return emu.machine().peek(address); }
     std::vector<int> reads() const {
         std::vector<int> out;
         for (uint32_t a = 0x300; a < 0x306; a++) out.push_back(peek(a));
@@ -64,38 +45,44 @@ TEST(CheatDevice, CodesOnTheProbeCartridge) {
         int lives, energy; // a value, or how it moves
     };
     const Case cases[] = {
-        {"no codes", codes({}), rom_reads, spent, spent},
+        {"no codes", cheat_set({}), rom_reads, spent, spent},
         {"a banked address, in every bank",
-         codes({code(0x8123, 0x55)}),
+         cheat_set({raw_code(0x8123, 0x55)}),
          {0x55, 0x55, 0x55, 0x55, 6, 0xA9},
          spent,
          spent},
         {"a compare value picks one bank",
-         codes({code(0x8123, 2, 0x55)}),
+         cheat_set({raw_code(0x8123, 2, 0x55)}),
          {0, 1, 0x55, 3, 6, 0xA9},
          spent,
          spent},
         {"the first code on an address whose compare holds wins",
-         codes({code(0x8123, 1, 0x11), code(0x8123, 1, 0x22), code(0x8123, 0x33)}),
+         cheat_set({raw_code(0x8123, 1, 0x11), raw_code(0x8123, 1, 0x22), raw_code(0x8123, 0x33)}),
          {0x33, 0x11, 0x33, 0x33, 6, 0xA9},
          spent,
          spent},
-        {"a compare that never holds", codes({code(0xC456, 5, 0x77)}), rom_reads, spent, spent},
-        {"the fixed bank", codes({code(0xC456, 0x77)}), {0, 1, 2, 3, 0x77, 0xA9}, spent, spent},
+        {"a compare that never holds", cheat_set({raw_code(0xC456, 5, 0x77)}), rom_reads, spent,
+         spent},
+        {"the fixed bank",
+         cheat_set({raw_code(0xC456, 0x77)}),
+         {0, 1, 2, 3, 0x77, 0xA9},
+         spent,
+         spent},
         // DEC $40 becomes LDA $40: the code the CPU executes is patched too.
-        {"an opcode", codes({code(0xF000, 0xC6, 0xA5)}), rom_reads, 99, spent},
+        {"an opcode", cheat_set({raw_code(0xF000, 0xC6, 0xA5)}), rom_reads, 99, spent},
         // Held at 9 when the frame starts, one taken by the frame's NMI.
-        {"a work RAM byte held", codes({code(0x0040, 9)}), rom_reads, 8, spent},
-        {"a work RAM byte held through a mirror", codes({code(0x1840, 9)}), rom_reads, 8, spent},
-        {"a cartridge RAM byte held", codes({code(0x6100, 50)}), rom_reads, spent, 49},
+        {"a work RAM byte held", cheat_set({raw_code(0x0040, 9)}), rom_reads, 8, spent},
+        {"a work RAM byte held through a mirror", cheat_set({raw_code(0x1840, 9)}), rom_reads, 8,
+         spent},
+        {"a cartridge RAM byte held", cheat_set({raw_code(0x6100, 50)}), rom_reads, spent, 49},
         // Lives run down to 90, are set back to 99 and run down again.
-        {"a RAM byte set only at its compare value", codes({code(0x0040, 90, 99)}), rom_reads,
-         held_from_90, spent},
+        {"a RAM byte set only at its compare value", cheat_set({raw_code(0x0040, 90, 99)}),
+         rom_reads, held_from_90, spent},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Probe p;
-        ASSERT_NO_FATAL_FAILURE(p.load(cart_path("cheat_probe.nes")));
+        ASSERT_NO_FATAL_FAILURE(p.load());
         ASSERT_EQ(p.peek(0xF000), 0xC6) << "the probe's NMI starts with DEC $40";
         p.emu.machine().set_cheats(c.codes);
         p.frames(120);
@@ -113,15 +100,15 @@ TEST(CheatDevice, CodesOnTheProbeCartridge) {
 
 TEST(CheatDevice, SwitchedOffTheCartridgeShowsItsOwnBytesAgain) {
     Probe p;
-    ASSERT_NO_FATAL_FAILURE(p.load(cart_path("cheat_probe.nes")));
-    p.emu.machine().set_cheats(codes({code(0x8123, 0x55), code(0xC456, 6, 0x77)}));
+    ASSERT_NO_FATAL_FAILURE(p.load());
+    p.emu.machine().set_cheats(cheat_set({raw_code(0x8123, 0x55), raw_code(0xC456, 6, 0x77)}));
     p.frames(10);
     EXPECT_EQ(p.reads(), (std::vector<int>{0x55, 0x55, 0x55, 0x55, 0x77, 0xA9}));
-    p.emu.machine().set_cheats(codes({}));
+    p.emu.machine().set_cheats(cheat_set({}));
     p.frames(2);
     EXPECT_EQ(p.reads(), rom_reads);
     // Another set replaces the first, whatever bank is mapped meanwhile.
-    p.emu.machine().set_cheats(codes({code(0x8123, 3, 0x44)}));
+    p.emu.machine().set_cheats(cheat_set({raw_code(0x8123, 3, 0x44)}));
     p.frames(2);
     EXPECT_EQ(p.reads(), (std::vector<int>{0, 1, 2, 0x44, 6, 0xA9}));
 }
@@ -140,16 +127,15 @@ TEST(CheatDevice, OperandAcrossAPageEdgeIsPatched) {
         cheat_set_t codes;
         int stored;
     } cases[] = {
-        {"no code", codes({}), 0x11},
-        {"the operand", codes({code(0x8800, 0x42)}), 0x42},
-        {"its compare holds", codes({code(0x8800, 0x11, 0x42)}), 0x42},
-        {"its compare fails", codes({code(0x8800, 0x12, 0x42)}), 0x11},
+        {"no code", cheat_set({}), 0x11},
+        {"the operand", cheat_set({raw_code(0x8800, 0x42)}), 0x42},
+        {"its compare holds", cheat_set({raw_code(0x8800, 0x11, 0x42)}), 0x42},
+        {"its compare fails", cheat_set({raw_code(0x8800, 0x12, 0x42)}), 0x11},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Probe p;
-        ASSERT_EQ(load_cart(p.cart, image), nullptr);
-        ASSERT_EQ(p.emu.load_cartridge(&p.cart), nullptr);
+        Loaded_Console p;
+        ASSERT_EQ(p.load(image), nullptr);
         p.emu.machine().set_cheats(c.codes);
         p.emu.reset(true, false); // from the reset vector, with the codes
         p.frames(1);
@@ -158,9 +144,9 @@ TEST(CheatDevice, OperandAcrossAPageEdgeIsPatched) {
 }
 
 TEST(CheatDevice, CodesTravelWithSnapshotsAndStayThroughResets) {
-    const cheat_set_t on = codes({code(0x8123, 1, 0x55), code(0x0040, 9)});
+    const cheat_set_t on = cheat_set({raw_code(0x8123, 1, 0x55), raw_code(0x0040, 9)});
     Probe a;
-    ASSERT_NO_FATAL_FAILURE(a.load(cart_path("cheat_probe.nes")));
+    ASSERT_NO_FATAL_FAILURE(a.load());
     a.emu.machine().set_cheats(on);
     a.frames(30);
     Nes_Free_Snapshot with_codes;
@@ -170,7 +156,7 @@ TEST(CheatDevice, CodesTravelWithSnapshotsAndStayThroughResets) {
 
     // A machine without codes takes them from the snapshot ...
     Probe b;
-    ASSERT_NO_FATAL_FAILURE(b.load(cart_path("cheat_probe.nes")));
+    ASSERT_NO_FATAL_FAILURE(b.load());
     b.emu.load_state(with_codes);
     ASSERT_EQ(b.emu.machine().cheats().count, 2u);
     a.frames(5);
@@ -180,7 +166,7 @@ TEST(CheatDevice, CodesTravelWithSnapshotsAndStayThroughResets) {
 
     // ... and a snapshot without any leaves none.
     Probe c;
-    ASSERT_NO_FATAL_FAILURE(c.load(cart_path("cheat_probe.nes")));
+    ASSERT_NO_FATAL_FAILURE(c.load());
     c.frames(30);
     Nes_Free_Snapshot without;
     c.emu.save_state(&without);
@@ -201,19 +187,21 @@ TEST(CheatDevice, CodesTravelWithSnapshotsAndStayThroughResets) {
 
 TEST(CheatDevice, CodesTheConsoleCannotApplyAreDropped) {
     Probe p;
-    ASSERT_NO_FATAL_FAILURE(p.load(cart_path("cheat_probe.nes")));
+    ASSERT_NO_FATAL_FAILURE(p.load());
     Nes_Machine& m = p.emu.machine();
     // Registers and the expansion area are no RAM a code can hold, and a
     // flag this build does not know could mean anything.
-    m.set_cheats(codes({code(0x2002, 0), code(0x4016, 1), code(0x5FFF, 2), code(0x8000, 3),
-                        cheat_code_t{0x8001, 4, 0, 0x80, 0}, code(0x07FF, 5)}));
+    m.set_cheats(
+        cheat_set({raw_code(0x2002, 0), raw_code(0x4016, 1), raw_code(0x5FFF, 2),
+                   raw_code(0x8000, 3), cheat_code_t{0x8001, 4, 0, 0x80, 0}, raw_code(0x07FF, 5)}));
     ASSERT_EQ(m.cheats().count, 2u);
     EXPECT_EQ(m.cheats().codes[0].address, 0x8000);
     EXPECT_EQ(m.cheats().codes[1].address, 0x07FF);
 
     // A count past the set's room reads no further than its room.
     cheat_set_t full = {};
-    for (int i = 0; i < cheat_set_t::max_codes; i++) full.codes[i] = code(uint16_t(0x8000 + i), 1);
+    for (int i = 0; i < cheat_set_t::max_codes; i++)
+        full.codes[i] = raw_code(uint16_t(0x8000 + i), 1);
     full.count = 0xFFFFFFFF;
     m.set_cheats(full);
     EXPECT_EQ(m.cheats().count, uint32_t(cheat_set_t::max_codes));

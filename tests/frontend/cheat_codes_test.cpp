@@ -11,6 +11,7 @@
 #include "frontend/cheat_list.h"
 #include "io/data_reader.h"
 #include "tests/support/cart_builder.h"
+#include "tests/support/cheat_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/runner.h"
 #include "tests/support/temp_folder.h"
@@ -263,13 +264,11 @@ TEST(CheatList, CodesOnTheProbeCartridge) {
     Cheat_List list = read_list("8123?02:55 on banked\n"
                                 "F000?C6:A5 on infinite lives\n"
                                 "6100:32 off energy\n");
-    Nes_Cartridge cart;
-    ASSERT_EQ(load_cart(cart, read_bytes(cart_path("cheat_probe.nes"))), nullptr);
-    Nes_Emu emu;
-    ASSERT_EQ(emu.load_cartridge(&cart), nullptr);
-    emu.machine().set_cheats(list.active());
-    for (int i = 0; i < 60; i++) emu.advance_frame(joypads_t{});
-    const Nes_Machine& m = emu.machine();
+    Loaded_Console console;
+    ASSERT_EQ(console.load(read_bytes(cart_path("cheat_probe.nes"))), nullptr);
+    console.machine().set_cheats(list.active());
+    console.frames(60);
+    const Nes_Machine& m = console.machine();
     EXPECT_EQ(m.peek(0x0302), 0x55);
     EXPECT_EQ(m.peek(0x0301), 1);
     EXPECT_EQ(m.peek(0x40), 99);

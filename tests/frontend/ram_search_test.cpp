@@ -11,6 +11,7 @@
 #include "frontend/desktop.h"
 #include "frontend/ram_search.h"
 #include "tests/support/cart_builder.h"
+#include "tests/support/cheat_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/frontend_fakes.h"
 #include "tests/support/runner.h"
@@ -27,11 +28,9 @@ std::vector<uint16_t> addresses(const Ram_Search& s) {
 } // namespace
 
 TEST(RamSearch, EachComparisonNarrows) {
-    Nes_Cartridge cart;
-    ASSERT_EQ(load_cart(cart, build_ines(cart_layout())), nullptr);
-    Nes_Emu emu;
-    ASSERT_EQ(emu.load_cartridge(&cart), nullptr);
-    Nes_Machine& m = emu.machine();
+    Loaded_Console console;
+    ASSERT_EQ(console.load(build_ines(cart_layout())), nullptr);
+    Nes_Machine& m = console.machine();
     // Five bytes of work RAM and one of cartridge RAM, each step setting
     // their values; everything else stays 0.
     const uint16_t at[] = {0x0010, 0x0011, 0x0012, 0x0013, 0x07FF, 0x6123};
@@ -81,26 +80,35 @@ TEST(RamSearch, EachComparisonNarrows) {
     EXPECT_EQ(addresses(s), (std::vector<uint16_t>{0x6123}));
     cart_layout none;
     none.nes2 = true; // no PRG RAM in the header
-    ASSERT_EQ(load_cart(cart, build_ines(none)), nullptr);
-    ASSERT_EQ(emu.load_cartridge(&cart), nullptr);
-    s.start(emu.machine());
+    ASSERT_EQ(console.load(build_ines(none)), nullptr);
+    s.start(console.machine());
     EXPECT_EQ(s.candidates().size(), size_t(0x800));
-    EXPECT_EQ(emu.machine().ram_byte(0x6123), nullptr);
+    EXPECT_EQ(console.machine().ram_byte(0x6123), nullptr);
 
     Ram_Search unstarted;
-    unstarted.narrow(emu.machine(), {S::equal, false, 0});
+    unstarted.narrow(console.machine(), {S::equal, false, 0});
     EXPECT_TRUE(unstarted.candidates().empty());
 }
 
-// The probe takes one life at $40 every frame and one unit of energy at
-// $6100; its frame count at $41 goes up.
-TEST(RamSearch, FindingTheLivesAndHoldingThem) {
+namespace {
+
+// The desktop program on the probe, which takes one life at $40 every frame
+// and one unit of energy at $6100; its frame count at $41 goes up.
+class Probe_Search : public ::testing::Test {
+protected:
+    void SetUp() override {
+        write_bytes(dir / "Probe.nes", read_bytes(cart_path("cheat_probe.nes")));
+        ASSERT_EQ(rig.start(dir / "config"), nullptr);
+        rig.desktop.open_cartridge(dir / "Probe.nes");
+        ASSERT_TRUE(rig.desktop.game_loaded());
+    }
     Temp_Folder dir;
-    write_bytes(dir / "Probe.nes", read_bytes(cart_path("cheat_probe.nes")));
     Desktop_Rig rig;
-    ASSERT_EQ(rig.start(dir / "config"), nullptr);
-    rig.desktop.open_cartridge(dir / "Probe.nes");
-    ASSERT_TRUE(rig.desktop.game_loaded());
+};
+
+} // namespace
+
+TEST_F(Probe_Search, FindingTheLivesAndHoldingThem) {
     rig.ticks(10);
     using S = Ram_Search;
     rig.desktop.start_ram_search();
@@ -130,12 +138,7 @@ TEST(RamSearch, FindingTheLivesAndHoldingThem) {
 
 // After a rewind the search reads the frame on screen, not the frames the
 // rewind rendered ahead of it.
-TEST(RamSearch, ReadsTheShownFrameAfterARewind) {
-    Temp_Folder dir;
-    write_bytes(dir / "Probe.nes", read_bytes(cart_path("cheat_probe.nes")));
-    Desktop_Rig rig;
-    ASSERT_EQ(rig.start(dir / "config"), nullptr);
-    rig.desktop.open_cartridge(dir / "Probe.nes");
+TEST_F(Probe_Search, ReadsTheShownFrameAfterARewind) {
     std::vector<int> frames_seen;
     for (int i = 0; i < 200; i++) {
         rig.ticks(1);

@@ -24,19 +24,6 @@ cheat_set_t codes_of(const std::string& cht) {
     return list.active();
 }
 
-std::string hex(uint32_t v) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08x", v);
-    return text;
-}
-
-// frame -> picture CRC, as the runner's --hashes gives them.
-std::map<int, std::string> pictures_of(const std::string& hashes) {
-    std::map<int, std::string> out;
-    for (const hash_line_t& line : read_hash_lines(hashes)) out[line.frame] = line.picture;
-    return out;
-}
-
 class Session_Cheats : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -48,7 +35,7 @@ protected:
     // One tick; the shown frame's picture.
     void tick(std::map<int, std::string>& seen) {
         rig.session.tick();
-        seen[rig.session.shown_frame()] = hex(picture_crc(*rig.session.recorder().frame()));
+        seen[rig.session.shown_frame()] = crc_text(picture_crc(*rig.session.recorder().frame()));
     }
 
     Temp_Folder dir;
@@ -93,14 +80,14 @@ TEST_F(Session_Cheats, FilmWithCodesSwitchedDuringPlayReplaysInTheRunner) {
     Runner_Result r = run_runner(
         {"--film", dir / "codes.film", "--hashes", dir / "h.txt", cart_path("spine.nes")});
     ASSERT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_EQ(pictures_of(dir / "h.txt"), played);
+    EXPECT_EQ(hash_pictures(dir / "h.txt"), played);
 
     // Without the codes the same input shows other pictures.
     std::ofstream(dir / "in.txt") << "0 -\n30 R\n60 -\n90 R\n120 -\n150 R\n180 -\n210 R\n";
     r = run_runner({"--frames", "400", "--input", dir / "in.txt", "--hashes", dir / "plain.txt",
                     cart_path("spine.nes")});
     ASSERT_EQ(r.exit_status, 0) << r.err;
-    const std::map<int, std::string> plain = pictures_of(dir / "plain.txt");
+    const std::map<int, std::string> plain = hash_pictures(dir / "plain.txt");
     EXPECT_EQ(plain.at(20), played.at(20));
     EXPECT_NE(plain.at(60), played.at(60));
 }
@@ -121,7 +108,7 @@ TEST_F(Session_Cheats, RunnerFilmsWithCodesPlayInTheTick) {
     EXPECT_EQ(rig.session.recorder().cheats().count, 2u) << "the film's first keyframe has them";
     std::map<int, std::string> replayed;
     for (int i = 0; i < 250; i++) tick(replayed);
-    EXPECT_EQ(replayed, pictures_of(dir / "r.txt"));
+    EXPECT_EQ(replayed, hash_pictures(dir / "r.txt"));
 
     // A film carries its own codes: the runner takes none beside it.
     r = run_runner({"--film", dir / "runner.film", "--cheat", "SXIOPO", cart_path("spine.nes")});

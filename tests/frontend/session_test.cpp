@@ -336,19 +336,6 @@ TEST_F(Session_Test, InputThatFailsToStartIsLeftOut) {
     EXPECT_TRUE(other.session.tick());
 }
 
-// frame -> picture CRC, from a --hashes file.
-std::map<int, std::string> runner_pictures(const std::string& path) {
-    std::map<int, std::string> out;
-    for (const hash_line_t& line : read_hash_lines(path)) out[line.frame] = line.picture;
-    return out;
-}
-
-std::string hex(uint32_t v) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08x", v);
-    return text;
-}
-
 TEST_F(Session_Test, FilmsMoveBetweenTheWindowAndTheRunner) {
     // Played in the program's tick with changing input, replayed by the runner.
     open(game);
@@ -356,13 +343,13 @@ TEST_F(Session_Test, FilmsMoveBetweenTheWindowAndTheRunner) {
     for (int i = 0; i < 300; i++) {
         rig.keys->pads = (i / 25) % 3 == 0 ? joypad_a : (i / 25) % 3 == 1 ? joypad_left : 0;
         rig.session.tick();
-        played[rig.session.shown_frame()] = hex(picture_crc(*rig.session.recorder().frame()));
+        played[rig.session.shown_frame()] = crc_text(picture_crc(*rig.session.recorder().frame()));
     }
     ASSERT_EQ(save_movie_file(rig.session.film(), (dir / "window.film").c_str()), nullptr);
     Runner_Result r = run_runner(
         {"--film", dir / "window.film", "--hashes", dir / "w.txt", cart_path("spine.nes")});
     ASSERT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_EQ(runner_pictures(dir / "w.txt"), played);
+    EXPECT_EQ(hash_pictures(dir / "w.txt"), played);
 
     // Made by the runner, played in the program.
     std::ofstream(dir / "in.txt") << "0 -\n30 R\n80 AB\n150 -\n200 U\n";
@@ -375,9 +362,10 @@ TEST_F(Session_Test, FilmsMoveBetweenTheWindowAndTheRunner) {
     std::map<int, std::string> replayed;
     for (int i = 0; i < 250; i++) {
         rig.session.tick();
-        replayed[rig.session.shown_frame()] = hex(picture_crc(*rig.session.recorder().frame()));
+        replayed[rig.session.shown_frame()] =
+            crc_text(picture_crc(*rig.session.recorder().frame()));
     }
-    EXPECT_EQ(replayed, runner_pictures(dir / "r.txt"));
+    EXPECT_EQ(replayed, hash_pictures(dir / "r.txt"));
     EXPECT_EQ(rig.view.status, "Recording") << "past the film's end play goes on live";
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "record/history_search.h"
+#include "tests/support/cheat_support.h"
 #include "tests/support/recorder_rig.h"
 
 namespace {
@@ -60,20 +61,12 @@ history_query_t memory_query(std::vector<memory_term_t> terms) {
     return q;
 }
 
-cheat_set_t one_code(uint16_t address, uint8_t value) {
-    cheat_set_t s = {};
-    s.codes[s.count++] = {address, value, 0, 0, 0};
-    return s;
-}
-
 } // namespace
 
 TEST(MemoryCondition, TermsAndTheirJoins) {
-    Nes_Cartridge cart;
-    ASSERT_EQ(load_cart(cart, build_ines(cart_layout())), nullptr);
-    Nes_Emu emu;
-    ASSERT_EQ(emu.load_cartridge(&cart), nullptr);
-    Nes_Machine& m = emu.machine();
+    Loaded_Console console;
+    ASSERT_EQ(console.load(build_ines(cart_layout())), nullptr);
+    Nes_Machine& m = console.machine();
     m.work_ram[0x10] = 5;
     m.work_ram[0x11] = 0x12;
     m.work_ram[0x12] = 0x34;
@@ -139,7 +132,9 @@ TEST_F(History_Search_Test, FindsWhatAFrameByFrameReplayFinds) {
     // Codes switched between keyframes (every 1800 frames): the workers must
     // meet each where the player did. $10 holds joypad 1 as the NMI read it,
     // $11 counts NMIs, $12 counts the main loop.
-    record(9000, {{2500, one_code(0x0011, 0x40)}, {4000, {}}, {6500, one_code(0x0012, 0)}});
+    record(9000, {{2500, cheat_set({raw_code(0x0011, 0x40)})},
+                  {4000, {}},
+                  {6500, cheat_set({raw_code(0x0012, 0)})}});
     // Five minutes kept: the history starts between two keyframes.
     rig.film.trim(2000, rig.film.end());
     ASSERT_EQ(rig.film.begin(), 2000);
@@ -168,7 +163,7 @@ TEST_F(History_Search_Test, FindsWhatAFrameByFrameReplayFinds) {
 }
 
 TEST_F(History_Search_Test, FindsThePictureItWasGiven) {
-    record(6000, {{3000, one_code(0x0011, 0x10)}});
+    record(6000, {{3000, cheat_set({raw_code(0x0011, 0x10)})}});
     rig.rec.seek(4321);
     rig.rec.play_forward();
     history_query_t q;

@@ -13,15 +13,10 @@
 
 #include "io/snapshot.h"
 #include "record/film_file.h"
+#include "tests/support/cheat_support.h"
 #include "tests/support/recorder_rig.h"
 
 namespace {
-
-cheat_set_t set_of(std::initializer_list<cheat_code_t> codes) {
-    cheat_set_t s = {};
-    for (const cheat_code_t& c : codes) s.codes[s.count++] = c;
-    return s;
-}
 
 // The rig cartridge's NMI skips its joypad read in frames whose count ANDed
 // with 7 is 3 (LDA $11; AND #$07; CMP #$03): the address of that 7.
@@ -40,9 +35,9 @@ protected:
         // Every frame reads the joypads; joypad 1 held at $55 (until the NMI
         // reads the joypads over it); every frame reading them with the
         // frame count held.
-        read_always = set_of({{mask, 0x00, 0x07, cheat_compare, 0}});
-        pad_held = set_of({{0x0010, 0x55, 0, 0, 0}});
-        both = set_of({read_always.codes[0], {0x0011, 0x20, 0, 0, 0}});
+        read_always = cheat_set({{mask, 0x00, 0x07, cheat_compare, 0}});
+        pad_held = cheat_set({{0x0010, 0x55, 0, 0, 0}});
+        both = cheat_set({read_always.codes[0], {0x0011, 0x20, 0, 0, 0}});
     }
 
     // Live frames up to `end`, switching codes where `switches` says (before

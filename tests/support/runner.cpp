@@ -110,6 +110,18 @@ std::vector<hash_line_t> read_hash_lines(const std::string& path) {
     return lines;
 }
 
+std::map<int, std::string> hash_pictures(const std::string& path) {
+    std::map<int, std::string> out;
+    for (const hash_line_t& line : read_hash_lines(path)) out[line.frame] = line.picture;
+    return out;
+}
+
+std::string crc_text(uint32_t crc) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08x", crc);
+    return text;
+}
+
 std::string temp_file_name(const std::string& suffix) {
     std::string stem = temp_stem();
     unlink(stem.c_str());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ struct hash_line_t {
 };
 // The lines of a --hashes file, in the order the frames were shown.
 std::vector<hash_line_t> read_hash_lines(const std::string& path);
+// frame -> picture CRC of a --hashes file, and a CRC as the file writes it,
+// for comparing what a test played with what the runner showed.
+std::map<int, std::string> hash_pictures(const std::string& path);
+std::string crc_text(uint32_t crc);
 
 // A new name for a temporary file, ending in suffix; no file has it yet.
 std::string temp_file_name(const std::string& suffix);
