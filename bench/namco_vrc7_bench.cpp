@@ -7,7 +7,6 @@
 
 #include <string>
 
-#include "core/mappers/nes_mapper.h"
 #include "core/mappers/vrc7_fm_synth.h"
 #include "core/nes_cartridge.h"
 #include "core/nes_emu.h"
@@ -22,7 +21,6 @@ class Song {
 public:
     // Loads the cartridge and runs it up to the frame where all voices play.
     Song(const char* name, int lead_in_frames) {
-        Nes_Mapper::add_extra_mapper_types();
         Std_File_Reader_u in;
         std::string path = std::string(VANTAREX_CARTS_DIR) + "/" + name;
         if ((error = in.open(path))) return;

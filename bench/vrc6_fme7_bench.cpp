@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/effects_buffer.h"
-#include "core/mappers/nes_mapper.h"
 #include "core/nes_cartridge.h"
 #include "core/nes_emu.h"
 #include "core/sound_buffers.h"
@@ -27,7 +26,6 @@ constexpr int chord_frames = 100;
 class Chords {
 public:
     Chords(const char* name, bool stereo) {
-        Nes_Mapper::add_extra_mapper_types();
         Std_File_Reader_u in;
         std::string path = std::string(VANTAREX_CARTS_DIR) + "/" + name;
         if ((error = in.open(path))) return;

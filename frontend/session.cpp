@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "core/mappers/nes_mapper.h"
-
 Session::Session(session_view& view) : shown(view) {}
 
 Session::~Session() {
@@ -23,7 +21,6 @@ emu_error_t Session::start(session_platform_t platform) {
             controls_.reset();
         }
     }
-    Nes_Mapper::add_extra_mapper_types();
     update_idle_state();
     return nullptr;
 }

@@ -1,21 +1,19 @@
 // The console as the desktop program runs it, for fuzz targets whose input
-// ends up in a running game: the facade with every board registered, a
-// picture buffer and mono sound at 44100 Hz. Whatever the input did to the
-// cartridge or its save RAM, each frame must be an ordinary one.
+// ends up in a running game: the facade, a picture buffer and mono sound at
+// 44100 Hz. Whatever the input did to the cartridge or its save RAM, each
+// frame must be an ordinary one.
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
-#include "core/mappers/nes_mapper.h"
 #include "core/nes_emu.h"
 #include "core/sound_buffers.h"
 
 class Fuzz_Machine {
 public:
     Fuzz_Machine() {
-        Nes_Mapper::add_extra_mapper_types();
         if (emu.set_output_rate(44100, &buffer)) std::abort();
         // One row above the first picture row, which the picture unit writes.
         pixels.resize(size_t(emu.picture_rows() + 1) * Nes_Emu::picture_row_bytes);

@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/mappers/nes_mapper.h"
 #include "core/nes_emu.h"
 #include "io/block_file.h"
 #include "io/snapshot.h"
@@ -44,8 +43,6 @@ struct Rig {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > (1u << 20)) return 0;
-    static bool registered = (Nes_Mapper::add_extra_mapper_types(), true);
-    (void)registered;
     static Rig* rigs[sizeof boards / sizeof boards[0]] = {};
     size_t which = data[0] % (sizeof boards / sizeof boards[0]);
     if (!rigs[which]) rigs[which] = new Rig(boards[which]);

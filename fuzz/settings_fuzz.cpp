@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "core/effects_buffer.h"
-#include "core/mappers/nes_mapper.h"
 #include "core/nes_emu.h"
 #include "core/sound_buffers.h"
 #include "frontend/settings.h"
@@ -46,7 +45,6 @@ std::vector<uint8_t> loud_image() {
 
 struct Console {
     Console() {
-        Nes_Mapper::add_extra_mapper_types();
         if (load_cart(cart, loud_image()) || emu.load_cartridge(&cart)) std::abort();
     }
     Nes_Cartridge cart;

@@ -18,8 +18,7 @@
 // - 159: the LZ93D50 with the smaller EEPROM.
 // Not built: the EEPROMs. Games that keep their saves there read no data.
 
-#include <new>
-
+#include "core/mappers/mapper_registry.h"
 #include "core/mappers/nes_mapper.h"
 #include "core/nes_machine.h"
 
@@ -165,20 +164,14 @@ private:
     cpu_time_t last_time = 0; // CPU time the counter was brought up to
 };
 
+const mapper_row_t rows[] = {
+    {16, any_submapper, "FCG-1/2, LZ93D50 with EEPROM",
+     new_board<Mapper_Bandai_Fcg, fcg_kind::m16>},
+    {153, any_submapper, "LZ93D50 with 8 KB RAM", new_board<Mapper_Bandai_Fcg, fcg_kind::m153>},
+    {157, any_submapper, "Datach", new_board<Mapper_Bandai_Fcg, fcg_kind::m157>},
+    {159, any_submapper, "LZ93D50 with the smaller EEPROM",
+     new_board<Mapper_Bandai_Fcg, fcg_kind::m159>},
+};
+const Mapper_Family family(rows);
+
 } // namespace
-
-Nes_Mapper* new_mapper_bandai_16() {
-    return new (std::nothrow) Mapper_Bandai_Fcg(fcg_kind::m16);
-}
-
-Nes_Mapper* new_mapper_bandai_153() {
-    return new (std::nothrow) Mapper_Bandai_Fcg(fcg_kind::m153);
-}
-
-Nes_Mapper* new_mapper_bandai_157() {
-    return new (std::nothrow) Mapper_Bandai_Fcg(fcg_kind::m157);
-}
-
-Nes_Mapper* new_mapper_bandai_159() {
-    return new (std::nothrow) Mapper_Bandai_Fcg(fcg_kind::m159);
-}

@@ -10,9 +10,9 @@
 
 #include <cstddef>
 #include <cstring>
-#include <new>
 
 #include "core/mappers/fme7_sound.h"
+#include "core/mappers/mapper_registry.h"
 #include "core/mappers/nes_mapper.h"
 #include "core/nes_machine.h"
 
@@ -160,8 +160,9 @@ private:
     Fme7_Sound sound;
 };
 
-} // namespace
+const mapper_row_t rows[] = {
+    {69, any_submapper, "Sunsoft FME-7", new_board<Mapper_Fme7>},
+};
+const Mapper_Family family(rows);
 
-Nes_Mapper* new_mapper_fme7() {
-    return new (std::nothrow) Mapper_Fme7;
-}
+} // namespace

@@ -3,9 +3,8 @@
 // RAM of more than 8 KB. Their flash chips are treated as ROM: the writes that would program them
 // are ignored, so games that save to flash lose their saves on exit.
 
-#include <new>
-
 #include "core/mappers/latch_mapper.h"
+#include "core/mappers/mapper_registry.h"
 #include "core/nes_cartridge.h"
 #include "core/nes_machine.h"
 
@@ -189,17 +188,12 @@ private:
     nsf_board_state_t state = {};
 };
 
-} // namespace
+const mapper_row_t rows[] = {
+    {28, any_submapper, "Action 53", new_board<Mapper_Action53>},
+    {30, any_submapper, "UNROM 512", new_board<Mapper_Unrom512>},
+    {31, any_submapper, "NSF player board", new_board<Mapper_Nsf_Board>},
+    {111, any_submapper, "GTROM", new_board<Mapper_Gtrom>},
+};
+const Mapper_Family family(rows);
 
-Nes_Mapper* new_mapper_action53() {
-    return new (std::nothrow) Mapper_Action53;
-}
-Nes_Mapper* new_mapper_unrom512() {
-    return new (std::nothrow) Mapper_Unrom512;
-}
-Nes_Mapper* new_mapper_gtrom() {
-    return new (std::nothrow) Mapper_Gtrom;
-}
-Nes_Mapper* new_mapper_nsf_board() {
-    return new (std::nothrow) Mapper_Nsf_Board;
-}
+} // namespace

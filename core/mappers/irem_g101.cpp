@@ -9,8 +9,7 @@
 // header (corrected where it is known) says how to mirror, so the header's
 // mirroring holds until a game writes $9000-$9FFF.
 
-#include <new>
-
+#include "core/mappers/mapper_registry.h"
 #include "core/mappers/nes_mapper.h"
 
 namespace {
@@ -62,8 +61,9 @@ private:
     g101_state_t state = {};
 };
 
-} // namespace
+const mapper_row_t rows[] = {
+    {32, any_submapper, "Irem G-101", new_board<Mapper_G101>},
+};
+const Mapper_Family family(rows);
 
-Nes_Mapper* new_mapper_g101() {
-    return new (std::nothrow) Mapper_G101;
-}
+} // namespace

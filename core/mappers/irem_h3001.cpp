@@ -8,8 +8,7 @@
 // $B000-$B007 CHR banks. Not built: the PRG layout bit some documents give
 // $9000.
 
-#include <new>
-
+#include "core/mappers/mapper_registry.h"
 #include "core/mappers/nes_mapper.h"
 
 namespace {
@@ -114,8 +113,9 @@ private:
     cpu_time_t last_time = 0; // CPU time the counter was brought up to
 };
 
-} // namespace
+const mapper_row_t rows[] = {
+    {65, any_submapper, "Irem H3001", new_board<Mapper_Irem_H3001>},
+};
+const Mapper_Family family(rows);
 
-Nes_Mapper* new_mapper_irem_h3001() {
-    return new (std::nothrow) Mapper_Irem_H3001;
-}
+} // namespace

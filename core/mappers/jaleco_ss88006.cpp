@@ -12,9 +12,8 @@
 // 16) and acknowledge, $F002 mirroring (0 horizontal, 1 vertical, 2 page 0,
 // 3 page 1). $F003 drives the speech chip, which is not built.
 
-#include <new>
-
 #include "core/mappers/counter_clock.h"
+#include "core/mappers/mapper_registry.h"
 #include "core/mappers/nes_mapper.h"
 #include "core/nes_machine.h"
 
@@ -139,8 +138,9 @@ private:
     Counter_Clock clock;
 };
 
-} // namespace
+const mapper_row_t rows[] = {
+    {18, any_submapper, "Jaleco SS88006", new_board<Mapper_Ss88006>},
+};
+const Mapper_Family family(rows);
 
-Nes_Mapper* new_mapper_18() {
-    return new (std::nothrow) Mapper_Ss88006;
-}
+} // namespace

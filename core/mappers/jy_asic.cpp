@@ -33,9 +33,9 @@
 //   are not built: the counter stands still and the banks stay as written.
 
 #include <algorithm>
-#include <new>
 
 #include "core/mappers/counter_clock.h"
+#include "core/mappers/mapper_registry.h"
 #include "core/mappers/nes_mapper.h"
 #include "core/nes_machine.h"
 
@@ -395,16 +395,12 @@ private:
     const jy_kind kind;
 };
 
+const mapper_row_t rows[] = {
+    {90, any_submapper, "J.Y. Company ASIC", new_board<Mapper_Jy_Asic, jy_kind::m90>},
+    {209, any_submapper, "J.Y. ASIC, switchable ROM nametables",
+     new_board<Mapper_Jy_Asic, jy_kind::m209>},
+    {211, any_submapper, "J.Y. ASIC, ROM nametables", new_board<Mapper_Jy_Asic, jy_kind::m211>},
+};
+const Mapper_Family family(rows);
+
 } // namespace
-
-Nes_Mapper* new_mapper_90() {
-    return new (std::nothrow) Mapper_Jy_Asic(jy_kind::m90);
-}
-
-Nes_Mapper* new_mapper_209() {
-    return new (std::nothrow) Mapper_Jy_Asic(jy_kind::m209);
-}
-
-Nes_Mapper* new_mapper_211() {
-    return new (std::nothrow) Mapper_Jy_Asic(jy_kind::m211);
-}

@@ -15,9 +15,8 @@
 // gives the drawing programs a 1024-tile bitmap; the picture unit does not
 // report those fetches, so that bank stays the first of the half.
 
-#include <new>
-
 #include "core/mappers/latch_mapper.h"
+#include "core/mappers/mapper_registry.h"
 #include "core/nes_cartridge.h"
 #include "core/nes_machine.h"
 
@@ -125,26 +124,15 @@ private:
     }
 };
 
-} // namespace
+const mapper_row_t rows[] = {
+    {72, any_submapper, "Jaleco JF-17", new_board<Mapper_Jaleco_Strobe, false>},
+    {77, any_submapper, "Irem, Napoleon Senki", new_board<Mapper_77>},
+    {86, any_submapper, "Jaleco JF-13", new_board<Mapper_86>},
+    {92, any_submapper, "Jaleco JF-19", new_board<Mapper_Jaleco_Strobe, true>},
+    {94, any_submapper, "UN1ROM", new_board<Mapper_94>},
+    {96, any_submapper, "Oeka Kids", new_board<Mapper_96>},
+    {97, any_submapper, "TAM-S1", new_board<Mapper_97>},
+};
+const Mapper_Family family(rows);
 
-Nes_Mapper* new_mapper_72() {
-    return new (std::nothrow) Mapper_Jaleco_Strobe(false);
-}
-Nes_Mapper* new_mapper_92() {
-    return new (std::nothrow) Mapper_Jaleco_Strobe(true);
-}
-Nes_Mapper* new_mapper_86() {
-    return new (std::nothrow) Mapper_86;
-}
-Nes_Mapper* new_mapper_94() {
-    return new (std::nothrow) Mapper_94;
-}
-Nes_Mapper* new_mapper_77() {
-    return new (std::nothrow) Mapper_77;
-}
-Nes_Mapper* new_mapper_97() {
-    return new (std::nothrow) Mapper_97;
-}
-Nes_Mapper* new_mapper_96() {
-    return new (std::nothrow) Mapper_96;
-}
+} // namespace

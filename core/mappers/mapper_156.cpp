@@ -3,8 +3,7 @@
 // nametables on page 0, and save RAM. The register addresses are decoded
 // exactly; their mirrors do nothing.
 
-#include <new>
-
+#include "core/mappers/mapper_registry.h"
 #include "core/mappers/nes_mapper.h"
 #include "core/nes_machine.h"
 
@@ -58,8 +57,9 @@ private:
     m156_state_t state = {};
 };
 
-} // namespace
+const mapper_row_t rows[] = {
+    {156, any_submapper, "Mapper 156", new_board<Mapper_156>},
+};
+const Mapper_Family family(rows);
 
-Nes_Mapper* new_mapper_156() {
-    return new (std::nothrow) Mapper_156;
-}
+} // namespace

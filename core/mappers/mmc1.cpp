@@ -2,8 +2,7 @@
 
 #include "core/mappers/mmc1.h"
 
-#include <new>
-
+#include "core/mappers/mapper_registry.h"
 #include "core/nes_machine.h"
 
 namespace {
@@ -107,6 +106,13 @@ void Mapper_Mmc1::update_prg(int p, int block_mask) {
     }
 }
 
-Nes_Mapper* new_mapper_mmc1() {
-    return new (std::nothrow) Mapper_Mmc1;
-}
+namespace {
+
+const mapper_row_t rows[] = {
+    {1, any_submapper, "MMC1, SxROM", new_board<Mapper_Mmc1>},
+    // The MMC1A never disables its save RAM; the MMC1 here does not either.
+    {155, any_submapper, "MMC1A", new_board<Mapper_Mmc1>},
+};
+const Mapper_Family family(rows);
+
+} // namespace

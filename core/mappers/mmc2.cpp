@@ -13,8 +13,7 @@
 // $D000 and $E000 the right half's; $F000 bit 0 mirroring (set =
 // horizontal).
 
-#include <new>
-
+#include "core/mappers/mapper_registry.h"
 #include "core/mappers/nes_mapper.h"
 #include "core/nes_machine.h"
 
@@ -108,12 +107,10 @@ private:
     const bool mmc4;
 };
 
+const mapper_row_t rows[] = {
+    {9, any_submapper, "MMC2, PxROM", new_board<Mapper_Mmc2, false>},
+    {10, any_submapper, "MMC4, FxROM", new_board<Mapper_Mmc2, true>},
+};
+const Mapper_Family family(rows);
+
 } // namespace
-
-Nes_Mapper* new_mapper_mmc2() {
-    return new (std::nothrow) Mapper_Mmc2(false);
-}
-
-Nes_Mapper* new_mapper_mmc4() {
-    return new (std::nothrow) Mapper_Mmc2(true);
-}

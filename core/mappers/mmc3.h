@@ -1,5 +1,6 @@
 // MMC3 (TxROM boards, mapper 4), and the base of the boards built around the
-// chip (core/mappers/mmc3_variants.cpp). The scanline counter is not driven by
+// chip (in mmc3.cpp, mmc3_chr_ram.cpp, mmc3_clones.cpp, namco108.cpp and
+// taito_tc0190.cpp). The scanline counter is not driven by
 // watching PPU fetches: it is predicted from the frame timeline, one clock per
 // line while background display is on, near dot 268 of the pre-render line and
 // of each visible line. CPU-driven A12 rises through $2006/$2007 also clock it.

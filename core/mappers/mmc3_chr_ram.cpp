@@ -14,8 +14,7 @@
 // - Mapper 250 (Nitra, Time Diver Avenger): the MMC3's registers are written
 //   through the address alone: A10 is the register's A0 and A0-A7 the value.
 
-#include <new>
-
+#include "core/mappers/mapper_registry.h"
 #include "core/mappers/mmc3.h"
 #include "core/nes_cartridge.h"
 
@@ -60,32 +59,20 @@ public:
     }
 };
 
+const mapper_row_t rows[] = {
+    {74, any_submapper, "Waixing 43-393/860908C",
+     new_board<Mapper_Mmc3_Chr_Ram, chr_ram_wiring_t{0xFE, 0x08, 2}>},
+    {119, any_submapper, "TQROM", new_board<Mapper_Mmc3_Chr_Ram, chr_ram_wiring_t{0x40, 0x40, 8}>},
+    {191, any_submapper, "MMC3, 2 KB CHR RAM at bit 7",
+     new_board<Mapper_Mmc3_Chr_Ram, chr_ram_wiring_t{0x80, 0x80, 2}>},
+    {192, any_submapper, "Waixing FS308",
+     new_board<Mapper_Mmc3_Chr_Ram, chr_ram_wiring_t{0xFC, 0x08, 4}>},
+    {194, any_submapper, "MMC3, 2 KB CHR RAM at banks 0-1",
+     new_board<Mapper_Mmc3_Chr_Ram, chr_ram_wiring_t{0xFE, 0x00, 2}>},
+    {195, any_submapper, "Waixing FS303",
+     new_board<Mapper_Mmc3_Chr_Ram, chr_ram_wiring_t{0xFC, 0x00, 4}>},
+    {250, any_submapper, "Nitra", new_board<Mapper_250>},
+};
+const Mapper_Family family(rows);
+
 } // namespace
-
-Nes_Mapper* new_mapper_tqrom() {
-    return new (std::nothrow) Mapper_Mmc3_Chr_Ram({0x40, 0x40, 8});
-}
-
-Nes_Mapper* new_mapper_74() {
-    return new (std::nothrow) Mapper_Mmc3_Chr_Ram({0xFE, 0x08, 2});
-}
-
-Nes_Mapper* new_mapper_191() {
-    return new (std::nothrow) Mapper_Mmc3_Chr_Ram({0x80, 0x80, 2});
-}
-
-Nes_Mapper* new_mapper_192() {
-    return new (std::nothrow) Mapper_Mmc3_Chr_Ram({0xFC, 0x08, 4});
-}
-
-Nes_Mapper* new_mapper_194() {
-    return new (std::nothrow) Mapper_Mmc3_Chr_Ram({0xFE, 0x00, 2});
-}
-
-Nes_Mapper* new_mapper_195() {
-    return new (std::nothrow) Mapper_Mmc3_Chr_Ram({0xFC, 0x00, 4});
-}
-
-Nes_Mapper* new_mapper_250() {
-    return new (std::nothrow) Mapper_250;
-}

@@ -9,8 +9,7 @@
 //   $5800-$5FFF read back through a table the index picks. That table is not
 //   known here; the bytes read back as written.
 
-#include <new>
-
+#include "core/mappers/mapper_registry.h"
 #include "core/mappers/mmc3.h"
 #include "core/nes_machine.h"
 
@@ -90,11 +89,10 @@ protected:
     }
 };
 
-} // namespace
+const mapper_row_t rows[] = {
+    {205, any_submapper, "JC-016-2 multicart", new_board<Mapper_205>},
+    {208, any_submapper, "Gouder 37017", new_board<Mapper_208>},
+};
+const Mapper_Family family(rows);
 
-Nes_Mapper* new_mapper_205() {
-    return new (std::nothrow) Mapper_205;
-}
-Nes_Mapper* new_mapper_208() {
-    return new (std::nothrow) Mapper_208;
-}
+} // namespace

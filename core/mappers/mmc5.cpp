@@ -43,8 +43,8 @@
 
 #include <cstddef>
 #include <cstring>
-#include <new>
 
+#include "core/mappers/mapper_registry.h"
 #include "core/mappers/mmc5_sound.h"
 #include "core/mappers/nes_mapper.h"
 #include "core/nes_cartridge.h"
@@ -573,8 +573,9 @@ private:
     int32_t rendering_since = long_ago; // PPU clock at which it last went on or off
 };
 
-} // namespace
+const mapper_row_t rows[] = {
+    {5, any_submapper, "MMC5, ExROM", new_board<Mapper_Mmc5>},
+};
+const Mapper_Family family(rows);
 
-Nes_Mapper* new_mapper_mmc5() {
-    return new (std::nothrow) Mapper_Mmc5;
-}
+} // namespace

@@ -11,8 +11,7 @@
 // 235's address bit 10 forces one screen. Images bigger than a board's
 // address lines reach wrap as the lines do.
 
-#include <new>
-
+#include "core/mappers/mapper_registry.h"
 #include "core/mappers/multicart.h"
 #include "core/nes_machine.h"
 
@@ -264,56 +263,26 @@ private:
     }
 };
 
-} // namespace
+const mapper_row_t rows[] = {
+    {58, any_submapper, "Mapper 58 multicart", new_board<Mapper_58>},
+    {61, any_submapper, "Mapper 61 multicart", new_board<Mapper_61>},
+    {62, any_submapper, "Super 700-in-1", new_board<Mapper_62>},
+    {200, any_submapper, "Mapper 200 multicart", new_board<Mapper_200>},
+    {201, any_submapper, "Mapper 201 multicart", new_board<Mapper_201>},
+    {202, any_submapper, "150-in-1", new_board<Mapper_202>},
+    {203, any_submapper, "35-in-1", new_board<Mapper_203>},
+    {204, any_submapper, "64-in-1", new_board<Mapper_204>},
+    {212, any_submapper, "Mapper 212 multicart", new_board<Mapper_212>},
+    {213, any_submapper, "Mapper 58's board, second number", new_board<Mapper_58>},
+    {214, any_submapper, "Super Gun 20-in-1", new_board<Mapper_214>},
+    {225, any_submapper, "52 Games, 64-in-1", new_board<Mapper_225>},
+    {227, any_submapper, "1200-in-1", new_board<Mapper_227>},
+    {228, any_submapper, "Action 52, Cheetahmen II", new_board<Mapper_228>},
+    {229, any_submapper, "31-in-1", new_board<Mapper_229>},
+    {231, any_submapper, "20-in-1", new_board<Mapper_231>},
+    {235, any_submapper, "Golden Game 150/260-in-1", new_board<Mapper_235>},
+    {242, any_submapper, "Wai Xing Zhan Shi", new_board<Mapper_242>},
+};
+const Mapper_Family family(rows);
 
-Nes_Mapper* new_mapper_58() {
-    return new (std::nothrow) Mapper_58;
-}
-Nes_Mapper* new_mapper_61() {
-    return new (std::nothrow) Mapper_61;
-}
-Nes_Mapper* new_mapper_62() {
-    return new (std::nothrow) Mapper_62;
-}
-Nes_Mapper* new_mapper_200() {
-    return new (std::nothrow) Mapper_200;
-}
-Nes_Mapper* new_mapper_201() {
-    return new (std::nothrow) Mapper_201;
-}
-Nes_Mapper* new_mapper_202() {
-    return new (std::nothrow) Mapper_202;
-}
-Nes_Mapper* new_mapper_203() {
-    return new (std::nothrow) Mapper_203;
-}
-Nes_Mapper* new_mapper_204() {
-    return new (std::nothrow) Mapper_204;
-}
-Nes_Mapper* new_mapper_212() {
-    return new (std::nothrow) Mapper_212;
-}
-Nes_Mapper* new_mapper_214() {
-    return new (std::nothrow) Mapper_214;
-}
-Nes_Mapper* new_mapper_225() {
-    return new (std::nothrow) Mapper_225;
-}
-Nes_Mapper* new_mapper_227() {
-    return new (std::nothrow) Mapper_227;
-}
-Nes_Mapper* new_mapper_228() {
-    return new (std::nothrow) Mapper_228;
-}
-Nes_Mapper* new_mapper_229() {
-    return new (std::nothrow) Mapper_229;
-}
-Nes_Mapper* new_mapper_231() {
-    return new (std::nothrow) Mapper_231;
-}
-Nes_Mapper* new_mapper_235() {
-    return new (std::nothrow) Mapper_235;
-}
-Nes_Mapper* new_mapper_242() {
-    return new (std::nothrow) Mapper_242;
-}
+} // namespace

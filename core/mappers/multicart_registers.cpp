@@ -15,8 +15,7 @@
 // which this machine does not route to boards, so games that select by
 // reading do not switch.
 
-#include <new>
-
+#include "core/mappers/mapper_registry.h"
 #include "core/mappers/multicart.h"
 #include "core/nes_machine.h"
 
@@ -340,32 +339,17 @@ private:
     maxi15_state_t state = {};
 };
 
-} // namespace
+const mapper_row_t rows[] = {
+    {15, any_submapper, "100-in-1 Contra Function 16", new_board<Mapper_15>},
+    {41, any_submapper, "Caltron 6-in-1", new_board<Mapper_41>},
+    {46, any_submapper, "Rumble Station 15-in-1", new_board<Mapper_46>},
+    {51, any_submapper, "11-in-1 Ball Games", new_board<Mapper_51>},
+    {57, any_submapper, "GK 6-in-1", new_board<Mapper_57>},
+    {226, any_submapper, "76-in-1, Super 42-in-1", new_board<Mapper_226>},
+    {230, any_submapper, "22-in-1 with Contra", new_board<Mapper_230>},
+    {233, any_submapper, "42-in-1 with a reset switch", new_board<Mapper_233>},
+    {234, any_submapper, "AVE D1012, Maxi 15", new_board<Mapper_234>},
+};
+const Mapper_Family family(rows);
 
-Nes_Mapper* new_mapper_15() {
-    return new (std::nothrow) Mapper_15;
-}
-Nes_Mapper* new_mapper_41() {
-    return new (std::nothrow) Mapper_41;
-}
-Nes_Mapper* new_mapper_46() {
-    return new (std::nothrow) Mapper_46;
-}
-Nes_Mapper* new_mapper_51() {
-    return new (std::nothrow) Mapper_51;
-}
-Nes_Mapper* new_mapper_57() {
-    return new (std::nothrow) Mapper_57;
-}
-Nes_Mapper* new_mapper_226() {
-    return new (std::nothrow) Mapper_226;
-}
-Nes_Mapper* new_mapper_230() {
-    return new (std::nothrow) Mapper_230;
-}
-Nes_Mapper* new_mapper_233() {
-    return new (std::nothrow) Mapper_233;
-}
-Nes_Mapper* new_mapper_234() {
-    return new (std::nothrow) Mapper_234;
-}
+} // namespace

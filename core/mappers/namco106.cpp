@@ -9,8 +9,8 @@
 
 #include <cstddef>
 #include <cstring>
-#include <new>
 
+#include "core/mappers/mapper_registry.h"
 #include "core/mappers/namco106_sound.h"
 #include "core/mappers/nes_mapper.h"
 #include "core/nes_machine.h"
@@ -160,8 +160,9 @@ private:
     Namco106_Sound sound;
 };
 
-} // namespace
+const mapper_row_t rows[] = {
+    {19, any_submapper, "Namco 106/163", new_board<Mapper_Namco106>},
+};
+const Mapper_Family family(rows);
 
-Nes_Mapper* new_mapper_namco106() {
-    return new (std::nothrow) Mapper_Namco106;
-}
+} // namespace

@@ -14,8 +14,7 @@
 //   nametable page of the slots at $2000/$2400 and $2800/$2C00, the pattern
 //   halves those registers serve; the CHR banks have five bits.
 
-#include <new>
-
+#include "core/mappers/mapper_registry.h"
 #include "core/mappers/mmc3.h"
 
 namespace {
@@ -88,24 +87,16 @@ private:
     const namco108_kind kind;
 };
 
+const mapper_row_t rows[] = {
+    {76, any_submapper, "Namco 108, 3446 board", new_board<Mapper_Namco108, namco108_kind::n3446>},
+    {88, any_submapper, "Namco 108, CHR halves in separate 64 KB",
+     new_board<Mapper_Namco108, namco108_kind::m88>},
+    {95, any_submapper, "Namco 3425", new_board<Mapper_Namco108, namco108_kind::n3425>},
+    {154, any_submapper, "Namco 108, one-screen select",
+     new_board<Mapper_Namco108, namco108_kind::m154>},
+    {206, any_submapper, "DxROM, Namco 108/118/119",
+     new_board<Mapper_Namco108, namco108_kind::dxrom>},
+};
+const Mapper_Family family(rows);
+
 } // namespace
-
-Nes_Mapper* new_mapper_dxrom() {
-    return new (std::nothrow) Mapper_Namco108(namco108_kind::dxrom);
-}
-
-Nes_Mapper* new_mapper_76() {
-    return new (std::nothrow) Mapper_Namco108(namco108_kind::n3446);
-}
-
-Nes_Mapper* new_mapper_88() {
-    return new (std::nothrow) Mapper_Namco108(namco108_kind::m88);
-}
-
-Nes_Mapper* new_mapper_154() {
-    return new (std::nothrow) Mapper_Namco108(namco108_kind::m154);
-}
-
-Nes_Mapper* new_mapper_95() {
-    return new (std::nothrow) Mapper_Namco108(namco108_kind::n3425);
-}

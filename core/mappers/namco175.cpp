@@ -11,8 +11,7 @@
 // until a $E000 write sets bits 6-7, which the 175's games leave clear, and
 // from then on the 340's mirroring follows every $E000 write.
 
-#include <new>
-
+#include "core/mappers/mapper_registry.h"
 #include "core/mappers/nes_mapper.h"
 #include "core/nes_machine.h"
 
@@ -77,8 +76,9 @@ private:
     namco175_state_t state = {};
 };
 
-} // namespace
+const mapper_row_t rows[] = {
+    {210, any_submapper, "Namco 175 and 340", new_board<Mapper_Namco175>},
+};
+const Mapper_Family family(rows);
 
-Nes_Mapper* new_mapper_namco175() {
-    return new (std::nothrow) Mapper_Namco175;
-}
+} // namespace

@@ -9,9 +9,8 @@
 // (DIP 0-15, the switches on the board) and then raises the IRQ; the DIP is
 // 4 here, the 6.25 minutes the competition's cartridges usually ran.
 
-#include <new>
-
 #include "core/mappers/counter_clock.h"
+#include "core/mappers/mapper_registry.h"
 #include "core/mappers/mmc1.h"
 #include "core/nes_machine.h"
 
@@ -100,8 +99,9 @@ private:
     Counter_Clock clock;
 };
 
-} // namespace
+const mapper_row_t rows[] = {
+    {105, any_submapper, "NES-EVENT", new_board<Mapper_Nes_Event>},
+};
+const Mapper_Family family(rows);
 
-Nes_Mapper* new_mapper_105() {
-    return new (std::nothrow) Mapper_Nes_Event;
-}
+} // namespace

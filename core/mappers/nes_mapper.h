@@ -80,23 +80,13 @@ public:
     // (0 for none), else 8 KB. Boards with RAM of their own say otherwise.
     virtual int32_t work_ram_size() const;
 
-    // Registry. A creator returns a new board, or null when it cannot allocate.
-    typedef Nes_Mapper* (*creator_t)();
-    enum { max_mapper_types = 256, any_submapper = -1 };
-
-    // A new board for the cartridge's mapper number and submapper (the entry
-    // for that submapper, else the number's), or null. On null, *error (when
-    // given) says why: "Unsupported mapper" for a number without an entry,
-    // "Out of memory" when the board could not be allocated.
+    // A new board for the cartridge's mapper number and submapper, from the
+    // rows of core/mappers/mapper_registry.h (the row of that submapper, else
+    // the number's), or null. On null, *error (when given) says why:
+    // "Unsupported mapper" for a number without a row, "Out of memory" when
+    // the board could not be allocated.
     static Nes_Mapper* create(const Nes_Cartridge* cart, Nes_Machine* machine,
                               emu_error_t* error = nullptr);
-    // Appends an entry, for every submapper or for one; entries past
-    // max_mapper_types are ignored.
-    static void add_mapper_type(int number, creator_t creator, int submapper = any_submapper);
-    // The boards that are not built in. Registering twice adds nothing.
-    static void add_extra_mapper_types();
-    // Whether create would find an entry for the number.
-    static bool is_supported(int number);
 
     // The board has 8 KB of CHR RAM besides its CHR ROM (TQROM).
     bool chr_ram_beside_rom() const { return chr_ram_beside_rom_; }

@@ -17,8 +17,7 @@
 // On the 800037 bit 7 of the CHR bank at $0000 + $400 x slot chooses the
 // nametable page of each slot, and $A000 does nothing.
 
-#include <new>
-
+#include "core/mappers/mapper_registry.h"
 #include "core/mappers/mmc3.h"
 #include "core/nes_machine.h"
 
@@ -209,12 +208,10 @@ private:
     int32_t next_line_clock = 0; // PPU clock of the frame of the next scanline clock
 };
 
+const mapper_row_t rows[] = {
+    {64, any_submapper, "Tengen RAMBO-1", new_board<Mapper_Rambo1, false>},
+    {158, any_submapper, "Tengen 800037", new_board<Mapper_Rambo1, true>},
+};
+const Mapper_Family family(rows);
+
 } // namespace
-
-Nes_Mapper* new_mapper_rambo1() {
-    return new (std::nothrow) Mapper_Rambo1(false);
-}
-
-Nes_Mapper* new_mapper_tengen_800037() {
-    return new (std::nothrow) Mapper_Rambo1(true);
-}

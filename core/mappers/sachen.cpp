@@ -16,9 +16,8 @@
 // 8259's "simple" bit (register 7 bit 0) shows register 0's bank in every
 // slot.
 
-#include <new>
-
 #include "core/mappers/latch_mapper.h"
+#include "core/mappers/mapper_registry.h"
 #include "core/nes_machine.h"
 
 namespace {
@@ -178,38 +177,19 @@ private:
     bool sa_015;
 };
 
-} // namespace
+const mapper_row_t rows[] = {
+    {133, any_submapper, "Sachen SA-72008", new_board<Mapper_133>},
+    {137, any_submapper, "Sachen 8259D", new_board<Sachen_8259, Sachen_8259::chip_d>},
+    {138, any_submapper, "Sachen 8259B", new_board<Sachen_8259, Sachen_8259::chip_b>},
+    {139, any_submapper, "Sachen 8259C", new_board<Sachen_8259, Sachen_8259::chip_c>},
+    {141, any_submapper, "Sachen 8259A", new_board<Sachen_8259, Sachen_8259::chip_a>},
+    {143, any_submapper, "Sachen TC-A001-72", new_board<Mapper_143>},
+    {145, any_submapper, "Sachen SA-72007", new_board<Mapper_145>},
+    {148, any_submapper, "Sachen SA-008-A, Tengen 800008", new_board<Mapper_148>},
+    {149, any_submapper, "Sachen SA-0036", new_board<Mapper_149>},
+    {150, any_submapper, "Sachen SA-015 (74LS374N)", new_board<Sachen_74ls374n, true>},
+    {243, any_submapper, "Sachen SA-020A (74LS374N)", new_board<Sachen_74ls374n, false>},
+};
+const Mapper_Family family(rows);
 
-Nes_Mapper* new_mapper_133() {
-    return new (std::nothrow) Mapper_133;
-}
-Nes_Mapper* new_mapper_145() {
-    return new (std::nothrow) Mapper_145;
-}
-Nes_Mapper* new_mapper_148() {
-    return new (std::nothrow) Mapper_148;
-}
-Nes_Mapper* new_mapper_149() {
-    return new (std::nothrow) Mapper_149;
-}
-Nes_Mapper* new_mapper_143() {
-    return new (std::nothrow) Mapper_143;
-}
-Nes_Mapper* new_mapper_137() {
-    return new (std::nothrow) Sachen_8259(Sachen_8259::chip_d);
-}
-Nes_Mapper* new_mapper_138() {
-    return new (std::nothrow) Sachen_8259(Sachen_8259::chip_b);
-}
-Nes_Mapper* new_mapper_139() {
-    return new (std::nothrow) Sachen_8259(Sachen_8259::chip_c);
-}
-Nes_Mapper* new_mapper_141() {
-    return new (std::nothrow) Sachen_8259(Sachen_8259::chip_a);
-}
-Nes_Mapper* new_mapper_150() {
-    return new (std::nothrow) Sachen_74ls374n(true);
-}
-Nes_Mapper* new_mapper_243() {
-    return new (std::nothrow) Sachen_74ls374n(false);
-}
+} // namespace

@@ -8,8 +8,7 @@
 // (vertical, horizontal, page 0, page 1); $F800 PRG bank. A write to
 // $8000-$FFFF with A11 clear acknowledges the IRQ.
 
-#include <new>
-
+#include "core/mappers/mapper_registry.h"
 #include "core/mappers/nes_mapper.h"
 
 namespace {
@@ -115,8 +114,9 @@ private:
     cpu_time_t last_time = 0; // CPU time the counter was brought up to
 };
 
-} // namespace
+const mapper_row_t rows[] = {
+    {67, any_submapper, "Sunsoft-3", new_board<Mapper_Sunsoft3>},
+};
+const Mapper_Family family(rows);
 
-Nes_Mapper* new_mapper_sunsoft3() {
-    return new (std::nothrow) Mapper_Sunsoft3;
-}
+} // namespace

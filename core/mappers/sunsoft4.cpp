@@ -9,8 +9,7 @@
 // chooses between the two ROM banks as it would between the two pages of
 // RAM; $F000 PRG bank (bits 0-3) and bit 4 RAM on.
 
-#include <new>
-
+#include "core/mappers/mapper_registry.h"
 #include "core/mappers/nes_mapper.h"
 #include "core/nes_machine.h"
 
@@ -69,8 +68,9 @@ private:
     sunsoft4_state_t state = {};
 };
 
-} // namespace
+const mapper_row_t rows[] = {
+    {68, any_submapper, "Sunsoft-4", new_board<Mapper_Sunsoft4>},
+};
+const Mapper_Family family(rows);
 
-Nes_Mapper* new_mapper_sunsoft4() {
-    return new (std::nothrow) Mapper_Sunsoft4;
-}
+} // namespace

@@ -10,8 +10,7 @@
 // TC0690: the same without the mirroring bit; $C000 reload value, $C001
 // reload, $C002 IRQ on, $C003 IRQ off and acknowledge, $E000 bit 6 mirroring.
 
-#include <new>
-
+#include "core/mappers/mapper_registry.h"
 #include "core/mappers/mmc3.h"
 
 namespace {
@@ -67,12 +66,10 @@ private:
     const bool tc0690;
 };
 
+const mapper_row_t rows[] = {
+    {33, any_submapper, "Taito TC0190", new_board<Mapper_Taito_Tc0190, false>},
+    {48, any_submapper, "Taito TC0690", new_board<Mapper_Taito_Tc0190, true>},
+};
+const Mapper_Family family(rows);
+
 } // namespace
-
-Nes_Mapper* new_mapper_taito_tc0190() {
-    return new (std::nothrow) Mapper_Taito_Tc0190(false);
-}
-
-Nes_Mapper* new_mapper_taito_tc0690() {
-    return new (std::nothrow) Mapper_Taito_Tc0190(true);
-}

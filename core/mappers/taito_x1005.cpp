@@ -13,8 +13,7 @@
 // The RAM is kept at the top of the machine's 8 KB save RAM, so that battery
 // games keep it in their save file; the rest of $6000-$7FFF has nothing.
 
-#include <new>
-
+#include "core/mappers/mapper_registry.h"
 #include "core/mappers/nes_mapper.h"
 #include "core/nes_machine.h"
 
@@ -115,12 +114,11 @@ private:
     const bool nametable_control;
 };
 
+const mapper_row_t rows[] = {
+    {80, any_submapper, "Taito X1-005", new_board<Mapper_Taito_X1005, false>},
+    {207, any_submapper, "Taito X1-005 with nametable control",
+     new_board<Mapper_Taito_X1005, true>},
+};
+const Mapper_Family family(rows);
+
 } // namespace
-
-Nes_Mapper* new_mapper_taito_x1005() {
-    return new (std::nothrow) Mapper_Taito_X1005(false);
-}
-
-Nes_Mapper* new_mapper_taito_x1005_207() {
-    return new (std::nothrow) Mapper_Taito_X1005(true);
-}

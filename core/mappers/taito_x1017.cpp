@@ -13,8 +13,7 @@
 // The RAM lies in the machine's save RAM at its own addresses, so that
 // battery games keep it in their save file.
 
-#include <new>
-
+#include "core/mappers/mapper_registry.h"
 #include "core/mappers/nes_mapper.h"
 #include "core/nes_machine.h"
 
@@ -100,8 +99,9 @@ private:
     taito_x1017_state_t state = {};
 };
 
-} // namespace
+const mapper_row_t rows[] = {
+    {82, any_submapper, "Taito X1-017", new_board<Mapper_Taito_X1017>},
+};
+const Mapper_Family family(rows);
 
-Nes_Mapper* new_mapper_82() {
-    return new (std::nothrow) Mapper_Taito_X1017;
-}
+} // namespace

@@ -29,8 +29,7 @@
 // of a line is not known the choice above is the one that shows each game's
 // banks.
 
-#include <new>
-
+#include "core/mappers/mapper_registry.h"
 #include "core/mappers/nes_mapper.h"
 #include "core/nes_machine.h"
 
@@ -142,23 +141,14 @@ private:
     board_t board;
 };
 
-} // namespace
+const mapper_row_t rows[] = {
+    {36, any_submapper, "TXC 01-22000-400", new_board<Mapper_Txc, Mapper_Txc::board_36>},
+    {132, any_submapper, "TXC 22211A", new_board<Mapper_Txc, Mapper_Txc::board_132>},
+    {136, any_submapper, "Sachen 3011", new_board<Mapper_Txc, Mapper_Txc::board_136>},
+    {147, any_submapper, "Sachen 3018", new_board<Mapper_Txc, Mapper_Txc::board_147>},
+    {172, any_submapper, "TXC 1.14", new_board<Mapper_Txc, Mapper_Txc::board_172>},
+    {173, any_submapper, "TXC 01-22110-000", new_board<Mapper_Txc, Mapper_Txc::board_173>},
+};
+const Mapper_Family family(rows);
 
-Nes_Mapper* new_mapper_36() {
-    return new (std::nothrow) Mapper_Txc(Mapper_Txc::board_36);
-}
-Nes_Mapper* new_mapper_132() {
-    return new (std::nothrow) Mapper_Txc(Mapper_Txc::board_132);
-}
-Nes_Mapper* new_mapper_136() {
-    return new (std::nothrow) Mapper_Txc(Mapper_Txc::board_136);
-}
-Nes_Mapper* new_mapper_147() {
-    return new (std::nothrow) Mapper_Txc(Mapper_Txc::board_147);
-}
-Nes_Mapper* new_mapper_172() {
-    return new (std::nothrow) Mapper_Txc(Mapper_Txc::board_172);
-}
-Nes_Mapper* new_mapper_173() {
-    return new (std::nothrow) Mapper_Txc(Mapper_Txc::board_173);
-}
+} // namespace

@@ -18,9 +18,9 @@
 //   bits 0-1; the 8 KB CHR bank from writes to $80A5-$80E4, bits 0-2.
 
 #include <algorithm>
-#include <new>
 
 #include "core/mappers/latch_mapper.h"
+#include "core/mappers/mapper_registry.h"
 #include "core/nes_cartridge.h"
 #include "core/nes_machine.h"
 
@@ -265,29 +265,16 @@ private:
     cpu_time_t last_time = 0; // CPU time the counter was brought up to
 };
 
-} // namespace
+const mapper_row_t rows[] = {
+    {38, any_submapper, "Bit Corp PCI556", new_board<Mapper_38>},
+    {43, any_submapper, "TONY-I, YS-612", new_board<Mapper_43>},
+    {107, any_submapper, "Magic Dragon", new_board<Mapper_107>},
+    {163, any_submapper, "Nanjing FC-001", new_board<Mapper_163>},
+    {240, any_submapper, "C&E", new_board<Mapper_240>},
+    {241, any_submapper, "BxROM with RAM", new_board<Mapper_241>},
+    {244, any_submapper, "C&E Decathlon", new_board<Mapper_244>},
+    {246, any_submapper, "Fong Shen Bang", new_board<Mapper_246>},
+};
+const Mapper_Family family(rows);
 
-Nes_Mapper* new_mapper_38() {
-    return new (std::nothrow) Mapper_38;
-}
-Nes_Mapper* new_mapper_43() {
-    return new (std::nothrow) Mapper_43;
-}
-Nes_Mapper* new_mapper_107() {
-    return new (std::nothrow) Mapper_107;
-}
-Nes_Mapper* new_mapper_163() {
-    return new (std::nothrow) Mapper_163;
-}
-Nes_Mapper* new_mapper_240() {
-    return new (std::nothrow) Mapper_240;
-}
-Nes_Mapper* new_mapper_241() {
-    return new (std::nothrow) Mapper_241;
-}
-Nes_Mapper* new_mapper_244() {
-    return new (std::nothrow) Mapper_244;
-}
-Nes_Mapper* new_mapper_246() {
-    return new (std::nothrow) Mapper_246;
-}
+} // namespace

@@ -31,9 +31,8 @@
 //   picture unit's CHR RAM, which the pattern and nametable slots share. An
 //   image with CHR ROM keeps its patterns and the console's nametables.
 
-#include <new>
-
 #include "core/mappers/latch_mapper.h"
+#include "core/mappers/mapper_registry.h"
 #include "core/mappers/nes_mapper.h"
 #include "core/nes_machine.h"
 
@@ -237,36 +236,16 @@ public:
     }
 };
 
+const mapper_row_t rows[] = {
+    {112, any_submapper, "NTDEC, Asder", new_board<Mapper_112>},
+    {164, any_submapper, "Dongda, Yancheng", new_board<Mapper_164>},
+    {166, any_submapper, "Subor", new_board<Mapper_Subor, false>},
+    {167, any_submapper, "Subor, odd bank first", new_board<Mapper_Subor, true>},
+    {171, any_submapper, "Kaiser KS-7058", new_board<Mapper_171>},
+    {177, any_submapper, "Hengedianzi", new_board<Mapper_177>},
+    {178, any_submapper, "Waixing educational", new_board<Mapper_178>},
+    {218, any_submapper, "Magic Floor", new_board<Mapper_218>},
+};
+const Mapper_Family family(rows);
+
 } // namespace
-
-Nes_Mapper* new_mapper_112() {
-    return new (std::nothrow) Mapper_112;
-}
-
-Nes_Mapper* new_mapper_164() {
-    return new (std::nothrow) Mapper_164;
-}
-
-Nes_Mapper* new_mapper_166() {
-    return new (std::nothrow) Mapper_Subor(false);
-}
-
-Nes_Mapper* new_mapper_167() {
-    return new (std::nothrow) Mapper_Subor(true);
-}
-
-Nes_Mapper* new_mapper_171() {
-    return new (std::nothrow) Mapper_171;
-}
-
-Nes_Mapper* new_mapper_177() {
-    return new (std::nothrow) Mapper_177;
-}
-
-Nes_Mapper* new_mapper_178() {
-    return new (std::nothrow) Mapper_178;
-}
-
-Nes_Mapper* new_mapper_218() {
-    return new (std::nothrow) Mapper_218;
-}

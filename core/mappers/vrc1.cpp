@@ -6,8 +6,7 @@
 // (set = horizontal), bits 1 and 2 the high bits of the two CHR banks; $E000
 // and $F000 the low four bits of the CHR banks at $0000 and $1000.
 
-#include <new>
-
+#include "core/mappers/mapper_registry.h"
 #include "core/mappers/nes_mapper.h"
 
 namespace {
@@ -51,8 +50,9 @@ private:
     vrc1_state_t state = {};
 };
 
-} // namespace
+const mapper_row_t rows[] = {
+    {75, any_submapper, "Konami VRC1", new_board<Mapper_Vrc1>},
+};
+const Mapper_Family family(rows);
 
-Nes_Mapper* new_mapper_vrc1() {
-    return new (std::nothrow) Mapper_Vrc1;
-}
+} // namespace

@@ -15,8 +15,7 @@
 // writes; 22 as the VRC2, without an IRQ counter. Save RAM is always on.
 // Not built: the VRC2's one-bit latch at $6000 on boards without RAM.
 
-#include <new>
-
+#include "core/mappers/mapper_registry.h"
 #include "core/mappers/nes_mapper.h"
 #include "core/mappers/vrc_irq.h"
 #include "core/nes_machine.h"
@@ -137,20 +136,12 @@ private:
     Vrc_Irq irq;
 };
 
+const mapper_row_t rows[] = {
+    {21, any_submapper, "VRC4a, VRC4c", new_board<Mapper_Vrc2_4, wiring_21>},
+    {22, any_submapper, "VRC2a", new_board<Mapper_Vrc2_4, wiring_22>},
+    {23, any_submapper, "VRC2b, VRC4e", new_board<Mapper_Vrc2_4, wiring_23>},
+    {25, any_submapper, "VRC2c, VRC4b, VRC4d", new_board<Mapper_Vrc2_4, wiring_25>},
+};
+const Mapper_Family family(rows);
+
 } // namespace
-
-Nes_Mapper* new_mapper_vrc4_21() {
-    return new (std::nothrow) Mapper_Vrc2_4(wiring_21);
-}
-
-Nes_Mapper* new_mapper_vrc2_22() {
-    return new (std::nothrow) Mapper_Vrc2_4(wiring_22);
-}
-
-Nes_Mapper* new_mapper_vrc4_23() {
-    return new (std::nothrow) Mapper_Vrc2_4(wiring_23);
-}
-
-Nes_Mapper* new_mapper_vrc4_25() {
-    return new (std::nothrow) Mapper_Vrc2_4(wiring_25);
-}

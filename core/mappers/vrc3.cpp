@@ -11,8 +11,7 @@
 // The counter is brought up to date only when touched, from the time it was
 // last brought up to (which is not saved: it is 0 after every frame).
 
-#include <new>
-
+#include "core/mappers/mapper_registry.h"
 #include "core/mappers/nes_mapper.h"
 #include "core/nes_machine.h"
 
@@ -111,8 +110,9 @@ private:
     cpu_time_t last_time = 0; // CPU time the counter was brought up to
 };
 
-} // namespace
+const mapper_row_t rows[] = {
+    {73, any_submapper, "Konami VRC3", new_board<Mapper_Vrc3>},
+};
+const Mapper_Family family(rows);
 
-Nes_Mapper* new_mapper_vrc3() {
-    return new (std::nothrow) Mapper_Vrc3;
-}
+} // namespace

@@ -8,8 +8,8 @@
 
 #include <cstddef>
 #include <cstring>
-#include <new>
 
+#include "core/mappers/mapper_registry.h"
 #include "core/mappers/nes_mapper.h"
 #include "core/mappers/vrc6_sound.h"
 #include "core/mappers/vrc_irq.h"
@@ -164,12 +164,10 @@ private:
     Vrc6_Sound sound;
 };
 
+const mapper_row_t rows[] = {
+    {24, any_submapper, "VRC6a", new_board<Mapper_Vrc6, 0u>},
+    {26, any_submapper, "VRC6b", new_board<Mapper_Vrc6, 3u>},
+};
+const Mapper_Family family(rows);
+
 } // namespace
-
-Nes_Mapper* new_mapper_vrc6_24() {
-    return new (std::nothrow) Mapper_Vrc6(0);
-}
-
-Nes_Mapper* new_mapper_vrc6_26() {
-    return new (std::nothrow) Mapper_Vrc6(3);
-}

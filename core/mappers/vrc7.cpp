@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "core/mappers/mapper_registry.h"
 #include "core/mappers/nes_mapper.h"
 #include "core/mappers/vrc7_sound.h"
 #include "core/mappers/vrc_irq.h"
@@ -130,11 +131,9 @@ private:
     Vrc7_Sound sound;
 };
 
-} // namespace
-
 // The FM core's tables are allocated with the board; without them the
 // cartridge cannot be loaded.
-Nes_Mapper* new_mapper_vrc7() {
+Nes_Mapper* new_vrc7(int) {
     Mapper_Vrc7* mapper = new (std::nothrow) Mapper_Vrc7;
     if (mapper && mapper->init()) {
         delete mapper;
@@ -142,3 +141,10 @@ Nes_Mapper* new_mapper_vrc7() {
     }
     return mapper;
 }
+
+const mapper_row_t rows[] = {
+    {85, any_submapper, "Konami VRC7", new_vrc7},
+};
+const Mapper_Family family(rows);
+
+} // namespace

@@ -32,7 +32,6 @@ constexpr int asic_numbers[] = {9,   10,  75,  21,  22,  23, 25, 73,  16, 153, 1
 
 emu_error_t load(Mapper_Board& board, int mapper, int32_t prg_kb = 256, int32_t chr_kb = 256,
                  uint32_t flags = 0) {
-    Nes_Mapper::add_extra_mapper_types();
     return board.load(mapper, prg_kb * 1024, chr_kb * 1024, flags);
 }
 
@@ -412,7 +411,6 @@ TEST(AsicBoards, BankingQuirks) {
 // 1 MB of PRG: more 2 KB pages than the board fixture's bytes can number, so
 // every byte holds its 8 KB bank's number instead.
 TEST(AsicBoards, Mapper245PicksThePrgHalfWithR0Bit1) {
-    Nes_Mapper::add_extra_mapper_types();
     Mapper_Board board;
     ASSERT_EQ(board.prepare(245, 1024 * 1024, 0), nullptr);
     for (int32_t i = 0; i < 1024 * 1024; i++) board.cart.prg()[i] = uint8_t(i >> 13);
@@ -536,7 +534,6 @@ public:
         }
     }
     emu_error_t load(const std::string& path) {
-        Nes_Mapper::add_extra_mapper_types();
         if (emu_error_t err = load_cartridge_file(path.c_str(), &cart)) return err;
         return emu.load_cartridge(&cart);
     }

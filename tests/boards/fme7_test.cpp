@@ -26,7 +26,6 @@ constexpr int record_size = 42;
 constexpr int sound_offset = 18; // the sound part of the record
 
 void load_fme7(Mapper_Board& board) {
-    Nes_Mapper::add_extra_mapper_types();
     ASSERT_EQ(board.load(fme7, prg_size, chr_size), nullptr);
 }
 

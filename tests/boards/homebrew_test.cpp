@@ -44,7 +44,6 @@ std::vector<bus_write_t> a53(std::initializer_list<std::pair<uint8_t, uint8_t>> 
 // 512 KB of PRG: 16 outer 32 KB banks. Each case: the 8 KB banks at $8000,
 // $A000, $C000, $E000 and the nametable layout.
 TEST(Action53, PrgModesAndMirroring) {
-    Nes_Mapper::add_extra_mapper_types();
     struct Case {
         const char* name;
         std::vector<bus_write_t> writes;
@@ -114,7 +113,6 @@ TEST(Action53, PrgModesAndMirroring) {
 // The banked CHR RAM boards: a byte written through one bank stays there and
 // comes back when the bank does, through a snapshot too.
 TEST(HomebrewBoards, ChrRamBanks) {
-    Nes_Mapper::add_extra_mapper_types();
     struct Case {
         const char* name;
         int mapper;
@@ -165,7 +163,6 @@ TEST(HomebrewBoards, ChrRamBanks) {
 }
 
 TEST(Unrom512, RegisterAndNametableWirings) {
-    Nes_Mapper::add_extra_mapper_types();
     struct Case {
         const char* name;
         uint32_t flags;
@@ -229,7 +226,6 @@ TEST(Unrom512, RegisterAndNametableWirings) {
 // GTROM: the register at $5000-$5FFF and $7000-$7FFF; two four-screen
 // nametable sets in the board's RAM.
 TEST(Gtrom, RegisterAndNametableSets) {
-    Nes_Mapper::add_extra_mapper_types();
     Mapper_Board board;
     ASSERT_EQ(board.load(111, 512 * 1024, 0), nullptr);
     const Nes_Picture_Unit& ppu = board.machine.ppu();

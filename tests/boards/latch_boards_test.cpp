@@ -256,7 +256,6 @@ TEST(LatchBoards, SnapshotAndResetRebuildTheLayout) {
 // The windows the SMB2J board fixes below $8000: 8 KB bank 2 at $6000 and
 // the second 4 KB of bank 8 at $5000 (every PRG byte holds its 2 KB page).
 TEST(LatchBoards, Mapper43LowWindows) {
-    Nes_Mapper::add_extra_mapper_types();
     Mapper_Board board;
     ASSERT_EQ(board.load(43, 80 * 1024, 8 * 1024), nullptr);
     EXPECT_EQ(board.read(0x6000), 8);
@@ -271,7 +270,6 @@ TEST(LatchBoards, Mapper43LowWindows) {
 // enable bit is cleared, which also clears the count; the count and the
 // enable are in the snapshot.
 TEST(LatchBoards, Mapper43IrqTiming) {
-    Nes_Mapper::add_extra_mapper_types();
     Mapper_Board board;
     ASSERT_EQ(board.load(43, 80 * 1024, 8 * 1024), nullptr);
     Nes_Mapper& m = *board.machine.mapper();
@@ -303,7 +301,6 @@ TEST(LatchBoards, Mapper43IrqTiming) {
 
 // Boards with 8 KB of RAM at $6000.
 TEST(LatchBoards, RamAt6000) {
-    Nes_Mapper::add_extra_mapper_types();
     for (int n : {15, 163, 240, 241, 242, 246}) {
         SCOPED_TRACE(n);
         Mapper_Board board;
@@ -317,7 +314,6 @@ TEST(LatchBoards, RamAt6000) {
 
 // 208's protection bytes read back at $5800-$5FFF by address bits 0-1.
 TEST(LatchBoards, Mapper208ProtectionBytes) {
-    Nes_Mapper::add_extra_mapper_types();
     Mapper_Board board;
     ASSERT_EQ(board.load(208, 128 * 1024, 256 * 1024), nullptr);
     board.write(0x5000, 0x12);

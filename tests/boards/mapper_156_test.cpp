@@ -17,7 +17,6 @@ constexpr int32_t chr_size = 128 * 1024; // 128 banks of 1 KB
 } // namespace
 
 TEST(Mapper156, Registers) {
-    Nes_Mapper::add_extra_mapper_types();
     struct Case {
         const char* name;
         std::vector<bus_write_t> writes;
@@ -70,7 +69,6 @@ TEST(Mapper156, Registers) {
 }
 
 TEST(Mapper156, SaveRamIsReadWrite) {
-    Nes_Mapper::add_extra_mapper_types();
     Mapper_Board board;
     ASSERT_EQ(board.load(m156, prg_size, chr_size), nullptr);
     EXPECT_EQ(board.read(0x6000), 0xFF);
@@ -83,7 +81,6 @@ TEST(Mapper156, SaveRamIsReadWrite) {
 // A snapshot without save RAM (damaged, or from elsewhere) must not leave RAM
 // that works but is missing from every later snapshot.
 TEST(Mapper156, SaveRamStaysInSnapshotsAfterOneWithout) {
-    Nes_Mapper::add_extra_mapper_types();
     Mapper_Board board;
     ASSERT_EQ(board.load(m156, prg_size, chr_size), nullptr);
     board.write(0x6000, 0x42);

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "core/mappers/nes_mapper.h"
 #include "core/nes_cartridge.h"
 #include "core/nes_emu.h"
 #include "core/sound_buffers.h"
@@ -308,7 +307,6 @@ constexpr int synthetic_numbers[] = {
 } // namespace
 
 TEST(MapperSnapshot, RestoredRunShowsTheSameFrames) {
-    Nes_Mapper::add_extra_mapper_types();
     for (const Snapshot_Case& c : snapshot_cases()) {
         SCOPED_TRACE(c.name);
         if (c.path.empty()) continue; // a public cartridge that is not present
@@ -321,7 +319,6 @@ TEST(MapperSnapshot, RestoredRunShowsTheSameFrames) {
 // An image of each board with the bank-reading program, 300 frames, the
 // second half again from the snapshot taken at its middle.
 TEST(MapperSnapshot, SyntheticImagesContinueFromAMidRunSnapshot) {
-    Nes_Mapper::add_extra_mapper_types();
     std::vector<uint8_t> program = bank_reading_program();
     for (int n : synthetic_numbers) {
         SCOPED_TRACE(n);

@@ -13,7 +13,6 @@
 #include <png.h>
 #include <unistd.h>
 
-#include "core/mappers/nes_mapper.h"
 #include "core/nes_cartridge.h"
 #include "core/nes_emu.h"
 #include "core/sound_buffers.h"
@@ -303,7 +302,6 @@ TEST(MapperTestroms, ExtendedRamCodeRuns) {
 TEST(MapperTestroms, BladeBusterStatusBarStaysPut) {
     std::string path = testrom_path("other/BladeBuster.nes");
     if (path.empty()) GTEST_SKIP() << "test cartridges not present";
-    Nes_Mapper::add_extra_mapper_types();
     Nes_Cartridge cart;
     ASSERT_EQ(load_cartridge_file(path.c_str(), &cart), nullptr);
     Nes_Emu emu;

@@ -30,7 +30,6 @@ constexpr int32_t chr_size = 256 * 1024; // 256 banks of 1 KB
 constexpr int record_size = 104;
 
 void load_mmc5(Mapper_Board& board, int32_t chr = chr_size) {
-    Nes_Mapper::add_extra_mapper_types();
     ASSERT_EQ(board.load(mmc5, prg_size, chr), nullptr);
 }
 
@@ -137,7 +136,6 @@ TEST(Mmc5Prg, RamPagesAsTheBoardsWireThem) {
             ram.prg_ram = c.size;
             ram.prg_nvram = 0;
             ram.chr_ram = ram.chr_nvram = 0;
-            Nes_Mapper::add_extra_mapper_types();
             ASSERT_EQ(board.prepare_nes2(mmc5, 0, prg_size, chr_size, ram), nullptr);
             ASSERT_EQ(board.insert(), nullptr);
         } else {
@@ -563,7 +561,6 @@ namespace {
 class Mmc5Picture : public ::testing::Test {
 protected:
     void SetUp() override {
-        Nes_Mapper::add_extra_mapper_types();
         ASSERT_EQ(board.prepare(mmc5, prg_size, 1024 * 1024), nullptr);
         // 1 KB bank 276 (4 KB bank 69) looks unlike its lower eight bits.
         std::memset(board.cart.chr() + 276 * 1024, 0x99, 1024);

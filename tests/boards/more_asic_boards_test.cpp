@@ -518,7 +518,6 @@ TEST(MoreAsicBoards, SnapshotAndResetRebuildTheLayout) {
 // only setting bit 4 again acknowledges.
 TEST(MoreAsicCounters, NesEventTimerRunsForMinutes) {
     constexpr uint32_t timer_end = (1u << 29) + (4u << 25);
-    Nes_Mapper::add_extra_mapper_types();
     Mapper_Board board;
     ASSERT_EQ(board.load(105, 256 * 1024, 0), nullptr);
     Nes_Mapper& m = *board.machine.mapper();
@@ -553,7 +552,6 @@ namespace {
 
 emu_error_t load(Mapper_Board& board, int mapper, int32_t prg_kb, int32_t chr_kb,
                  uint32_t flags = 0) {
-    Nes_Mapper::add_extra_mapper_types();
     return board.load(mapper, prg_kb * 1024, chr_kb * 1024, flags);
 }
 

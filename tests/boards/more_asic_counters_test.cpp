@@ -20,7 +20,6 @@ struct Counter_Case {
 
 void run_counter_case(const Counter_Case& c) {
     SCOPED_TRACE(c.name);
-    Nes_Mapper::add_extra_mapper_types();
     Mapper_Board board;
     ASSERT_EQ(board.load(c.mapper, 512 * 1024, 256 * 1024), nullptr);
     board.machine.ppu().r.control = c.ppu_control;

@@ -342,7 +342,6 @@ TEST(Multicart, SnapshotAndResetRebuildTheLayout) {
 // upper bits read as open bus. 228's cells start at $4020 and leave the
 // sound and joypad ports alone.
 TEST(Multicart, NibbleRamCells) {
-    Nes_Mapper::add_extra_mapper_types();
     struct Case {
         int mapper;
         uint32_t first, mirror;
@@ -371,7 +370,6 @@ TEST(Multicart, NibbleRamCells) {
 
 // 212's games read bit 7 at $6000-$7FFF, set where address bit 4 is clear.
 TEST(Multicart, Mapper212ProtectionRead) {
-    Nes_Mapper::add_extra_mapper_types();
     Mapper_Board board;
     ASSERT_EQ(board.load(212, 128 * 1024, 64 * 1024), nullptr);
     EXPECT_EQ(board.read(0x6000) & 0x80, 0x80);
@@ -382,7 +380,6 @@ TEST(Multicart, Mapper212ProtectionRead) {
 // 234's outer register holds its first value with a bank or mode bit until
 // a reset; its registers see the written value ANDed with the ROM's byte.
 TEST(Multicart, Mapper234LocksAndConflicts) {
-    Nes_Mapper::add_extra_mapper_types();
     Mapper_Board board;
     ASSERT_EQ(board.prepare(234, 512 * 1024, 512 * 1024), nullptr);
     // The registers' addresses hold $FF in every bank, so writes get through.
@@ -422,7 +419,6 @@ TEST(Multicart, Mapper234LocksAndConflicts) {
 // 230 and 233 go to their other half at every reset, and their snapshots
 // keep which half they are in.
 TEST(Multicart, ResetSwitchedHalves) {
-    Nes_Mapper::add_extra_mapper_types();
     {
         Mapper_Board board;
         ASSERT_EQ(board.load(230, 1024 * 1024, 0), nullptr);

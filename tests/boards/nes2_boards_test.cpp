@@ -18,7 +18,6 @@ constexpr int ines1 = -1; // a case's submapper: an iNES 1 header instead
 
 emu_error_t load_board(Mapper_Board& board, int mapper, int submapper, int32_t prg_size,
                        int32_t chr_size, const ram_sizes& ram = {0, 0, 0, 0}, uint32_t flags = 0) {
-    Nes_Mapper::add_extra_mapper_types();
     emu_error_t err = submapper == ines1
                           ? board.prepare(mapper, prg_size, chr_size, flags)
                           : board.prepare_nes2(mapper, submapper, prg_size, chr_size, ram, flags);
@@ -120,7 +119,6 @@ TEST(Nes2Boards, BatteryFileHoldsTheWholeCartridgeRam) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Nes_Mapper::add_extra_mapper_types();
         Nes_Cartridge cart;
         Mapper_Board board;
         ASSERT_EQ(c.submapper == ines1

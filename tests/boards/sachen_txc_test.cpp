@@ -181,7 +181,6 @@ TEST(SachenTxc, SnapshotAndResetRebuildTheLayout) {
 // The TXC chip's read at $4100 gives the accumulator and the high bits
 // (inverted with the invert bit); 147 shifts it by two, as it shifts writes.
 TEST(SachenTxc, ChipReadBack) {
-    Nes_Mapper::add_extra_mapper_types();
     struct Case {
         const char* name;
         int mapper;
@@ -215,7 +214,6 @@ TEST(SachenTxc, ChipReadBack) {
 // 143 answers $4100-$5FFF where address bit 8 is set with the inverted low
 // six address bits; 150 reads the selected register back in bits 0-2.
 TEST(SachenTxc, ProtectionReads) {
-    Nes_Mapper::add_extra_mapper_types();
     Mapper_Board nrom;
     ASSERT_EQ(nrom.load(143, 32 * 1024, 8 * 1024), nullptr);
     EXPECT_EQ(nrom.read(0x4100) & 0x3F, 0x3F);

@@ -24,7 +24,6 @@ constexpr int record_size = 46;
 constexpr int sound_offset = 26; // the sound part of the record
 
 void load_vrc6(Mapper_Board& board, int mapper) {
-    Nes_Mapper::add_extra_mapper_types();
     ASSERT_EQ(board.load(mapper, prg_size, chr_size), nullptr);
 }
 

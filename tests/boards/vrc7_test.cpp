@@ -559,7 +559,6 @@ constexpr int32_t prg_size = 128 * 1024; // 16 banks of 8 KB
 constexpr int32_t chr_size = 128 * 1024; // 128 banks of 1 KB
 
 emu_error_t load(Mapper_Board& board) {
-    Nes_Mapper::add_extra_mapper_types();
     return board.load(vrc7, prg_size, chr_size);
 }
 

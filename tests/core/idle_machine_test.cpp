@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "core/bandlimited_buffer.h"
-#include "core/mappers/nes_mapper.h"
 #include "core/nes_cartridge.h"
 #include "core/nes_machine.h"
 #include "core/sound_unit.h"
@@ -278,7 +277,6 @@ TEST(IdleMachine, EveryWakeAtEveryPhaseEndsFramesIdentically) {
 
 TEST(IdleMachine, OnlyReadsWithoutSideEffectsAreSteady) {
     // Namco 106 answers $4800-$5FFF itself (its sound RAM port counts up).
-    Nes_Mapper::add_extra_mapper_types();
     Nes_Cartridge cart;
     load_program(cart, {0x4C, 0x00, 0x80});
     cart.set_flags(0x1030);

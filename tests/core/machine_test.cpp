@@ -29,7 +29,7 @@ protected:
             set_le16(vectors + 2, 0x8000);
             set_le16(vectors + 4, irq);
         }
-        cart.set_flags(uint32_t(mapper & 0x0F) << 4);
+        cart.set_flags((uint32_t(mapper & 0xF0) << 8) | (uint32_t(mapper & 0x0F) << 4));
         return machine.load_cartridge(&cart);
     }
 

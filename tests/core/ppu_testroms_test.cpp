@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/mappers/nes_mapper.h"
 #include "core/nes_cartridge.h"
 #include "core/nes_machine.h"
 #include "io/data_reader.h"
@@ -154,7 +153,6 @@ TEST(PpuTestroms, SameMachineStateWithAndWithoutPicture) {
     };
     if (testrom_path("sprite_hit_tests_2005.10.05").empty())
         GTEST_SKIP() << "test cartridges not present";
-    Nes_Mapper::add_extra_mapper_types();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         std::string path = testrom_path(c.path);

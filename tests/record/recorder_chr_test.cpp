@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/mappers/nes_mapper.h"
 #include "frontend/cartridge_open.h"
 #include "frontend/film_commands.h"
 #include "io/snapshot.h"
@@ -36,7 +35,6 @@ struct Board_History {
     enum Board { chr_rom, chr_ram_8k, chr_ram_32k };
 
     explicit Board_History(Board b) {
-        Nes_Mapper::add_extra_mapper_types();
         emu_error_t err = b == chr_ram_32k  ? rig.open_file(cart_path("unrom512_board.nes"))
                           : b == chr_ram_8k ? rig.open(chr_ram_rig_image())
                                             : rig.open(rig_cartridge_image());

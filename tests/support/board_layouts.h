@@ -57,7 +57,6 @@ inline emu_error_t load_case(Mapper_Board& board, const Layout_Case& c) {
 
 // Each case's writes on a fresh board give its layout.
 template <size_t N> void expect_layouts(const Layout_Case (&cases)[N]) {
-    Nes_Mapper::add_extra_mapper_types();
     for (const Layout_Case& c : cases) {
         SCOPED_TRACE(c.name);
         Mapper_Board board;
@@ -70,7 +69,6 @@ template <size_t N> void expect_layouts(const Layout_Case (&cases)[N]) {
 // The registers saved after each case's writes bring its layout back after a
 // reset and on a freshly loaded machine.
 template <size_t N> void expect_layouts_restored(const Layout_Case (&cases)[N]) {
-    Nes_Mapper::add_extra_mapper_types();
     for (const Layout_Case& c : cases) {
         SCOPED_TRACE(c.name);
         Mapper_Board board;

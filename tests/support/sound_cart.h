@@ -18,7 +18,6 @@
 #include <zlib.h>
 
 #include "core/effects_buffer.h"
-#include "core/mappers/nes_mapper.h"
 #include "core/nes_cartridge.h"
 #include "core/nes_emu.h"
 #include "core/sound_buffers.h"
@@ -50,7 +49,6 @@ public:
     explicit Song_Player(const Nes_Cartridge& cart, bool stereo = false) { start(cart, stereo); }
     // Loads the cartridge file first.
     explicit Song_Player(const std::string& cart_file, bool stereo = false) {
-        Nes_Mapper::add_extra_mapper_types();
         EXPECT_EQ(load_cartridge_file(cart_file.c_str(), &own_cart), nullptr);
         start(own_cart, stereo);
     }
@@ -148,7 +146,6 @@ inline double roughness(const std::vector<int16_t>& s) {
 // buffer's unsaved sample phase allows, and two restores give the same
 // samples.
 inline void expect_restored_song_continues(const std::string& cart_name, int record_size) {
-    Nes_Mapper::add_extra_mapper_types();
     Nes_Cartridge cart;
     ASSERT_EQ(load_cartridge_file(cart_path(cart_name).c_str(), &cart), nullptr);
     for (bool stereo : {false, true}) {
@@ -189,7 +186,6 @@ inline void expect_restored_song_continues(const std::string& cart_name, int rec
 // the edges of the voices in each of the song's steps (of step_frames frames).
 inline void expect_treble_cut_smooths(const std::string& cart_name,
                                       std::initializer_list<int> steps, int step_frames) {
-    Nes_Mapper::add_extra_mapper_types();
     Nes_Cartridge cart;
     ASSERT_EQ(load_cartridge_file(cart_path(cart_name).c_str(), &cart), nullptr);
     for (int step : steps) {
@@ -214,7 +210,6 @@ inline void expect_treble_cut_smooths(const std::string& cart_name,
 // holds, the machine playing the cartridge (whose record is record_size
 // bytes) must go on running ordinary frames.
 inline void expect_damaged_records_run(const std::string& cart_name, int record_size) {
-    Nes_Mapper::add_extra_mapper_types();
     Nes_Cartridge cart;
     ASSERT_EQ(load_cartridge_file(cart_path(cart_name).c_str(), &cart), nullptr);
     Song_Player player(cart);

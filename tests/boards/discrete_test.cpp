@@ -1,6 +1,7 @@
-// The further discrete-logic boards and Irem G-101: register effects on the
-// PRG, CHR and nametable layout, their snapshots, and the boards' quirks
-// (register windows, copy protection, bus conflicts, mirroring wirings).
+// Discrete-logic boards past the first ten (which mapper_test.cpp has) and
+// Irem G-101: register effects on the PRG, CHR and nametable layout, their
+// snapshots, and the boards' quirks (register windows, copy protection, bus
+// conflicts, mirroring wirings).
 
 #include <algorithm>
 #include <array>
@@ -249,7 +250,6 @@ TEST(DiscreteMore, SnapshotAndResetRebuildTheLayout) {
 // The boards whose registers sit at $4100-$7FFF still let the sound unit,
 // the joypads and the open bus there be.
 TEST(DiscreteMore, RegisterWindowsLeaveTheRestAlone) {
-    Nes_Mapper::add_extra_mapper_types();
     for (int n : {79, 113, 140, 184, 193}) {
         SCOPED_TRACE(n);
         Mapper_Board board;
@@ -266,7 +266,6 @@ TEST(DiscreteMore, RegisterWindowsLeaveTheRestAlone) {
 // CNROM with copy protection (185) and Sunsoft-2 (93) cut the pattern memory
 // off: the picture unit then reads $FF.
 TEST(DiscreteMore, ChrEnableLines) {
-    Nes_Mapper::add_extra_mapper_types();
     struct Case {
         const char* name;
         int mapper;
@@ -313,7 +312,6 @@ TEST(DiscreteMore, ChrEnableLines) {
 // written address; the other bits are the AND of the CPU's and the ROM's.
 // Every PRG byte holds its 2 KB page number, so $8800 holds 1 and $B800 7.
 TEST(DiscreteMore, AgciLatchTakesBitZeroFromTheRom) {
-    Nes_Mapper::add_extra_mapper_types();
     struct Case {
         const char* name;
         uint32_t address;
@@ -338,7 +336,6 @@ TEST(DiscreteMore, AgciLatchTakesBitZeroFromTheRom) {
 // The CHR bits of the upper latch nibble reach the CHR ROM once the ROM byte
 // at the written address has them too.
 TEST(DiscreteMore, AgciChrBitsNeedTheRomToAgree) {
-    Nes_Mapper::add_extra_mapper_types();
     Mapper_Board board;
     ASSERT_EQ(board.prepare(144, 128 * 1024, 64 * 1024), nullptr);
     board.cart.prg()[0x100] = 0x31; // at $8100 while 32 KB bank 0 is mapped
@@ -351,7 +348,6 @@ TEST(DiscreteMore, AgciChrBitsNeedTheRomToAgree) {
 // Irem G-101 keeps the header's mirroring until $9000-$9FFF is written, also
 // after a reset.
 TEST(DiscreteMore, G101MirroringFollowsTheHeaderUntilWritten) {
-    Nes_Mapper::add_extra_mapper_types();
     Mapper_Board board;
     ASSERT_EQ(board.load(32, 128 * 1024, 64 * 1024, Mapper_Board::vertical), nullptr);
     board.write(0x8000, 3); // PRG writes do not count
