@@ -16,9 +16,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "io/snapshot.h"
 #include "record/compressor.h"
 #include "record/film.h"
-#include "io/snapshot.h"
 
 namespace {
 

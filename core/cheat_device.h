@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "core/nes_cpu.h"
-#include "core/nes_state.h"
+#include "io/nes_state.h"
 
 class Cheat_Device {
 public:

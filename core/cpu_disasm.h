@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/nes_state.h"
+#include "io/nes_state.h"
 
 // Bytes the interpreter advances PC by for this opcode (1-3). BRK counts as 1
 // here although it pushes PC + 2.

@@ -4,8 +4,8 @@
 // tests on a flat-memory bus) so that bus accesses are direct calls.
 #pragma once
 
-#include "core/nes_state.h"
 #include "core/nes_types.h"
+#include "io/nes_state.h"
 
 class Nes_Processor {
 public:

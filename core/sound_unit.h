@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "core/nes_state.h"
 #include "core/nes_types.h"
 #include "core/sound_voices.h"
+#include "io/nes_state.h"
 
 class Nes_Sound_Unit {
 public:

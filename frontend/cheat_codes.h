@@ -12,8 +12,8 @@
 
 #include <string>
 
-#include "core/nes_state.h"
 #include "core/nes_types.h"
+#include "io/nes_state.h"
 
 extern const char err_not_a_cheat_code[]; // "Not a cheat code"
 extern const char err_cheat_not_memory[]; // "A code's address must be RAM or cartridge ROM"

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "core/nes_state.h"
 #include "core/nes_types.h"
+#include "io/nes_state.h"
 
 class Data_Reader;
 class Data_Writer;

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/nes_state.h"
+#include "io/nes_state.h"
 
 class Nes_Machine;
 

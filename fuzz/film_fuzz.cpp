@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <optional>
 
-#include "record/film.h"
-#include "record/film_file.h"
 #include "io/data_reader.h"
 #include "io/snapshot.h"
+#include "record/film.h"
+#include "record/film_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 20)) return 0;

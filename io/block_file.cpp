@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 
+#include "io/byte_order.h"
+
 namespace {
 
 constexpr int32_t group_size = -1; // the size field of a group-start header

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/nes_types.h"
+#include "io/emu_error.h"
 
 class Data_Reader {
 public:

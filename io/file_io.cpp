@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "io/byte_order.h"
+
 namespace {
 
 thread_local int write_errno = 0;

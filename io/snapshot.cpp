@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "io/block_file.h"
+#include "io/byte_order.h"
 
 namespace {
 

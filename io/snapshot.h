@@ -17,8 +17,8 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "core/nes_state.h"
-#include "core/nes_types.h"
+#include "io/emu_error.h"
+#include "io/nes_state.h"
 
 class Nes_File_Reader;
 class Nes_File_Writer;

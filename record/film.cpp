@@ -6,9 +6,9 @@
 #include <iterator>
 #include <new>
 
-#include "core/nes_state.h"
-#include "record/compressor.h"
+#include "io/nes_state.h"
 #include "io/snapshot.h"
+#include "record/compressor.h"
 
 const char err_too_many_cheat_changes[] = "Too many code changes in this history";
 

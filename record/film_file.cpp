@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "record/film.h"
 #include "io/snapshot.h"
+#include "record/film.h"
 
 namespace {
 

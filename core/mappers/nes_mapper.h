@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "core/nes_state.h"
 #include "core/nes_types.h"
+#include "io/nes_state.h"
 
 class Nes_Cartridge;
 class Nes_Machine;

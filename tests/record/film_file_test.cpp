@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "io/block_file.h"
-#include "record/film_file.h"
 #include "io/snapshot.h"
+#include "record/film_file.h"
 #include "tests/support/recorder_rig.h"
 #include "tests/support/runner.h"
 #include "tests/support/write_faults.h"

@@ -7,7 +7,7 @@
 
 #include "core/nes_cartridge.h"
 #include "core/nes_emu.h"
-#include "core/nes_state.h"
+#include "io/nes_state.h"
 #include "tests/support/cart_builder.h"
 
 inline cheat_code_t raw_code(uint16_t address, uint8_t value) {

@@ -13,8 +13,8 @@
 #include "core/mappers/nes_mapper.h"
 #include "core/nes_cartridge.h"
 #include "core/nes_machine.h"
-#include "core/nes_state.h"
 #include "io/data_reader.h"
+#include "io/nes_state.h"
 
 // One CPU write, for tables of the writes a case makes.
 struct bus_write_t {

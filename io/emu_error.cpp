@@ -1,4 +1,4 @@
-#include "core/nes_types.h"
+#include "io/emu_error.h"
 
 const char err_out_of_memory[] = "Out of memory";
 const char err_unsupported_mapper[] = "Unsupported mapper";
