@@ -132,11 +132,12 @@ emu_error_t Mem_File_Writer::write(const void* in, int32_t n) {
     if (n < 0) return err_write_error;
     if (n == 0) return nullptr;
     if (int64_t(bytes_.size()) + n > std::numeric_limits<int32_t>::max()) return err_out_of_memory;
-    const uint8_t* p = static_cast<const uint8_t*>(in);
+    size_t at = bytes_.size();
     try {
-        bytes_.insert(bytes_.end(), p, p + n);
+        bytes_.resize(at + size_t(n));
     } catch (const std::bad_alloc&) {
         return err_out_of_memory;
     }
+    std::memcpy(bytes_.data() + at, in, size_t(n));
     return nullptr;
 }

@@ -120,7 +120,6 @@ public:
     const uint8_t* data() const { return bytes_.data(); }
     int32_t size() const { return int32_t(bytes_.size()); }
     const std::vector<uint8_t>& bytes() const { return bytes_; }
-    void clear() { bytes_.clear(); }
 
 private:
     std::vector<uint8_t> bytes_;

@@ -221,6 +221,4 @@ TEST(DataMemFileWriter, Appends) {
     EXPECT_STREQ(out.write("x", -1), err_write_error);
     ASSERT_EQ(out.size(), 5);
     EXPECT_EQ(std::string(out.bytes().begin(), out.bytes().end()), "abcde");
-    out.clear();
-    EXPECT_EQ(out.size(), 0);
 }
