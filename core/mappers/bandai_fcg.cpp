@@ -18,6 +18,7 @@
 // - 159: the LZ93D50 with the smaller EEPROM.
 // Not built: the EEPROMs. Games that keep their saves there read no data.
 
+#include "core/mappers/counter_clock.h"
 #include "core/mappers/mapper_registry.h"
 #include "core/mappers/nes_mapper.h"
 #include "core/nes_machine.h"
@@ -106,10 +107,8 @@ public:
     }
 
     void advance_to(cpu_time_t time) override {
-        if (time <= last_time) return;
-        int32_t elapsed = time - last_time;
-        last_time = time;
-        if (!(state.irq_control & 1)) return;
+        int32_t elapsed = clock.catch_up(time);
+        if (!elapsed || !(state.irq_control & 1)) return;
         if (elapsed >= clocks_left()) state.irq_pending = 1;
         state.counter = uint16_t(state.counter - elapsed);
     }
@@ -117,16 +116,13 @@ public:
     cpu_time_t irq_due_time(cpu_time_t present) override {
         if (state.irq_pending) return present;
         if (!(state.irq_control & 1)) return no_irq;
-        return last_time + clocks_left();
+        return clock.after(clocks_left());
     }
 
-    void finish_frame(cpu_time_t time) override {
-        if (time > last_time) advance_to(time);
-        last_time -= time;
-    }
+    void finish_frame(cpu_time_t time) override { clock.finish_frame(*this, time); }
 
     void rebuild_banks() override {
-        last_time = 0;
+        clock.restart();
         if (kind == fcg_kind::m16) machine->route_to_mapper(0x6000, 0x2000, false, true);
         update_prg();
         for (int i = 0; i < 8; i++) update_chr(i);
@@ -161,7 +157,7 @@ private:
 
     bandai_fcg_state_t state = {};
     const fcg_kind kind;
-    cpu_time_t last_time = 0; // CPU time the counter was brought up to
+    Counter_Clock clock;
 };
 
 const mapper_row_t rows[] = {

@@ -4,13 +4,11 @@
 // PRG banks at $8000-$DFFF (the last bank stays at $E000), mirroring, and a
 // 16-bit down-counter of CPU clocks that raises an IRQ when it passes 0.
 // $C000 and $E000 are the sound chip's register latch and data port.
-//
-// The counter is counted lazily: it holds its value at last_time and is
-// brought up to date whenever it is written, asked about or the frame ends.
 
 #include <cstddef>
 #include <cstring>
 
+#include "core/mappers/counter_clock.h"
 #include "core/mappers/fme7_sound.h"
 #include "core/mappers/mapper_registry.h"
 #include "core/mappers/nes_mapper.h"
@@ -60,8 +58,7 @@ public:
     }
 
     void advance_to(cpu_time_t time) override {
-        int32_t n = int32_t(state.irq_counter) - (time - last_time);
-        last_time = time;
+        int32_t n = int32_t(state.irq_counter) - clock.catch_up(time);
         if (n <= 0 && (state.irq_control & irq_armed) == irq_armed) state.irq_pending = 1;
         // Stopped, the counter holds its value; running, it wraps to $FFFF.
         if (state.irq_control & counter_runs) state.irq_counter = uint16_t(n);
@@ -70,13 +67,12 @@ public:
     cpu_time_t irq_due_time(cpu_time_t) override {
         if (state.irq_pending) return 0;
         if ((state.irq_control & irq_armed) == irq_armed)
-            return last_time + cpu_time_t(state.irq_counter) + 1;
+            return clock.after(int32_t(state.irq_counter) + 1);
         return no_irq;
     }
 
     void finish_frame(cpu_time_t time) override {
-        if (time > last_time) advance_to(time);
-        last_time -= time;
+        clock.finish_frame(*this, time);
         // The sound runs to the frame's last clock but is rebased by the
         // frame's length, as the sound buffer is, so that its clock keeps in
         // step with the console's across frames.
@@ -106,7 +102,7 @@ public:
     }
 
     void rebuild_banks() override {
-        last_time = 0;
+        clock.restart();
         for (int r = 0; r < 13; r++) parameter_write(r, state.regs[r]);
     }
 
@@ -156,7 +152,7 @@ private:
     }
 
     fme7_state_t state = {};
-    cpu_time_t last_time = 0; // irq_counter holds its value at this time
+    Counter_Clock clock;
     Fme7_Sound sound;
 };
 

@@ -8,6 +8,7 @@
 // $B000-$B007 CHR banks. Not built: the PRG layout bit some documents give
 // $9000.
 
+#include "core/mappers/counter_clock.h"
 #include "core/mappers/mapper_registry.h"
 #include "core/mappers/nes_mapper.h"
 
@@ -71,10 +72,8 @@ public:
     }
 
     void advance_to(cpu_time_t time) override {
-        if (time <= last_time) return;
-        int32_t elapsed = time - last_time;
-        last_time = time;
-        if (!state.irq_enabled || state.counter == 0) return;
+        int32_t elapsed = clock.catch_up(time);
+        if (!elapsed || !state.irq_enabled || state.counter == 0) return;
         if (elapsed >= state.counter) {
             state.counter = 0;
             state.irq_pending = 1;
@@ -86,16 +85,13 @@ public:
     cpu_time_t irq_due_time(cpu_time_t present) override {
         if (state.irq_pending) return present;
         if (!state.irq_enabled || state.counter == 0) return no_irq;
-        return last_time + state.counter;
+        return clock.after(state.counter);
     }
 
-    void finish_frame(cpu_time_t time) override {
-        if (time > last_time) advance_to(time);
-        last_time -= time;
-    }
+    void finish_frame(cpu_time_t time) override { clock.finish_frame(*this, time); }
 
     void rebuild_banks() override {
-        last_time = 0;
+        clock.restart();
         for (int i = 0; i < 3; i++) select_prg(0x8000 + 0x2000 * uint32_t(i), 13, state.prg[i]);
         for (int i = 0; i < 8; i++) select_chr(uint32_t(i) * 0x400, 10, state.chr[i]);
         update_mirroring();
@@ -110,7 +106,7 @@ private:
     void update_mirroring() { set_mirroring_mode((state.mirroring >> 7) & 1); }
 
     irem_h3001_state_t state = {};
-    cpu_time_t last_time = 0; // CPU time the counter was brought up to
+    Counter_Clock clock;
 };
 
 const mapper_row_t rows[] = {

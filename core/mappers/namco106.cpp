@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/mappers/counter_clock.h"
 #include "core/mappers/mapper_registry.h"
 #include "core/mappers/namco106_sound.h"
 #include "core/mappers/nes_mapper.h"
@@ -97,8 +98,7 @@ public:
     }
 
     void advance_to(cpu_time_t time) override {
-        int32_t n = state.irq_counter + (time - last_time);
-        last_time = time;
+        int32_t n = state.irq_counter + clock.catch_up(time);
         if (state.irq_counter & 0x8000) {
             if (n > 0xFFFF) {
                 state.irq_pending = 1;
@@ -114,13 +114,12 @@ public:
 
     cpu_time_t irq_due_time(cpu_time_t present) override {
         if (state.irq_pending) return present;
-        if (state.irq_counter & 0x8000) return last_time + 0x10000 - state.irq_counter;
+        if (state.irq_counter & 0x8000) return clock.after(0x10000 - state.irq_counter);
         return no_irq;
     }
 
     void finish_frame(cpu_time_t time) override {
-        if (time > last_time) advance_to(time);
-        last_time -= time;
+        clock.finish_frame(*this, time);
         // The sound is rebased by the frame's length, as the sound buffer is,
         // so that its clock stays in step with the console's across frames.
         sound.run_until(time);
@@ -134,7 +133,7 @@ public:
     void set_treble_filter(const Bandlimited_Eq& eq) override { sound.set_treble_filter(eq); }
 
     void rebuild_banks() override {
-        last_time = 0;
+        clock.restart();
         machine->set_save_ram_mode(true, false);
         machine->route_to_mapper(0x4800, 0x800, true, true);
         machine->route_to_mapper(0x5000, 0x1000, true, true);
@@ -156,7 +155,7 @@ private:
     }
 
     namco106_state_t state = {};
-    cpu_time_t last_time = 0; // the counter has been brought up to here
+    Counter_Clock clock;
     Namco106_Sound sound;
 };
 

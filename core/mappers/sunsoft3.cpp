@@ -8,6 +8,7 @@
 // (vertical, horizontal, page 0, page 1); $F800 PRG bank. A write to
 // $8000-$FFFF with A11 clear acknowledges the IRQ.
 
+#include "core/mappers/counter_clock.h"
 #include "core/mappers/mapper_registry.h"
 #include "core/mappers/nes_mapper.h"
 
@@ -76,10 +77,8 @@ public:
     }
 
     void advance_to(cpu_time_t time) override {
-        if (time <= last_time) return;
-        int32_t elapsed = time - last_time;
-        last_time = time;
-        if (!state.irq_enabled) return;
+        int32_t elapsed = clock.catch_up(time);
+        if (!elapsed || !state.irq_enabled) return;
         if (elapsed > state.counter) {
             state.counter = 0xFFFF;
             state.irq_enabled = 0;
@@ -92,16 +91,13 @@ public:
     cpu_time_t irq_due_time(cpu_time_t present) override {
         if (state.irq_pending) return present;
         if (!state.irq_enabled) return no_irq;
-        return last_time + state.counter + 1;
+        return clock.after(state.counter + 1);
     }
 
-    void finish_frame(cpu_time_t time) override {
-        if (time > last_time) advance_to(time);
-        last_time -= time;
-    }
+    void finish_frame(cpu_time_t time) override { clock.finish_frame(*this, time); }
 
     void rebuild_banks() override {
-        last_time = 0;
+        clock.restart();
         for (int i = 0; i < 4; i++) select_chr(uint32_t(i) * 0x800, 11, state.chr[i]);
         select_prg(0x8000, 14, state.prg);
         update_mirroring();
@@ -111,7 +107,7 @@ private:
     void update_mirroring() { set_mirroring_mode(state.mirroring); }
 
     sunsoft3_state_t state = {};
-    cpu_time_t last_time = 0; // CPU time the counter was brought up to
+    Counter_Clock clock;
 };
 
 const mapper_row_t rows[] = {

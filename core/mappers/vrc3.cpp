@@ -7,10 +7,8 @@
 // $8000, $9000, $A000, $B000: latch nibbles 0-3; $C000 control (bit 0 counting
 // again after acknowledge, bit 1 counting, bit 2 8-bit mode; a write with bit
 // 1 set reloads the counter); $D000 acknowledge; $F000 PRG bank.
-//
-// The counter is brought up to date only when touched, from the time it was
-// last brought up to (which is not saved: it is 0 after every frame).
 
+#include "core/mappers/counter_clock.h"
 #include "core/mappers/mapper_registry.h"
 #include "core/mappers/nes_mapper.h"
 #include "core/nes_machine.h"
@@ -60,10 +58,8 @@ public:
     }
 
     void advance_to(cpu_time_t time) override {
-        if (time <= last_time) return;
-        int32_t elapsed = time - last_time;
-        last_time = time;
-        if (!(state.control & control_counting)) return;
+        int32_t elapsed = clock.catch_up(time);
+        if (!elapsed || !(state.control & control_counting)) return;
         int32_t to_overflow = clocks_to_overflow();
         if (elapsed < to_overflow) {
             state.counter = uint16_t(state.counter + elapsed);
@@ -80,16 +76,13 @@ public:
     cpu_time_t irq_due_time(cpu_time_t present) override {
         if (state.irq_pending) return present;
         if (!(state.control & control_counting)) return no_irq;
-        return last_time + clocks_to_overflow();
+        return clock.after(clocks_to_overflow());
     }
 
-    void finish_frame(cpu_time_t time) override {
-        if (time > last_time) advance_to(time);
-        last_time -= time;
-    }
+    void finish_frame(cpu_time_t time) override { clock.finish_frame(*this, time); }
 
     void rebuild_banks() override {
-        last_time = 0;
+        clock.restart();
         machine->set_save_ram_mode(true, false);
         select_prg(0x8000, 14, state.prg);
     }
@@ -107,7 +100,7 @@ private:
     }
 
     vrc3_state_t state = {};
-    cpu_time_t last_time = 0; // CPU time the counter was brought up to
+    Counter_Clock clock;
 };
 
 const mapper_row_t rows[] = {
