@@ -12,6 +12,7 @@
 #include "core/mappers/fme7_sound.h"
 #include "core/mappers/mapper_registry.h"
 #include "core/mappers/nes_mapper.h"
+#include "core/mappers/sound_chip_board.h"
 #include "core/nes_machine.h"
 
 namespace {
@@ -30,7 +31,7 @@ static_assert(offsetof(fme7_state_t, irq_counter) == 14 && offsetof(fme7_state_t
 enum { counter_runs = 0x01, irq_enabled = 0x80, irq_armed = counter_runs | irq_enabled };
 enum { ram_enabled = 0xC0 }; // parameter 8: both bits set map the cartridge RAM
 
-class Mapper_Fme7 : public Nes_Mapper {
+class Mapper_Fme7 : public Sound_Chip_Board<Fme7_Sound> {
 public:
     Mapper_Fme7() {
         reg_block = reinterpret_cast<uint8_t*>(&state);
@@ -73,18 +74,8 @@ public:
 
     void finish_frame(cpu_time_t time) override {
         clock.finish_frame(*this, time);
-        // The sound runs to the frame's last clock but is rebased by the
-        // frame's length, as the sound buffer is, so that its clock keeps in
-        // step with the console's across frames.
-        sound.run_until(time);
-        sound.finish_frame(frame_length(time));
+        Sound_Chip_Board::finish_frame(time);
     }
-
-    int sound_channel_count() const override { return Fme7_Sound::voice_count; }
-    void route_channel(int index, Bandlimited_Buffer* buf) override {
-        sound.route_voice(index, buf);
-    }
-    void set_treble_filter(const Bandlimited_Eq& eq) override { sound.set_treble_filter(eq); }
 
     void save_state(mapper_regs_t* out) const override {
         Nes_Mapper::save_state(out);
@@ -96,9 +87,7 @@ public:
     void restore_registers(const mapper_regs_t& in) override {
         Nes_Mapper::restore_registers(in);
         sound.load_state(state.sound);
-        // Saved between frames, the voices' timers count from the next
-        // frame's start.
-        sound.finish_frame(-next_frame_start());
+        start_sound_at_next_frame();
     }
 
     void rebuild_banks() override {
@@ -107,15 +96,6 @@ public:
     }
 
 private:
-    // The frame's length in clocks, by which the sound buffer moves on; time,
-    // the frame's last clock + 1, passes it by a few clocks.
-    cpu_time_t frame_length(cpu_time_t time) const {
-        cpu_time_t length = machine->ppu().vblank_due;
-        return length > 0 && length < time ? length : time;
-    }
-    // Where the next frame starts, from the clocks the machine carries into it.
-    cpu_time_t next_frame_start() const { return cpu_time_t((machine->timestamp & 0xFFFF) / 3); }
-
     void parameter_write(int r, int data) {
         state.regs[r] = uint8_t(data);
         if (r < 8) {
@@ -153,7 +133,6 @@ private:
 
     fme7_state_t state = {};
     Counter_Clock clock;
-    Fme7_Sound sound;
 };
 
 const mapper_row_t rows[] = {

@@ -14,6 +14,7 @@
 #include "core/mappers/mapper_registry.h"
 #include "core/mappers/namco106_sound.h"
 #include "core/mappers/nes_mapper.h"
+#include "core/mappers/sound_chip_board.h"
 #include "core/nes_machine.h"
 
 namespace {
@@ -36,7 +37,7 @@ static_assert(offsetof(namco106_state_t, irq_counter) == 16);
 static_assert(offsetof(namco106_state_t, sound_ram) == base_record_size);
 static_assert(record_size == 149);
 
-class Mapper_Namco106 : public Nes_Mapper {
+class Mapper_Namco106 : public Sound_Chip_Board<Namco106_Sound> {
 public:
     Mapper_Namco106() {
         reg_block = state.regs;
@@ -120,17 +121,8 @@ public:
 
     void finish_frame(cpu_time_t time) override {
         clock.finish_frame(*this, time);
-        // The sound is rebased by the frame's length, as the sound buffer is,
-        // so that its clock stays in step with the console's across frames.
-        sound.run_until(time);
-        sound.finish_frame(frame_length(time));
+        Sound_Chip_Board::finish_frame(time);
     }
-
-    int sound_channel_count() const override { return Namco106_Sound::voice_count; }
-    void route_channel(int index, Bandlimited_Buffer* buffer) override {
-        if (index >= 0 && index < Namco106_Sound::voice_count) sound.route_voice(index, buffer);
-    }
-    void set_treble_filter(const Bandlimited_Eq& eq) override { sound.set_treble_filter(eq); }
 
     void rebuild_banks() override {
         clock.restart();
@@ -147,16 +139,8 @@ private:
         irq_timing_changed();
     }
 
-    // The length the machine gives the sound buffer for the frame ending at
-    // time (time itself outside a frame).
-    cpu_time_t frame_length(cpu_time_t time) const {
-        cpu_time_t length = machine->ppu().vblank_due;
-        return length < time ? length : time;
-    }
-
     namco106_state_t state = {};
     Counter_Clock clock;
-    Namco106_Sound sound;
 };
 
 const mapper_row_t rows[] = {

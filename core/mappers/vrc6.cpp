@@ -11,6 +11,7 @@
 
 #include "core/mappers/mapper_registry.h"
 #include "core/mappers/nes_mapper.h"
+#include "core/mappers/sound_chip_board.h"
 #include "core/mappers/vrc6_sound.h"
 #include "core/mappers/vrc_irq.h"
 #include "core/nes_machine.h"
@@ -29,7 +30,7 @@ struct vrc6_state_t {
 static_assert(sizeof(vrc6_state_t) == 46);
 static_assert(offsetof(vrc6_state_t, irq) == 20 && offsetof(vrc6_state_t, sound) == 26);
 
-class Mapper_Vrc6 : public Nes_Mapper {
+class Mapper_Vrc6 : public Sound_Chip_Board<Vrc6_Sound> {
 public:
     // swap: 0 for mapper 24, 3 for mapper 26 (A0 and A1 exchanged).
     explicit Mapper_Vrc6(uint32_t swap) : swap(swap), irq(state.irq, false) {
@@ -62,18 +63,8 @@ public:
 
     void finish_frame(cpu_time_t time) override {
         irq.finish_frame(time);
-        // The sound runs to the frame's last clock but is rebased by the
-        // frame's length, as the sound buffer is, so that its clock keeps in
-        // step with the console's across frames.
-        sound.run_until(time);
-        sound.finish_frame(frame_length(time));
+        Sound_Chip_Board::finish_frame(time);
     }
-
-    int sound_channel_count() const override { return Vrc6_Sound::voice_count; }
-    void route_channel(int index, Bandlimited_Buffer* buf) override {
-        sound.route_voice(index, buf);
-    }
-    void set_treble_filter(const Bandlimited_Eq& eq) override { sound.set_treble_filter(eq); }
 
     void save_state(mapper_regs_t* out) const override {
         Nes_Mapper::save_state(out);
@@ -92,9 +83,7 @@ public:
             std::memset(state.old_sound, 0, sizeof state.old_sound);
         }
         sound.load_state(state.sound);
-        // Saved between frames, the voices' timers count from the next
-        // frame's start.
-        sound.finish_frame(-next_frame_start());
+        start_sound_at_next_frame();
     }
 
     void rebuild_banks() override {
@@ -106,15 +95,6 @@ public:
     }
 
 private:
-    // The frame's length in clocks, by which the sound buffer moves on; time,
-    // the frame's last clock + 1, passes it by a few clocks.
-    cpu_time_t frame_length(cpu_time_t time) const {
-        cpu_time_t length = machine->ppu().vblank_due;
-        return length > 0 && length < time ? length : time;
-    }
-    // Where the next frame starts, from the clocks the machine carries into it.
-    cpu_time_t next_frame_start() const { return cpu_time_t((machine->timestamp & 0xFFFF) / 3); }
-
     void irq_write(cpu_time_t time, uint32_t a, int data) {
         irq.write(time, int(a & 3), data);
         irq_timing_changed();
@@ -161,7 +141,6 @@ private:
     vrc6_state_t state = {};
     const uint32_t swap;
     Vrc_Irq irq;
-    Vrc6_Sound sound;
 };
 
 const mapper_row_t rows[] = {

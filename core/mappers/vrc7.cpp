@@ -10,6 +10,7 @@
 
 #include "core/mappers/mapper_registry.h"
 #include "core/mappers/nes_mapper.h"
+#include "core/mappers/sound_chip_board.h"
 #include "core/mappers/vrc7_sound.h"
 #include "core/mappers/vrc_irq.h"
 #include "core/nes_machine.h"
@@ -27,7 +28,7 @@ struct vrc7_state_t {
 static_assert(sizeof(vrc7_state_t) == 46);
 static_assert(offsetof(vrc7_state_t, irq) == 12 && offsetof(vrc7_state_t, sound) == 18);
 
-class Mapper_Vrc7 : public Nes_Mapper {
+class Mapper_Vrc7 : public Sound_Chip_Board<Vrc7_Sound> {
 public:
     Mapper_Vrc7() : irq(state.irq, false) {
         reg_block = &state.control;
@@ -87,18 +88,8 @@ public:
 
     void finish_frame(cpu_time_t time) override {
         irq.finish_frame(time);
-        // The sound is rebased by the frame's length, as the sound buffer is,
-        // so that its clock stays in step with the console's across frames.
-        sound.run_until(time);
-        cpu_time_t length = machine->ppu().vblank_due;
-        sound.finish_frame(length < time ? length : time);
+        Sound_Chip_Board::finish_frame(time);
     }
-
-    int sound_channel_count() const override { return Vrc7_Sound::voice_count; }
-    void route_channel(int index, Bandlimited_Buffer* buffer) override {
-        if (index >= 0 && index < Vrc7_Sound::voice_count) sound.route_voice(index, buffer);
-    }
-    void set_treble_filter(const Bandlimited_Eq& eq) override { sound.set_treble_filter(eq); }
 
     void rebuild_banks() override {
         for (int i = 0; i < 3; i++)
@@ -128,7 +119,6 @@ private:
 
     vrc7_state_t state = {};
     Vrc_Irq irq;
-    Vrc7_Sound sound;
 };
 
 // The FM core's tables are allocated with the board; without them the
