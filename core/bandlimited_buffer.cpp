@@ -59,7 +59,8 @@ void build_kernel(int16_t* kernel, int width, const Bandlimited_Eq& eq) {
     // A degenerate equaliser can sum to nothing; a flat kernel is still safe.
     double rescale = (total != 0 && std::isfinite(total)) ? 16384.0 / total : 0.0;
 
-    // Each entry is the integral of the fine kernel over one output sample.
+    // Each entry is the fine kernel summed over one output sample: the
+    // difference of two running sums, 64 fine steps apart.
     double sum = 0, next = 0;
     for (int i = 0; i <= 32 * width; i++) {
         double v = std::floor((next - sum) * rescale + 0.5);

@@ -1,11 +1,11 @@
-// The picture as an NTSC composite decoder shows it. The console outputs a
-// composite signal, not RGB: every 9-bit colour code (colour 0-63 plus the
-// three emphasis bits of $2001) is modelled as signal levels, and each row of
-// 256 pixels is decoded into 602 RGB 5-6-5 pixels (7 for every 3 input pixels)
-// with the luma blur and the colour fringes between neighbouring pixels.
+// The picture as a television decodes the console's signal. The console
+// sends no RGB, only a composite signal: each 9-bit colour code (colour 0-63
+// and the three emphasis bits of $2001) stands for a run of signal levels,
+// and decoding a row of 256 pixels gives 602 RGB 5-6-5 pixels (7 for each 3),
+// with the soft luma and the colour fringes where neighbouring pixels meet.
 //
-// All the arithmetic happens once per colour code when the table is built: an
-// output pixel then costs six 32-bit additions and one packed clamp.
+// The table does the signal arithmetic for every colour code in advance, so
+// that an output pixel is six 32-bit additions and one packed clamp.
 #pragma once
 
 #include <cstdint>

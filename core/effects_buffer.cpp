@@ -22,7 +22,9 @@ int32_t limit(int64_t v, int32_t lo, int32_t hi) {
     return v < lo ? lo : v > hi ? hi : int32_t(v);
 }
 
-// The depth-0 preset: 610, 880 and 180 times the single-precision 0.1.
+// What a new buffer starts with, before any settings: delays near 61, 88 and
+// 18 ms, each 610, 880 or 180 times 0.1 as a single-precision float gives it
+// (hence the digits past the point).
 constexpr effects_config_t initial_config = {
     0.0, 0.0, 61.00000090897083, 0.0, 88.00000131130219, 18.0000002682209, 0.0, false};
 

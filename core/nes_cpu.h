@@ -45,8 +45,8 @@ public:
     // the unmapped page.
     void power_on(const uint8_t* work_ram, const uint8_t* open_bus_page);
 
-    // Points the code pages covering [address, address + size) at mem, so that
-    // address maps to mem[0]. address and size are multiples of 2048.
+    // Code fetches from address .. address + size (both whole 2 KB pages)
+    // read mem from its first byte on.
     void map_code(uint32_t address, uint32_t size, const uint8_t* mem);
 
     // Where the run ends: the IRQ time if earlier and I clear, else the end time.

@@ -18,8 +18,8 @@ emu_error_t Nes_Emu::init() {
     return machine_.init();
 }
 
-// init runs through the virtual table, once, before the first operation that
-// needs the machine's memory block.
+// Deferred to the first operation that needs the machine's memory block, and
+// called through the virtual table, so that a recorder's own init runs too.
 emu_error_t Nes_Emu::ensure_initialised() {
     if (initialised) return nullptr;
     if (emu_error_t err = init()) return err;

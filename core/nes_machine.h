@@ -1,6 +1,8 @@
-// The console without its front panel: the CPU's address space and the devices
-// on it, the frame loop that interleaves CPU runs with picture and sound events,
-// interrupts, the joypad ports, cartridge RAM, power-on and reset.
+// The console itself: the CPU and what its address space reaches (work RAM,
+// picture and sound units, joypad ports, the board and its RAM), run a frame
+// at a time. The CPU runs in long stretches between the next picture, sound
+// or board event, so the loop stops only where an interrupt or a unit's
+// state can change what the CPU sees.
 #pragma once
 
 #include "core/cheat_device.h"

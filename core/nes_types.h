@@ -7,7 +7,9 @@
 #include "io/byte_order.h"
 #include "io/emu_error.h"
 
-// CPU clocks from the start of the current frame (the vertical-blank flag).
+// A time in CPU clocks since this frame's vertical-blank flag rose. Signed:
+// each frame's end moves whatever is still pending back by the frame's
+// length, which can take it below 0.
 typedef int32_t cpu_time_t;
 
 // No event pending.

@@ -67,9 +67,9 @@ inline void tile_row(const uint8_t* tile, int row, uint32_t* left, uint32_t* rig
     *right = (w >> shift) & 0x03030303;
 }
 
-// Four sprite pixels over four picture bytes. The first opaque sprite pixel at
-// a position wins among sprites; a winning behind-background sprite lets
-// opaque background show and hides later sprites there.
+// Four sprite pixels onto four picture bytes. Sprites are drawn in priority
+// order, so a pixel already taken by a sprite stays: even a sprite behind the
+// background keeps the later ones away where the background covers it.
 inline void composite_front(uint8_t* p, uint32_t colours, uint32_t add) {
     uint32_t pic = load32(p);
     uint32_t free_bytes = ~nonzero_bytes(pic >> 4); // bits 4-5 clear: background or backdrop
@@ -418,8 +418,8 @@ void Nes_Picture_Unit::draw_background(int count) {
     while (count > 0) {
         int fine_y = int(addr >> 12);
         int lines = std::min(8 - fine_y, count);
-        // Only the first line can use v's own horizontal position; every later
-        // line takes it from t, as the per-line step does.
+        // Each line after the first starts from t's horizontal bits (the step
+        // at every line's end copies them), so only the first may differ.
         if ((addr ^ t) & 0x041F) lines = 1;
         uint32_t next = address_lines_on(addr, t, lines);
 

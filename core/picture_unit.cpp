@@ -41,7 +41,7 @@ constexpr uint8_t blank_tile[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x
                                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 int palette_index(uint32_t address) {
-    // $3F10/$3F14/$3F18/$3F1C are $3F00/$3F04/$3F08/$3F0C.
+    // Entry 0 of each sprite palette is the same RAM as the background's.
     return (address & 3) ? int(address & 0x1F) : int(address & 0x0F);
 }
 
@@ -99,7 +99,8 @@ emu_error_t Nes_Picture_Unit::load_chr(const uint8_t* chr_rom, int32_t size, int
     tile_cache_block = static_cast<uint8_t*>(std::malloc(cache_bytes));
     if (!tile_cache_block) return err_out_of_memory;
     std::memset(tile_cache_block, 0, cache_bytes);
-    // The first 128-byte boundary strictly after the block's start.
+    // Aligned to 128 bytes inside the allocation (the 4 spare tiles leave
+    // room), past its start even when that is aligned already.
     size_t misalign = reinterpret_cast<uintptr_t>(tile_cache_block) & 127;
     tile_bitmap_cache = tile_cache_block + (128 - misalign);
     mirrored_tile_cache = tile_bitmap_cache + chr_size + blank_chr_size;
@@ -338,7 +339,7 @@ void Nes_Picture_Unit::catch_up_lines(cpu_time_t a) {
 
     if (next_render_clock < b) {
         if (next_increment_clock < next_render_clock) {
-            // The step after the previous line is still pending.
+            // The previous line's scroll step has not been taken yet.
             next_increment_clock += line_clocks;
             step_scroll_lines(1);
         }
@@ -530,8 +531,8 @@ void Nes_Picture_Unit::reg_write(cpu_time_t a, uint32_t address, int data) {
             lines_due(a + 1);
         Nes_Mapper* mapper = machine->mapper();
         // Boards that count lines follow the background (MMC3) or any
-        // rendering (MMC5): their line timing must be brought up to date
-        // under the old setting.
+        // rendering (MMC5): settle their counters under the old setting
+        // before it changes.
         if ((changed & 0x18) && mapper) mapper->advance_to(a);
         r.mask = uint8_t(d);
         if ((changed & 0x18) && mapper) machine->irq_timing_changed();

@@ -1,14 +1,13 @@
-// The picture processing unit as the CPU and the cartridge see it: registers
-// $2000-$2007, nametable RAM, palette RAM, sprite memory, pattern memory
-// through the mapper's CHR banks, the vertical-blank flag and NMI, sprite-0 hit
-// and overflow, sprite DMA, and the frame's timeline.
+// The picture unit as the CPU and the board reach it: registers $2000-$2007,
+// nametable and palette RAM, sprite memory and DMA, the patterns behind the
+// board's CHR banks, vertical blank with its NMI, sprite-0 hit and overflow.
 //
-// The unit never runs clock by clock. It keeps a timeline of pending events in
-// PPU clocks (three per CPU clock) and catches up to the CPU time of an access
-// only when something could observe or change the picture: it performs the due
-// events and draws the lines whose drawing clock has passed. Background lines
-// are drawn when the timeline passes them; sprites are drawn later, in batches,
-// over lines whose background is already there (core/picture_render.cpp).
+// Stepping it clock by clock would cost most of the emulator's time, so it
+// sleeps on a timeline of what is due next (in PPU clocks, three to a CPU
+// clock) and wakes only for an access whose result, or whose effect on the
+// picture, depends on the time: then it settles the due events and draws
+// every background line whose clock has passed. Sprites follow in batches
+// once their lines' background is down (core/picture_render.cpp).
 //
 // PPU clocks within a frame: clock 0 is the setting of the vertical-blank flag;
 // the pre-render line starts at 6820, visible line L at 7161 + 341 L, the
@@ -96,8 +95,8 @@ public:
     // Called from outside only when time > next_line_event / next_sprite_event.
     void catch_up_lines(cpu_time_t time);
     void catch_up_sprites(cpu_time_t time);
-    // Maps size bytes of pattern space at address (both multiples of 1 KB) to
-    // CHR data from offset on; offsets past the end wrap.
+    // Pattern space address .. address + size (multiples of 1 KB) shows CHR
+    // from offset on, wrapped at the end of the CHR.
     void select_chr(uint32_t address, uint32_t size, int32_t offset);
     // The same for one of the tables of a board with separate sprite banks.
     enum chr_table { chr_for_access, chr_for_sprites, chr_for_background };
@@ -126,7 +125,8 @@ public:
     cpu_time_t nmi_due = never;           // pending NMI, taken by the machine
     cpu_time_t next_line_event = never;   // catch_up_lines has work after this
     cpu_time_t next_sprite_event = never; // catch_up_sprites has work after this
-    // 0 = not yet known, -1 = no hit this frame, else the hit's PPU clock - 7159.
+    // The sprite-0 hit of this frame: 0 while unsearched, -1 when there is
+    // none, else its PPU clock less 7159.
     int32_t sprite0_hit_time = 0;
     int32_t clock_phase = 0;            // PPU clock at CPU time 0 of the frame, 0-2
     int32_t vbl_overshoot = 0;          // 3 * vblank_due + clock_phase - 89341

@@ -44,8 +44,8 @@ long Nonlinear_Mixer::process(long count, Bandlimited_Buffer* buf) {
     int32_t acc = integrator;
     int32_t last = prev;
     for (long i = 0; i < count; i++) {
-        // The level is looked up before the current cell is added: a delay of
-        // one sample.
+        // Looked up from the level before this cell: the mixed output lags
+        // the voices by one sample.
         int32_t e = table[(acc >> 18) & (table_size - 1)];
         int32_t cell = cells[i];
         cells[i] = (e - last) * 16384;

@@ -1,8 +1,9 @@
-// The console's sound unit: two squares, triangle, noise and DMC with their
-// length counters, envelopes, sweeps and linear counter, the frame sequencer
-// and its interrupt, and the DMC's memory fetches and interrupt. The machine
-// forwards $4000-$4017 accesses with their CPU time; the voices catch up
-// lazily and put their level changes into the buffers they are routed to.
+// The console's own five voices (two squares, triangle, noise, DMC), the
+// length counters, envelopes, sweeps and linear counter that shape them, the
+// frame sequencer that clocks those and may interrupt, and the DMC's sample
+// fetches and interrupt. Accesses to $4000-$4017 come with their CPU time;
+// the voices run only up to such a time and leave their level changes in the
+// buffers they feed.
 #pragma once
 
 #include <cstdint>
@@ -39,12 +40,14 @@ public:
 
     // Runs the tone voices and the frame sequencer (and the DMC) up to time.
     void advance_to(cpu_time_t time);
-    // Runs the DMC up to time if its next fetch falls before it.
+    // Brings the DMC to time, but only when a fetch of its is due before
+    // then: fetches take CPU clocks, so the machine settles them first.
     void run_dmc(cpu_time_t time);
     // Time of the DMC's next memory fetch, or never.
     cpu_time_t dmc_fetch_due() const;
-    // When the unit asserts its interrupt line next: 0 when a flag is already
-    // set, never when nothing is scheduled.
+    // When the machine must take this unit's interrupt: 0 while a flag is
+    // up, never while neither the frame sequencer nor the DMC will raise
+    // one.
     cpu_time_t first_irq_time() const { return first_irq; }
     // Closes a frame of length clocks and shifts every time back by it. A
     // negative length moves the times forward (snapshot restore).
@@ -99,10 +102,10 @@ private:
     Dmc_Voice dmc;
     Sound_Voice* voice_list[voice_count];
 
-    cpu_time_t last_time = 0;    // the unit has been brought up to here
-    cpu_time_t tone_time = 0;    // the squares and the triangle have run up to here
-    cpu_time_t noise_time = 0;   // the noise has run up to here
-    cpu_time_t dmc_run_time = 0; // the DMC has been run up to here
+    cpu_time_t last_time = 0;    // the unit as a whole is settled up to this time,
+    cpu_time_t tone_time = 0;    // the squares and the triangle up to this one,
+    cpu_time_t noise_time = 0;   // the noise up to this one
+    cpu_time_t dmc_run_time = 0; // and the DMC up to this one
     cpu_time_t first_irq = never;
     cpu_time_t next_frame_irq_ = never;
     int frame_delay = 1;    // clocks until the next frame-sequencer step

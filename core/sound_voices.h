@@ -13,8 +13,9 @@ class Nes_Sound_Unit;
 typedef Bandlimited_Synth<12> Square_Synth;
 typedef Bandlimited_Synth<8> Voice_Synth;
 
-// Length counter loads, indexed by bits 7-3 of a voice's fourth register (the
-// MMC5's pulses load the same).
+// What the length counter starts from, by the top five bits of the write to
+// a voice's fourth register ($4003, $4007, $400B, $400F; the MMC5's pulses
+// take the same values).
 inline constexpr uint8_t length_table[32] = {10, 254, 20,  2,  40, 4,  80, 6,  160, 8,  60,
                                              10, 14,  12,  26, 14, 12, 16, 24, 18,  48, 20,
                                              96, 22,  192, 24, 72, 26, 16, 28, 32,  30};

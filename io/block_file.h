@@ -66,7 +66,7 @@ public:
     // data block or a whole group that was not entered. "Tried to go past end
     // of blocks" at a group end.
     emu_error_t advance_block();
-    // Steps into the group whose start header is current.
+    // Enters the group that the current header opens.
     void descend_group();
     // Data bytes read (not skipped) since a group was last entered or left,
     // for readers that know how much a group of theirs can hold.

@@ -20,8 +20,8 @@ public:
     Data_Reader(const Data_Reader&) = delete;
     Data_Reader& operator=(const Data_Reader&) = delete;
 
-    // Reads at most n bytes and returns how many were read; fewer than n means
-    // the end of the data, a negative result a read error.
+    // Up to n bytes into out. The count it returns is short only at the end
+    // of the data, and below 0 when reading failed.
     virtual int32_t read_some(void* out, int32_t n) = 0;
 
     // Reads exactly n bytes: "Unexpected end-of-file" when fewer are there,
@@ -54,8 +54,8 @@ public:
     int32_t read_some(void* out, int32_t n) override;
     int32_t size() const override { return size_; }
     int32_t tell() const override { return pos_; }
-    // An offset past the end gives "Tried to go past end of file" and leaves
-    // the position; the end itself is allowed.
+    // Seeking to the very end is fine; beyond it the position stays where it
+    // was and the answer is "Tried to go past end of file".
     emu_error_t seek(int32_t offset) override;
 
 private:

@@ -1,16 +1,16 @@
 // LZ77 word coder for the film store's blocks. It works on 32-bit words in the
 // machine's byte order: consecutive keyframes differ in few words, and the
 // joypad bytes of a block repeat for long stretches, so word matches find
-// most of the redundancy in one fast pass. The compressed form never leaves
-// memory.
+// most of the redundancy in one fast pass. Nothing coded this way goes to a
+// file, so the machine's byte order is no concern.
 //
 // Stream: a sequence of words of three kinds.
 //   0x80000000 + (k + 1), k >= 1   literal run: the next k words are copied
 //   (D << 16) | L, D < 32768       match: copy L + 2 words from D + 1 words
 //                                  back in the output, word by word
 //   0x80000000                     end of stream
-// It starts with a literal run; a literal run is followed by a match or the
-// end; a match by another match or a literal run.
+// A literal run comes first; after one come a match or the end, after a
+// match another match or a literal run.
 #pragma once
 
 #include <cstddef>

@@ -177,7 +177,8 @@ void Nes_Film::clear(int32_t period) {
     store_from = 0;
     frames_per_block_ = slots_per_block * period;
     layout = layout_for(frames_per_block_, rooms_);
-    // Freed so that its size follows the new period.
+    // A new period changes the working block's size: it is allocated afresh
+    // when blocks are next made.
     std::free(work_block);
     work_block = nullptr;
     work_size = 0;
@@ -472,7 +473,7 @@ emu_error_t Nes_Film::record_frame(int32_t f, joypads_t joypads, Nes_Snapshot** 
         end_ = f;
         base_ = f - floor_mod(f, period_);
     }
-    // Always one spare block after the one that holds end.
+    // Blocks through the one that holds the new end, and one to spare.
     if (emu_error_t err = resize_blocks((f - base_ + 1) / frames_per_block_ + 2)) return err;
     end_ = f + 1;
     drop_cheat_changes_outside(base_, f);
@@ -480,9 +481,9 @@ emu_error_t Nes_Film::record_frame(int32_t f, joypads_t joypads, Nes_Snapshot** 
 
     Nes_Snapshot* s = edit_snapshot_slot(f);
     if (!s) return err_out_of_memory;
-    // A keyframe at the first recorded frame of every period, at every
-    // multiple of the period (replacing one of an abandoned timeline), and
-    // where a recording starts.
+    // A keyframe is due when this period's slot is empty or holds a later
+    // frame (of a timeline cut off since), on each period boundary, and at
+    // the range's first frame.
     if (s->frame <= f && f != begin_ && floor_mod(f, period_) != 0) return nullptr;
     *out = s;
     return nullptr;
@@ -498,7 +499,8 @@ void Nes_Film::trim(int32_t new_begin, int32_t new_end) {
     if (empty()) return;
     if (new_begin > begin_) begin_ = std::min(new_begin, end_);
 
-    // Keep the block that holds the keyframe needed to reach begin.
+    // Blocks wholly before begin go, but not the one whose keyframe begin is
+    // reached from.
     int32_t drop = (begin_ - base_) / frames_per_block_;
     if (drop > 0) {
         const int32_t d = find_keyframe_slot(begin_);

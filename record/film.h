@@ -1,10 +1,10 @@
-// The in-memory history of a game: the joypad bytes of every frame in a
-// contiguous range, and at least one keyframe snapshot per keyframe period
-// from which any frame of the range is reached by emulating forward.
+// A game's history in memory: the joypad bytes of a run of frames without
+// gaps, and a keyframe snapshot in every keyframe period, so that any frame
+// of the run is the nearest earlier keyframe emulated forward.
 //
-// The history is a list of blocks of eight keyframe periods each. Exactly one
-// block is open, uncompressed, in the working block; the others are kept
-// compressed with the word coder. A block's keyframe data lies array by array
+// It is kept in blocks of eight keyframe periods. The block in use lies
+// uncompressed in the working block; all others stay compressed with the word
+// coder. A block's keyframe data lies array by array
 // (eight RAMs together, eight nametables together ...) so that the same piece
 // of consecutive keyframes lies within the coder's window. Each keyframe has
 // room for as much CHR RAM and cartridge RAM as its owner says the loaded
@@ -64,12 +64,11 @@ public:
     emu_error_t set_rooms(snapshot_rooms_t rooms);
     snapshot_rooms_t rooms() const { return rooms_; }
 
-    // Appends frame f with its joypads. Recording
-    // at a frame inside the range cuts off everything after it; at a frame
-    // outside it starts a new range. When *slot comes back non-null, the
-    // caller saves the machine's state at the start of frame f into it
-    // before opening any other block. "Out of memory"; "Corrupt file" for a
-    // frame below 0 or beyond max_frame, which no machine reaches.
+    // Records frame f with its joypads. A frame inside the range drops every
+    // frame after it; one outside the range starts a new range. A non-null
+    // *slot means f needs a keyframe: fill it with the machine's state at the
+    // start of f before opening another block. "Out of memory"; "Corrupt
+    // file" for f below 0 or past max_frame, where no machine gets to.
     emu_error_t record_frame(int32_t f, joypads_t joypads, Nes_Snapshot** slot);
 
     // Frames outside the blocks read as no button held and are not stored.

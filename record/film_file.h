@@ -14,7 +14,7 @@
 //     group "NESS" per keyframe (a snapshot), in increasing frame order, the
 //                  first at or before the stretch's first frame
 //
-// Snapshot files are the same: short films that end at the saved moment.
+// A snapshot file is such a film too, one that stops at the moment saved.
 // Nes_Film::save and Nes_Film::load (record/film.h) are defined with these.
 #pragma once
 

@@ -156,7 +156,8 @@ emu_error_t Nes_Recorder::advance_frame(joypads_t joypads) {
         return Nes_Emu::advance_frame(joypads);
     }
     if (reversing_) {
-        // The machine has been emulating ahead of the shown frame.
+        // Rewinding left the machine at some later frame than the one on
+        // screen.
         reversing_ = false;
         if (!film_empty()) seek_machine(tell_);
     }
@@ -177,12 +178,12 @@ emu_error_t Nes_Recorder::advance_frame(joypads_t joypads) {
 
     Nes_Snapshot* slot = nullptr;
     if (emu_error_t err = film_->record_frame(f, joypads, &slot)) return err;
-    // The keyframe holds the state at the start of frame f.
+    // Saved before f runs: a keyframe is where its frame starts.
     if (slot) save_state(slot);
     emulate_recent(joypads);
     if (film_->marks_unpolled && m.joypad_polls == 0) {
-        // Joypad-1 byte 0xFF marks a frame in which the game did not look at
-        // its input; replay uses it to keep the input in step with the reads.
+        // An unread frame is marked (joypad-1 byte 0xFF), so that replay can
+        // hand each recorded input to the read it was made for.
         if (emu_error_t err = film_->set_joypad(f, joypads_t(Nes_Film::unpolled_mark))) return err;
     }
     // A ring entry at the new position belongs to the timeline just cut off;
@@ -341,8 +342,8 @@ int32_t Nes_Recorder::nearest_keyframe(int32_t a) const {
         if (a >= c) break;
         b = c; // keyframes only come earlier, so this ends
     }
-    // c is the latest keyframe at or before a, b the earliest after it
-    // within the distance; a tie goes to the later one.
+    // Now c <= a < b with no keyframe between them (b is a + the distance
+    // when no keyframe comes sooner): take the nearer, on a tie the later.
     if (a - c < b - a) b = c;
     if (std::abs(int64_t(a) - b) < snap_distance) a = b;
     return std::max(a, film_->begin());
@@ -361,8 +362,8 @@ void Nes_Recorder::step_back() {
         // previous step has just freed.
         generate_reverse(b - 2 * c - 1);
     } else {
-        // The c frames before b in the current batch, then the first 60 - c
-        // frames of the batch before it.
+        // A fresh batch: what is left of this frame's batch (its c frames
+        // before b), then the start of the previous batch fills the rest.
         reversing_ = true;
         for (int32_t i = 0; i < reverse_count; i++) {
             if (i < c)

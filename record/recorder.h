@@ -40,8 +40,8 @@ public:
     // While rewinding, the shown frame's samples in reverse order (stereo
     // pairs kept left-right); otherwise the facade's samples.
     long fetch_samples(int16_t* out, long max_count) override;
-    // Also clears the film and the recent keyframes: history does not survive
-    // a reset.
+    // The film and the recent keyframes go too: a reset starts a new
+    // history.
     void reset(bool full_reset = true, bool erase_battery_ram = false) override;
     emu_error_t init() override;
     void snapshot_loaded(const Nes_Snapshot& snapshot) override;
@@ -64,8 +64,9 @@ public:
     emu_error_t set_cheats(const cheat_set_t& codes);
     const cheat_set_t& cheats() const { return machine().cheats(); }
 
-    // The position in the film: the next frame to emulate (after a rewind
-    // step, the frame shown). Callers show the film's clamp of it.
+    // Where in the film the recorder stands: playing forward, the frame it
+    // emulates next; rewinding, the frame on screen. It can lie past the
+    // film's ends, so callers clamp it before they show it.
     int32_t tell() const { return tell_; }
     bool reversing() const { return reversing_; }
 
@@ -85,7 +86,7 @@ public:
     // costing the recorder anything.
     int32_t keyframe_before(int32_t frame) const;
 
-    // The ring keyframe that holds the state at the start of `frame`, or null.
+    // The keyframe in the ring taken as `frame` began, or null.
     const Nes_Snapshot* recent_keyframe(int32_t frame) const;
     // The cached record of frame `frame` (valid while it is shown or cached).
     const reverse_frame_t* reverse_frame_of(int32_t frame) const;

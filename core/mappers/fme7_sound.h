@@ -1,8 +1,8 @@
-// The FME-7's sound (the Sunsoft 5B's tone part): three square voices with
-// 16 logarithmic volume steps. The chip's noise and envelope generators are
-// not produced; a voice in envelope mode is silent. The mapper latches the
-// register number written to $C000-$DFFF and forwards the data written to
-// $E000-$FFFF; the three voices are its expansion channels 0-2.
+// The tone part of the FME-7's sound (as on the Sunsoft 5B): three square
+// voices, each with a 16-step logarithmic volume. Noise and the envelope are
+// left out, and a voice switched to the envelope stays silent. The board
+// keeps the register number from $C000-$DFFF and hands over the data from
+// $E000-$FFFF; the voices are its expansion channels 0-2.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +52,6 @@ private:
     fme7_sound_state_t state;
     Bandlimited_Buffer* outputs[voice_count];
     int last_levels[voice_count]; // level last put into each buffer
-    cpu_time_t last_time = 0;     // the voices have been run up to here
+    cpu_time_t last_time = 0;     // the voices are settled up to this time
     Bandlimited_Synth<12> synth;
 };

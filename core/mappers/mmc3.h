@@ -1,9 +1,11 @@
 // MMC3 (TxROM boards, mapper 4), and the base of the boards built around the
 // chip (in mmc3.cpp, mmc3_chr_ram.cpp, mmc3_clones.cpp, namco108.cpp and
-// taito_tc0190.cpp). The scanline counter is not driven by
-// watching PPU fetches: it is predicted from the frame timeline, one clock per
-// line while background display is on, near dot 268 of the pre-render line and
-// of each visible line. CPU-driven A12 rises through $2006/$2007 also clock it.
+// taito_tc0190.cpp). The chip clocks its scanline counter from A12 rises
+// during pattern fetches; the picture unit here makes no fetches to watch,
+// so the clocks are placed by the frame's timeline instead: one per line
+// while the background shows, near dot 268 of the pre-render line and of
+// each visible line. A12 rises the CPU makes through $2006/$2007 clock it as
+// well.
 #pragma once
 
 #include <cstdint>

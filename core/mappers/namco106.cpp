@@ -1,11 +1,14 @@
-// Namco 106 (mapper 19): sixteen registers, one per 2 KB of $8000-$FFFF, that
-// select eight 1 KB CHR banks, the nametable pages and three 8 KB PRG banks
-// ($E000 stays on the last bank); a 15-bit CPU-clock up-counter at
-// $5000/$5800 whose IRQ comes when it passes $7FFF with bit 15 set; 8 KB of
-// RAM at $6000; and the wavetable sound at $4800 (data) and $F800 (address).
+// Namco 106, also sold as the 163 (mapper 19). Each 2 KB of $8000-$FFFF is
+// a register: $8000-$BFFF the eight 1 KB CHR banks, $C000-$DFFF the
+// nametable pages, $E000-$F7FF the PRG banks at $8000, $A000 and $C000 ($E000
+// keeps the last bank), $F800 the sound address. $5000/$5800 hold a counter
+// of CPU clocks in bits 0-14; with bit 15 set it raises the IRQ as it counts
+// past $7FFF. The board has 8 KB of RAM at $6000; the wavetable sound's data
+// port is $4800.
 //
-// The counter is read and written as last brought up to date: only taking
-// its IRQ and the frame's end run it.
+// Reads and writes of the counter see it as it stood at its last catch-up,
+// not at the access itself: only the machine's catch-ups (before an IRQ, on
+// a change of background display, at the frame's end) move it.
 
 #include <cstddef>
 #include <cstring>

@@ -1,8 +1,8 @@
-// The Namco 106's wavetable sound: 128 bytes of sound memory holding 4-bit
-// waveforms and the registers of up to eight voices, reached through an
-// address register with auto-increment. The voices play their waveforms at
-// 18-bit frequencies; the chip serves the active voices in turn, so each one
-// steps n times slower when n voices are active.
+// The Namco 106's wavetable voices. One 128-byte memory, reached through an
+// address register that can count itself up, holds both the 4-bit waveforms
+// and the registers of up to eight voices, which step through their
+// waveforms at 18-bit frequencies. The chip serves the enabled voices one
+// after another, so with n of them each steps n times slower.
 #pragma once
 
 #include <cstdint>
@@ -54,7 +54,7 @@ private:
     int next_address();
 
     Bandlimited_Synth<12> synth;
-    cpu_time_t last_time = 0; // the voices have run up to here
+    cpu_time_t last_time = 0; // the voices are settled up to this time
     uint8_t ram[ram_size];
     uint8_t addr_reg = 0;
     voice_t voices[voice_count];

@@ -1,10 +1,12 @@
-// The cartridge board: which PRG the CPU sees at $8000-$FFFF (and sometimes
-// $6000-$7FFF), which CHR the picture unit sees, how the four nametable slots
-// map onto nametable RAM, and, on some boards, IRQs and extra sound channels.
+// The base of every cartridge board. A board decides what the CPU finds at
+// $8000-$FFFF (some boards also at $6000-$7FFF), what the picture unit finds
+// in pattern space and behind each of the four nametable slots, and on some
+// boards when an IRQ comes and what an extra sound chip plays.
 //
-// Every board keeps its persistent registers in one plain record of at most
-// 256 bytes (reg_block) and can set every bank from that record alone
-// (rebuild_banks); reset and snapshot restore both end there.
+// A board's registers are its whole saved state: one plain record of at most
+// 256 bytes (reg_block), from which rebuild_banks sets every bank again.
+// Reset and snapshot restore both end there, so nothing kept beside the
+// record can drift from it.
 #pragma once
 
 #include <cstdint>
@@ -41,8 +43,9 @@ public:
     // when the board took it.
     virtual bool claim_write(cpu_time_t time, uint32_t address, int data);
 
-    // When the IRQ line is asserted: a time at or before present when it is
-    // asserted now, no_irq when it will not be.
+    // The time the board's IRQ line goes (or went) low. An answer at or
+    // before present means it is low now; no_irq, that nothing is counting
+    // towards one.
     virtual cpu_time_t irq_due_time(cpu_time_t present);
     // Brings counters and timers up to time.
     virtual void advance_to(cpu_time_t time);

@@ -1,10 +1,8 @@
-// VRC6 (mappers 24 and 26): a 16 KB PRG bank at $8000, an 8 KB bank at $C000,
-// the last 8 KB fixed at $E000, eight 1 KB CHR banks, a mirroring register,
-// 8 KB of RAM at $6000, and an IRQ counter that steps every 113.75 CPU clocks
-// (a quarter of 455) from a reload value up to 256. The two mapper numbers
-// are the same chip with address lines A0 and A1 swapped on the board.
-//
-// The counter is the VRC IRQ counter shared with the VRC4 and VRC7.
+// Konami VRC6 (mappers 24 and 26): PRG as a 16 KB bank at $8000 and an 8 KB
+// bank at $C000 over a fixed last 8 KB, CHR in eight 1 KB banks, mirroring,
+// 8 KB of RAM at $6000, three extra voices, and the VRC IRQ counter shared
+// with the VRC4 and VRC7 (core/mappers/vrc_irq.h). Mapper 26 is the same
+// chip on a board that crosses address lines A0 and A1.
 
 #include <cstddef>
 #include <cstring>
@@ -32,7 +30,8 @@ static_assert(offsetof(vrc6_state_t, irq) == 20 && offsetof(vrc6_state_t, sound)
 
 class Mapper_Vrc6 : public Sound_Chip_Board<Vrc6_Sound> {
 public:
-    // swap: 0 for mapper 24, 3 for mapper 26 (A0 and A1 exchanged).
+    // swap: the address bits the board crosses, 3 (A0 and A1) for mapper
+    // 26, 0 for mapper 24.
     explicit Mapper_Vrc6(uint32_t swap) : swap(swap), irq(state.irq, false) {
         reg_block = reinterpret_cast<uint8_t*>(&state);
         reg_block_size = sizeof state;

@@ -61,7 +61,7 @@ private:
     void run_saw(cpu_time_t end);
 
     Voice voices[voice_count];
-    cpu_time_t last_time = 0; // the voices have been run up to here
+    cpu_time_t last_time = 0; // the voices are settled up to this time
     Bandlimited_Synth<12> pulse_synth;
     Bandlimited_Synth<8> saw_synth;
 };

@@ -1,8 +1,8 @@
-// Konami VRC7 (mapper 85): three 8 KB PRG banks ($E000 stays on the last),
-// eight 1 KB CHR banks, a control register for mirroring and save RAM, the
-// VRC IRQ counter that counts a quarter of 455 CPU clocks per step, and the
-// six-voice FM sound. Boards wire the register-select line to A4 or A3; A3 is
-// folded into A4 so that either works.
+// Konami VRC7 (mapper 85): PRG in three switchable 8 KB banks under a fixed
+// last one, CHR in eight 1 KB banks, one register for mirroring and save
+// RAM, the VRC IRQ counter (steps of 455/4 CPU clocks), and six FM voices.
+// The chip's register-select input sits on A4 on some boards and on A3 on
+// others; A3 is ORed into A4, so one decoder serves both.
 
 #include <cstddef>
 #include <cstring>
@@ -18,8 +18,9 @@
 namespace {
 
 struct vrc7_state_t {
-    uint8_t control;      // $E000: bit 1 single screen, bit 0 page or mirroring,
-                          // bit 6 save RAM write-protected, bit 7 save RAM enabled
+    uint8_t control;      // $E000: bit 1 one page for all slots, bit 0 that page,
+                          // or else horizontal over vertical; bit 7 save RAM on,
+                          // bit 6 save RAM read-only
     uint8_t prg_banks[3]; // 8 KB at $8000, $A000, $C000
     uint8_t chr_banks[8]; // 1 KB each
     vrc_irq_state_t irq;  // latch, control, then the expiry time
