@@ -251,7 +251,7 @@ public:
     Mapper_Cprom() { chr_ram_bytes = 0x4000; }
 
 private:
-    void apply(int latch) override {
+    void apply_latch(int latch) override {
         select_chr(0x0000, 12, 0);
         select_chr(0x1000, 12, latch & 3);
     }
@@ -260,7 +260,7 @@ private:
 // Mapper 70 (Bandai 74161): 16 KB PRG at $8000 in bits 4-7, the last 16 KB
 // fixed; 8 KB CHR in bits 0-3. Mirroring is wired.
 class Mapper_70 : public Applied_Latch {
-    void apply(int latch) override {
+    void apply_latch(int latch) override {
         select_prg(0x8000, 14, latch >> 4);
         select_chr(0, 13, latch & 0x0F);
     }
@@ -269,7 +269,7 @@ class Mapper_70 : public Applied_Latch {
 // Mapper 152 (Bandai 74161 with a one-screen select): as mapper 70 with three
 // PRG bits; bit 7 picks the nametable page.
 class Mapper_152 : public Applied_Latch {
-    void apply(int latch) override {
+    void apply_latch(int latch) override {
         select_prg(0x8000, 14, (latch >> 4) & 7);
         select_chr(0, 13, latch & 0x0F);
         set_mirroring_mode(latch >> 7 ? mirroring_page_1 : mirroring_page_0);
@@ -283,7 +283,7 @@ class Mapper_152 : public Applied_Latch {
 // Without a submapper, the four-screen header bit that Holy Diver images
 // carry picks Irem's wiring.
 class Mapper_78 : public Applied_Latch {
-    void apply(int latch) override {
+    void apply_latch(int latch) override {
         select_prg(0x8000, 14, latch & 7);
         select_chr(0, 13, latch >> 4);
         bool bit = (latch & 0x08) != 0;
@@ -309,7 +309,7 @@ protected:
 // Mapper 79 (NINA-03/06): 32 KB PRG in bit 3, 8 KB CHR in bits 0-2. Mirroring
 // is wired.
 class Mapper_79 : public Nina_Latch {
-    void apply(int latch) override {
+    void apply_latch(int latch) override {
         select_prg(0x8000, 15, (latch >> 3) & 1);
         select_chr(0, 13, latch & 7);
     }
@@ -319,7 +319,7 @@ class Mapper_79 : public Nina_Latch {
 // 0-2 with bit 6 above them, and bit 7 for vertical (1) or horizontal
 // mirroring.
 class Mapper_113 : public Nina_Latch {
-    void apply(int latch) override {
+    void apply_latch(int latch) override {
         select_prg(0x8000, 15, (latch >> 3) & 7);
         select_chr(0, 13, (latch & 7) | ((latch >> 3) & 8));
         set_mirroring_mode(latch & 0x80 ? mirroring_vertical : mirroring_horizontal);
@@ -330,7 +330,7 @@ class Mapper_113 : public Nina_Latch {
 // 4-6 (the last 16 KB fixed), 8 KB CHR in bits 0-2 with bit 7 above them,
 // bit 3 the one-screen page.
 class Mapper_89 : public Applied_Latch {
-    void apply(int latch) override {
+    void apply_latch(int latch) override {
         select_prg(0x8000, 14, (latch >> 4) & 7);
         select_chr(0, 13, (latch & 7) | ((latch >> 4) & 8));
         set_mirroring_mode(latch & 0x08 ? mirroring_page_1 : mirroring_page_0);
@@ -343,7 +343,7 @@ class Mapper_89 : public Applied_Latch {
 // The games always write bit 0 set; the latch starts with it set.
 class Mapper_93 : public Applied_Latch {
     void power_on_registers() override { state.latch = 1; }
-    void apply(int latch) override {
+    void apply_latch(int latch) override {
         select_prg(0x8000, 14, (latch >> 4) & 7);
         if (latch & 1)
             select_chr(0, 13, 0);
@@ -362,7 +362,7 @@ protected:
 // Mapper 140 (Jaleco JF-11/JF-14): 32 KB PRG in bits 4-5, 8 KB CHR in bits
 // 0-3. Mirroring is wired.
 class Mapper_140 : public Latch_At_6000 {
-    void apply(int latch) override {
+    void apply_latch(int latch) override {
         select_prg(0x8000, 15, (latch >> 4) & 3);
         select_chr(0, 13, latch & 0x0F);
     }
@@ -371,7 +371,7 @@ class Mapper_140 : public Latch_At_6000 {
 // Mapper 184 (Sunsoft-1): PRG fixed, 4 KB CHR at $0000 in bits 0-2 and at
 // $1000 in bits 4-6. Mirroring is wired.
 class Mapper_184 : public Latch_At_6000 {
-    void apply(int latch) override {
+    void apply_latch(int latch) override {
         select_chr(0x0000, 12, latch & 7);
         select_chr(0x1000, 12, (latch >> 4) & 7);
     }
@@ -389,7 +389,7 @@ public:
     }
 
 private:
-    void apply(int latch) override {
+    void apply_latch(int latch) override {
         select_prg(0x8000, 15, latch & 0x0F);
         select_chr(0, 13, latch >> 4);
     }
@@ -398,7 +398,7 @@ private:
 // Mapper 180 (Crazy Climber's UNROM): the first 16 KB fixed at $8000 and the
 // latch's bank at $C000, all eight bits.
 class Mapper_180 : public Applied_Latch {
-    void apply(int latch) override {
+    void apply_latch(int latch) override {
         select_prg(0x8000, 14, 0);
         select_prg(0xC000, 14, latch);
     }
@@ -411,7 +411,7 @@ class Mapper_180 : public Applied_Latch {
 // or 3. Without one the rule is the one that fits the known games: enabled
 // when the low four bits are not all zero and the value is not $13.
 class Mapper_185 : public Applied_Latch {
-    void apply(int latch) override {
+    void apply_latch(int latch) override {
         const int wiring = submapper();
         bool enabled = wiring >= 4 && wiring <= 7 ? (latch & 3) == wiring - 4
                                                   : (latch & 0x0F) != 0 && latch != 0x13;

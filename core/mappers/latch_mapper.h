@@ -27,17 +27,17 @@ protected:
     latch_state_t state = {};
 };
 
-// A one-latch board that maps everything from the latch in apply.
+// A one-latch board that maps everything from the latch in apply_latch.
 class Applied_Latch : public Latch_Mapper {
 public:
     void write(cpu_time_t, uint32_t, int data) override {
         state.latch = uint8_t(data);
-        apply(data);
+        apply_latch(data);
     }
-    void rebuild_banks() override { apply(state.latch); }
+    void rebuild_banks() override { apply_latch(state.latch); }
 
 protected:
-    virtual void apply(int latch) = 0;
+    virtual void apply_latch(int latch) = 0;
 };
 
 // A latch below $8000, in the 8 KB page of match, where (address & mask) =
@@ -48,12 +48,12 @@ public:
     bool claim_write(cpu_time_t, uint32_t address, int data) override {
         if ((address & mask) != match) return false;
         state.latch = uint8_t(data);
-        apply(data);
+        apply_latch(data);
         return true;
     }
     void rebuild_banks() override {
         machine->route_to_mapper(match & 0xE000, 0x2000, false, true);
-        apply(state.latch);
+        apply_latch(state.latch);
     }
 
 protected:

@@ -64,7 +64,7 @@ public:
     Mapper_86() : Window_Latch(0xF000, 0x6000) {}
 
 private:
-    void apply(int latch) override {
+    void apply_latch(int latch) override {
         select_prg(0x8000, 15, (latch >> 4) & 3);
         select_chr(0, 13, (latch & 3) | ((latch >> 4) & 4));
     }
@@ -73,7 +73,7 @@ private:
 // Mapper 94 (UN1ROM): bits 2-4 the 16 KB bank at $8000, the last fixed at
 // $C000. CHR RAM, mirroring wired.
 class Mapper_94 : public Applied_Latch {
-    void apply(int latch) override { select_prg(0x8000, 14, (latch >> 2) & 7); }
+    void apply_latch(int latch) override { select_prg(0x8000, 14, (latch >> 2) & 7); }
 };
 
 // Mapper 77 (Irem, Napoleon Senki): bits 0-3 the 32 KB PRG bank, bits 4-7 the
@@ -84,7 +84,7 @@ public:
     Mapper_77() { chr_ram_beside_rom_ = true; }
 
 private:
-    void apply(int latch) override {
+    void apply_latch(int latch) override {
         select_prg(0x8000, 15, latch & 0x0F);
         set_nametable_layout(0, 1, 2, 3);
         if (!has_chr_rom()) return; // a CHR RAM image: nothing to bank
@@ -99,7 +99,7 @@ private:
 // bits 0-4 the 16 KB bank at $C000, bits 6-7 the nametables: page 0,
 // horizontal, vertical, page 1.
 class Mapper_97 : public Applied_Latch {
-    void apply(int latch) override {
+    void apply_latch(int latch) override {
         static constexpr int modes[4] = {mirroring_page_0, mirroring_horizontal, mirroring_vertical,
                                          mirroring_page_1};
         select_prg(0x8000, 14, -1);
@@ -116,7 +116,7 @@ public:
     Mapper_96() { chr_ram_bytes = 0x8000; }
 
 private:
-    void apply(int latch) override {
+    void apply_latch(int latch) override {
         int half = (latch & 4) ? 4 : 0; // in 4 KB banks
         select_prg(0x8000, 15, latch & 3);
         select_chr(0x0000, 12, half);

@@ -45,15 +45,15 @@ public:
         state.address_low = uint8_t(address);
         state.address_high = uint8_t(address >> 8);
         state.data = uint8_t(data);
-        apply(int(address & 0xFFFF), data);
+        apply_write(int(address & 0xFFFF), data);
     }
     void rebuild_banks() override {
-        apply(state.address_low | state.address_high << 8, state.data);
+        apply_write(state.address_low | state.address_high << 8, state.data);
     }
 
 protected:
     // Every bank and the mirroring from the latched address and data.
-    virtual void apply(int address, int data) = 0;
+    virtual void apply_write(int address, int data) = 0;
 
     multicart_state_t state = {};
 };

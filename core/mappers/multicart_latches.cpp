@@ -20,7 +20,7 @@ namespace {
 // Mapper 58 (and 213): A0-A2 16 KB PRG bank, A3-A5 8 KB CHR, A6 NROM-128, A7
 // horizontal mirroring.
 class Mapper_58 : public Address_Latch_Mapper {
-    void apply(int a, int) override {
+    void apply_write(int a, int) override {
         select_nrom(a & 7, a & 0x40);
         select_chr(0, 13, (a >> 3) & 7);
         select_h_or_v(a & 0x80);
@@ -30,7 +30,7 @@ class Mapper_58 : public Address_Latch_Mapper {
 // Mapper 61: A0-A3 the 32 KB bank, A5 the 16 KB half in NROM-128 mode (A4),
 // A7 horizontal mirroring, A8-A11 8 KB CHR (CHR RAM boards ignore them).
 class Mapper_61 : public Address_Latch_Mapper {
-    void apply(int a, int) override {
+    void apply_write(int a, int) override {
         select_nrom(((a & 0x0F) << 1) | ((a >> 5) & 1), a & 0x10);
         select_chr(0, 13, (a >> 8) & 0x0F);
         select_h_or_v(a & 0x80);
@@ -41,7 +41,7 @@ class Mapper_61 : public Address_Latch_Mapper {
 // A5 NROM-128, A7 horizontal mirroring; CHR from A0-A4 above the data's
 // bits 0-1.
 class Mapper_62 : public Address_Latch_Mapper {
-    void apply(int a, int d) override {
+    void apply_write(int a, int d) override {
         select_nrom(((a >> 8) & 0x3F) | (a & 0x40), a & 0x20);
         select_chr(0, 13, ((a & 0x1F) << 2) | (d & 3));
         select_h_or_v(a & 0x80);
@@ -51,7 +51,7 @@ class Mapper_62 : public Address_Latch_Mapper {
 // Mapper 200: A0-A2 one bank number for a 16 KB NROM-128 game and its 8 KB
 // CHR, A3 horizontal mirroring.
 class Mapper_200 : public Address_Latch_Mapper {
-    void apply(int a, int) override {
+    void apply_write(int a, int) override {
         select_nrom(a & 7, true);
         select_chr(0, 13, a & 7);
         select_h_or_v(a & 8);
@@ -61,7 +61,7 @@ class Mapper_200 : public Address_Latch_Mapper {
 // Mapper 201: A0-A7 the 32 KB PRG bank and the 8 KB CHR bank. Mirroring is
 // wired.
 class Mapper_201 : public Address_Latch_Mapper {
-    void apply(int a, int) override {
+    void apply_write(int a, int) override {
         select_prg(0x8000, 15, a & 0xFF);
         select_chr(0, 13, a & 0xFF);
     }
@@ -70,7 +70,7 @@ class Mapper_201 : public Address_Latch_Mapper {
 // Mapper 202 (150-in-1): A1-A3 the bank for PRG and CHR; A0 horizontal
 // mirroring; A0 and A3 both set select the 32 KB mode.
 class Mapper_202 : public Address_Latch_Mapper {
-    void apply(int a, int) override {
+    void apply_write(int a, int) override {
         int bank = (a >> 1) & 7;
         select_nrom(bank, (a & 9) != 9);
         select_chr(0, 13, bank);
@@ -81,7 +81,7 @@ class Mapper_202 : public Address_Latch_Mapper {
 // Mapper 203 (35-in-1): a data latch, bits 2-7 a 16 KB NROM-128 bank, bits
 // 0-1 8 KB CHR. Mirroring is wired.
 class Mapper_203 : public Address_Latch_Mapper {
-    void apply(int, int d) override {
+    void apply_write(int, int d) override {
         select_nrom(d >> 2, true);
         select_chr(0, 13, d & 3);
     }
@@ -91,7 +91,7 @@ class Mapper_203 : public Address_Latch_Mapper {
 // picks one of them for both halves (NROM-128), pair 3 is one 32 KB game.
 // CHR follows the bank at $8000; A4 horizontal mirroring.
 class Mapper_204 : public Address_Latch_Mapper {
-    void apply(int a, int) override {
+    void apply_write(int a, int) override {
         int pair = a & 6;
         int low = pair == 6 ? pair : pair | (a & 1);
         int high = pair == 6 ? pair | 1 : low;
@@ -117,7 +117,7 @@ public:
     }
 
 private:
-    void apply(int a, int) override {
+    void apply_write(int a, int) override {
         select_nrom(a & 7, !(a & 0x4000));
         select_chr(0, 13, a & 7);
         select_h_or_v(a & 8);
@@ -127,7 +127,7 @@ private:
 // Mapper 214 (Super Gun 20-in-1): A2-A3 a 16 KB NROM-128 bank, A0-A1 8 KB
 // CHR. Mirroring is wired.
 class Mapper_214 : public Address_Latch_Mapper {
-    void apply(int a, int) override {
+    void apply_write(int a, int) override {
         select_nrom((a >> 2) & 3, true);
         select_chr(0, 13, a & 3);
     }
@@ -166,7 +166,7 @@ public:
     Mapper_225() : Nibble_Ram_Latch(0x5800, 0x800) {}
 
 private:
-    void apply(int a, int) override {
+    void apply_write(int a, int) override {
         int high = (a >> 8) & 0x40;
         select_nrom(((a >> 6) & 0x3F) | high, a & 0x1000);
         select_chr(0, 13, (a & 0x3F) | high);
@@ -182,7 +182,7 @@ public:
     Mapper_228() : Nibble_Ram_Latch(0x4020, 0x1FE0) {}
 
 private:
-    void apply(int a, int d) override {
+    void apply_write(int a, int d) override {
         int chip = (a >> 11) & 3;
         if (chip == 3) chip = 2; // the image leaves out the missing chip 2
         select_nrom((chip << 5) | ((a >> 6) & 0x1F), a & 0x20);
@@ -196,7 +196,7 @@ private:
 // $C000 shows the first or, with A9, the last bank of the 128 KB block.
 // CHR RAM.
 class Mapper_227 : public Address_Latch_Mapper {
-    void apply(int a, int) override {
+    void apply_write(int a, int) override {
         int bank = ((a >> 2) & 0x1F) | ((a >> 3) & 0x20);
         bool size_32k = a & 1;
         if (a & 0x80) {
@@ -212,7 +212,7 @@ class Mapper_227 : public Address_Latch_Mapper {
 // Mapper 229 (31-in-1): A0-A4 the bank for a 16 KB NROM-128 game and its
 // CHR; banks 0 and 1 both show the 32 KB menu. A5 horizontal mirroring.
 class Mapper_229 : public Address_Latch_Mapper {
-    void apply(int a, int) override {
+    void apply_write(int a, int) override {
         int bank = a & 0x1F;
         if (bank & 0x1E)
             select_nrom(bank, true);
@@ -226,7 +226,7 @@ class Mapper_229 : public Address_Latch_Mapper {
 // Mapper 231 (20-in-1): A1-A4 the 32 KB pair, its first 16 KB at $8000 and
 // at $C000 the one A5 picks; A7 horizontal mirroring. CHR RAM.
 class Mapper_231 : public Address_Latch_Mapper {
-    void apply(int a, int) override {
+    void apply_write(int a, int) override {
         select_prg(0x8000, 14, a & 0x1E);
         select_prg(0xC000, 14, (a & 0x1E) | ((a >> 5) & 1));
         select_h_or_v(a & 0x80);
@@ -237,7 +237,7 @@ class Mapper_231 : public Address_Latch_Mapper {
 // A8-A9 the chip, A11 NROM-128 with A12 the half, A13 horizontal mirroring,
 // A10 one screen (page 0). CHR RAM.
 class Mapper_235 : public Address_Latch_Mapper {
-    void apply(int a, int) override {
+    void apply_write(int a, int) override {
         int bank = (a & 0x1F) | ((a >> 3) & 0x60);
         select_nrom((bank << 1) | ((a >> 12) & 1), a & 0x800);
         if (a & 0x400)
@@ -257,7 +257,7 @@ public:
     }
 
 private:
-    void apply(int a, int) override {
+    void apply_write(int a, int) override {
         select_prg(0x8000, 15, (a >> 3) & 0x0F);
         select_h_or_v(a & 2);
     }

@@ -33,7 +33,7 @@ public:
     }
 
 private:
-    void apply(int a, int d) override {
+    void apply_write(int a, int d) override {
         int p = d & 0x3F;
         switch (a & 3) {
         case 0:

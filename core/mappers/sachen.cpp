@@ -32,7 +32,7 @@ protected:
 // Mapper 133 (SA-72008, Jovial Race): bit 2 the 32 KB PRG bank, bits 0-1 8 KB
 // CHR.
 class Mapper_133 : public Sachen_Latch {
-    void apply(int latch) override {
+    void apply_latch(int latch) override {
         select_prg(0x8000, 15, (latch >> 2) & 1);
         select_chr(0, 13, latch & 3);
     }
@@ -40,13 +40,13 @@ class Mapper_133 : public Sachen_Latch {
 
 // Mapper 145 (SA-72007): bit 7 the 8 KB CHR bank.
 class Mapper_145 : public Sachen_Latch {
-    void apply(int latch) override { select_chr(0, 13, latch >> 7); }
+    void apply_latch(int latch) override { select_chr(0, 13, latch >> 7); }
 };
 
 // Mapper 148 (SA-008-A, Tengen 800008): at $8000-$FFFF, bit 3 the 32 KB PRG
 // bank, bits 0-2 8 KB CHR.
 class Mapper_148 : public Applied_Latch {
-    void apply(int latch) override {
+    void apply_latch(int latch) override {
         select_prg(0x8000, 15, (latch >> 3) & 1);
         select_chr(0, 13, latch & 7);
     }
@@ -54,7 +54,7 @@ class Mapper_148 : public Applied_Latch {
 
 // Mapper 149 (SA-0036): at $8000-$FFFF, bit 7 the 8 KB CHR bank.
 class Mapper_149 : public Applied_Latch {
-    void apply(int latch) override { select_chr(0, 13, latch >> 7); }
+    void apply_latch(int latch) override { select_chr(0, 13, latch >> 7); }
 };
 
 // Mapper 143 (TC-A001-72): NROM whose reads of $4100-$5FFF with address bit

@@ -33,7 +33,7 @@ public:
     Mapper_38() : Window_Latch(0xF000, 0x7000) {}
 
 private:
-    void apply(int latch) override {
+    void apply_latch(int latch) override {
         select_prg(0x8000, 15, latch & 3);
         select_chr(0, 13, (latch >> 2) & 3);
     }
@@ -42,7 +42,7 @@ private:
 // Mapper 107 (Magic Dragon): bits 1-7 the 32 KB PRG bank, all eight bits the
 // 8 KB CHR bank.
 class Mapper_107 : public Applied_Latch {
-    void apply(int latch) override {
+    void apply_latch(int latch) override {
         select_prg(0x8000, 15, latch >> 1);
         select_chr(0, 13, latch);
     }
@@ -65,7 +65,7 @@ public:
     }
 
 private:
-    void apply(int latch) override {
+    void apply_latch(int latch) override {
         select_prg(0x8000, 15, latch >> 4);
         select_chr(0, 13, latch & 0x0F);
     }
@@ -80,7 +80,7 @@ public:
     }
 
 private:
-    void apply(int latch) override { select_prg(0x8000, 15, latch); }
+    void apply_latch(int latch) override { select_prg(0x8000, 15, latch); }
 };
 
 // Mapper 244 (C&E Decathlon).

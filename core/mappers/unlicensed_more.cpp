@@ -172,11 +172,11 @@ class Mapper_177 : public Applied_Latch {
 public:
     void rebuild_banks() override {
         machine->set_save_ram_mode(true, false);
-        apply(state.latch);
+        apply_latch(state.latch);
     }
 
 protected:
-    void apply(int latch) override {
+    void apply_latch(int latch) override {
         select_prg(0x8000, 15, latch & 0x1F);
         set_mirroring_mode((latch >> 5) & 1);
     }
