@@ -47,6 +47,7 @@
 #include "core/mappers/mapper_registry.h"
 #include "core/mappers/mmc5_sound.h"
 #include "core/mappers/nes_mapper.h"
+#include "core/mappers/sound_chip_board.h"
 #include "core/nes_cartridge.h"
 #include "core/nes_machine.h"
 
@@ -130,7 +131,7 @@ int32_t ram_page_offset(int32_t ram_size, int page) {
 // All zero: a slot on extended RAM while extended RAM is plain RAM.
 const uint8_t zero_page[1024] = {};
 
-class Mapper_Mmc5 : public Nes_Mapper {
+class Mapper_Mmc5 : public Sound_Chip_Board<Mmc5_Sound> {
 public:
     Mapper_Mmc5() {
         reg_block = state.regs;
@@ -253,15 +254,8 @@ public:
         run_clocks(0x3FFFFFFF); // the rest of the frame: lines and the frame's end
         processed = 0;
         if (rendering) rendering_since = long_ago;
-        sound.run_until(time);
-        sound.finish_frame(frame_length(time));
+        Sound_Chip_Board::finish_frame(time);
     }
-
-    int sound_channel_count() const override { return Mmc5_Sound::voice_count; }
-    void route_channel(int index, Bandlimited_Buffer* buf) override {
-        sound.route_voice(index, buf);
-    }
-    void set_treble_filter(const Bandlimited_Eq& eq) override { sound.set_treble_filter(eq); }
 
     void save_state(mapper_regs_t* out) const override {
         Nes_Mapper::save_state(out);
@@ -280,9 +274,7 @@ public:
         if (state.line_origin >= visible_lines) state.line_status &= uint8_t(~status_in_frame);
         reset_line_timing();
         sound.load_state(state.sound);
-        // Saved between frames, the voices' timers count from the next
-        // frame's start.
-        sound.finish_frame(-next_frame_start());
+        start_sound_at_next_frame();
     }
 
     void rebuild_banks() override {
@@ -551,17 +543,7 @@ private:
         return detect_clock(line);
     }
 
-    // The frame's length in clocks, by which the sound buffer moves on; time,
-    // the frame's last clock + 1, passes it by a few clocks.
-    cpu_time_t frame_length(cpu_time_t time) const {
-        cpu_time_t length = machine->ppu().vblank_due;
-        return length > 0 && length < time ? length : time;
-    }
-    // Where the next frame starts, from the clocks the machine carries into it.
-    cpu_time_t next_frame_start() const { return cpu_time_t((machine->timestamp & 0xFFFF) / 3); }
-
     mmc5_state_t state = {};
-    Mmc5_Sound sound;
     uint8_t* exram = nullptr; // page 2 of the picture unit's nametable RAM
     uint8_t* ram = nullptr;   // work RAM
     int32_t ram_size = 0;

@@ -1,5 +1,5 @@
-// The base of the boards that carry a sound chip (FME-7, Namco 106, VRC6,
-// VRC7): the chip's voices are the board's expansion channels, and the chip's
+// The base of the boards that carry a sound chip (FME-7, MMC5, Namco 106,
+// VRC6, VRC7): the chip's voices are the board's expansion channels, and the chip's
 // clock closes with each frame as the console's own sound unit does.
 #pragma once
 
