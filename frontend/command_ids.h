@@ -32,6 +32,14 @@ enum command_id : int {
     cmd_search_history = 40071,
     cmd_next_match = 40072,
     cmd_previous_match = 40073,
+    cmd_previous_frame = 40054,
+    cmd_leave_full_screen = 40055, // Esc: only in full screen does it do anything
+    cmd_mute = 40056,
+    cmd_volume_up = 40057,
+    cmd_volume_down = 40058,
+    cmd_on_screen_messages = 40059,
+    cmd_integer_scaling = 40060,
+    cmd_composite_video = 40061,
 };
 
 constexpr int quick_slot_count = 10;

@@ -3,6 +3,9 @@
 // window, the runner and the tests all run commands through run_command.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "frontend/command_ids.h"
 #include "frontend/texts.h"
 
@@ -37,6 +40,20 @@ bool needs_game(int id);
 // none is loaded, or one that needs the desktop without one.
 bool run_command(Session& session, Desktop* desktop, int id);
 bool run_command(Desktop& desktop, int id);
+
+// What Help > Controls lists: every command that has a shortcut, by its
+// tool-tip name, with its keys in Qt's portable notation (';' between two).
+// A row of several commands names its first and its last keys ("F1" and
+// "F10").
+struct controls_row_t {
+    std::string action;
+    std::string keys;
+    std::string last_keys; // empty for a single command
+};
+std::vector<controls_row_t> controls_rows();
+
+// Volume up and down move the volume by this many percent.
+constexpr int volume_step = 10;
 
 // The menus, each a list of command ids with 0 for a separator.
 struct menu_info_t {

@@ -4,9 +4,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 
+#include "core/nes_cartridge.h"
 #include "frontend/battery_ram.h"
 #include "frontend/cheat_codes.h"
 #include "frontend/file_kind.h"
@@ -14,6 +16,7 @@
 #include "frontend/screenshot.h"
 #include "frontend/user_files.h"
 #include "io/file_io.h"
+#include "record/film_file.h"
 
 namespace {
 
@@ -43,11 +46,6 @@ bool is_folder(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string file_name_of(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 } // namespace
 
 emu_error_t Desktop::start(const std::string& config_base, session_platform_t platform) {
@@ -62,21 +60,31 @@ emu_error_t Desktop::start(const std::string& config_base, session_platform_t pl
             while (base.size() > 1 && base.back() == '/') base.pop_back();
             if (is_folder(base + "/Vantarex")) read_config(base + "/Vantarex/");
         } else {
+            // The screenshots folder is where they went before the pictures
+            // folder.
             for (const char* sub : {"", "sram", "snap", "screenshots"})
                 remove_stale_temp_files(config_folder_ + sub);
             read_config(config_folder_);
         }
+        if (pictures_folder_.empty()) pictures_folder_ = screenshot_folder();
+        remove_stale_temp_files(pictures_folder_);
     }
     session_.set_record_indefinitely(core_.record_indefinitely != 0);
     session_.set_run_ahead(core_.run_ahead);
+    session_.set_composite_video(view_settings_.composite_video != 0);
+    view_.set_checked(cmd_mute, session_.sound_settings().mute != 0);
+    view_.set_game_title(nullptr);
     view_.show_status_bar(core_.status_bar != 0);
     view_.set_checked(cmd_status_bar, core_.status_bar != 0);
     if (emu_error_t err = session_.start(std::move(platform))) return err;
     if (input* in = session_.controls()) {
         const std::string& folder = read_folder;
-        if (folder.empty() || !readable(input_cfg) || read_bindings(folder, *in))
+        if (folder.empty() || !readable(input_cfg) || read_bindings(folder, *in)) {
             in->set_default_bindings();
+            bindings_unsaved = true;
+        }
     }
+    show_view_checks();
     view_.show_view_settings(view_settings_, core_.status_bar != 0);
     return nullptr;
 }
@@ -112,8 +120,10 @@ const std::vector<std::string>& Desktop::save_for_quit() {
     note(save_cheats(), "the cheat codes", cheat_file_path(config_folder_, game_.name));
     if (config_folder_.empty()) return failures;
     auto writes = [&](const settings_file_t& file) { return !unreadable.count(file.name); };
+    // input.cfg changes only when the player keeps the dialog's bindings;
+    // a new user's defaults are written once.
     if (input* in = session_.controls()) {
-        if (writes(input_cfg))
+        if (writes(input_cfg) && bindings_unsaved)
             note(write_bindings(config_folder_, *in), "the key bindings",
                  config_folder_ + input_cfg.name);
     }
@@ -157,13 +167,28 @@ void Desktop::set_active(bool active) {
 
 // The game
 
+// Errors show in the status bar and, for full screen, over the picture.
 void Desktop::show_notice(emu_error_t err) {
-    if (err) view_.show_notice(err);
+    if (err) notify(err);
+}
+
+void Desktop::notify(const std::string& text) {
+    view_.show_notice(text.c_str());
+    view_.show_message(text.c_str());
+}
+
+void Desktop::notify_file(emu_error_t err, const std::string& path) {
+    if (err) notify(file_error_text(err, path));
+}
+
+void Desktop::show_message(const std::string& text) {
+    view_.show_message(text.c_str());
 }
 
 void Desktop::report_file_error(emu_error_t err, const std::string& path) {
-    message = std::string(err) + ": " + file_name_of(path);
+    message = file_error_text(err, path);
     session_.report(message.c_str());
+    view_.show_message(message.c_str());
 }
 
 // None of the errors that stop a game touches its save RAM: it is saved
@@ -178,6 +203,7 @@ void Desktop::game_stopped() {
     ram_search_.clear();
     search_.cancel();
     search_running = false;
+    view_.set_game_title(nullptr);
 }
 
 // Pressing a button ends watching a film: what the game holds from then on
@@ -317,6 +343,7 @@ void Desktop::open_cartridge(const std::string& path) {
                   !config_folder_.empty());
     cheats_ = load_cheat_file(cheat_file_path(read_folder, game_.name));
     show_notice(session_.set_cheats(cheats_.active()));
+    view_.set_game_title(game_title(game_.name).c_str());
 }
 
 void Desktop::load_history_file(const std::string& path, Battery_File::origin_t origin,
@@ -347,13 +374,13 @@ void Desktop::play_movie(const std::string& path) {
 void Desktop::save_snapshot(const std::string& path) {
     if (!game_loaded()) return;
     if (emu_error_t err = save_snapshot_file(session_.film(), path.c_str()))
-        view_.show_notice(save_error_text("the snapshot", path, err).c_str());
+        notify(save_error_text("the snapshot", path, err));
 }
 
 void Desktop::save_movie(const std::string& path) {
     if (!game_loaded()) return;
     if (emu_error_t err = save_movie_file(session_.film(), path.c_str()))
-        view_.show_notice(save_error_text("the film", path, err).c_str());
+        notify(save_error_text("the film", path, err));
 }
 
 std::string Desktop::quick_slot_path(int slot) const {
@@ -365,9 +392,11 @@ void Desktop::quick_save(int slot) {
     if (!game_loaded() || slot < 0 || slot >= quick_slot_count) return;
     quick_slots[slot] = session_.history().position();
     const std::string path = quick_slot_path(slot);
-    if (path.empty()) return;
-    if (emu_error_t err = save_snapshot_file(session_.film(), path.c_str()))
-        view_.show_notice(save_error_text("the quick slot", path, err).c_str());
+    if (!path.empty()) {
+        if (emu_error_t err = save_snapshot_file(session_.film(), path.c_str()))
+            return notify(save_error_text("the quick slot", path, err));
+    }
+    show_message(slot_saved_text(slot));
 }
 
 void Desktop::quick_load(int slot) {
@@ -381,11 +410,16 @@ void Desktop::quick_load(int slot) {
         } else {
             session_.seek(position);
             battery_.loaded_from(Battery_File::from_quick_slot);
+            show_message(slot_loaded_text(slot));
         }
         return;
     }
     const std::string path = quick_slot_path(slot);
-    if (!path.empty()) load_history_file(path, Battery_File::from_quick_slot, true);
+    if (path.empty() || !path_exists(path)) return show_message(slot_empty_text(slot));
+    const uint32_t edits = session_.history().edits();
+    load_history_file(path, Battery_File::from_quick_slot, true);
+    // A file that failed to load left the history as it was.
+    if (session_.history().edits() != edits) show_message(slot_loaded_text(slot));
 }
 
 void Desktop::reset() {
@@ -394,6 +428,32 @@ void Desktop::reset() {
     forget_quick_slots();
     // From here on the game is the player's own play.
     battery_.set_film_playing(false);
+    show_message(text_reset_done);
+}
+
+void Desktop::change_volume(int delta) {
+    sound_settings_t s = session_.sound_settings();
+    s.volume = uint8_t(volume_range.limit(int(s.volume) + delta));
+    // Turning the sound up or down means hearing it.
+    s.mute = 0;
+    session_.set_sound_settings(s);
+    view_.set_checked(cmd_mute, false);
+    show_message(volume_text(s.volume));
+}
+
+void Desktop::toggle_mute() {
+    sound_settings_t s = session_.sound_settings();
+    s.mute = s.mute ? 0 : 1;
+    session_.set_sound_settings(s);
+    view_.set_checked(cmd_mute, s.mute != 0);
+    show_message(s.mute ? text_muted : text_unmuted);
+}
+
+void Desktop::configure_sound() {
+    sound_settings_t s = session_.sound_settings();
+    if (!view_.edit_sound_settings(&s)) return;
+    session_.set_sound_settings(s);
+    view_.set_checked(cmd_mute, session_.sound_settings().mute != 0);
 }
 
 void Desktop::set_record_indefinitely(bool on) {
@@ -419,35 +479,46 @@ void Desktop::toggle_status_bar() {
 void Desktop::configure_input() {
     input* in = session_.controls();
     if (!in) return;
-    in->configure();
+    const bool kept = in->configure();
     // A button pressed while the dialog had the keyboard must not stay held.
     in->reset_controls();
+    if (!kept || config_folder_.empty() || unreadable.count(input_cfg.name)) return;
+    const std::string path = config_folder_ + input_cfg.name;
+    if (emu_error_t err = write_bindings(config_folder_, *in)) {
+        // Kept in memory, and tried again when quitting.
+        bindings_unsaved = true;
+        return notify(save_error_text("the key bindings", path, err));
+    }
+    bindings_unsaved = false;
 }
 
 // Screenshots
 
 emu_error_t Desktop::save_screenshot(const std::string& path) {
     if (!game_loaded()) return nullptr;
-    if (emu_error_t err = session_.picture().save_png(path, session_.recorder().frame())) {
-        view_.show_notice(save_error_text("the screenshot", path, err).c_str());
+    int w = 0, h = 0;
+    view_.picture_area(&w, &h);
+    if (emu_error_t err = session_.picture().save_png(path, session_.shown_machine().frame(), w, h,
+                                                      view_settings_.integer_scaling != 0)) {
+        notify(save_error_text("the screenshot", path, err));
         return err;
     }
     last_screenshot_ = path;
     const std::string notice = text_screenshot_saved + path;
     view_.show_notice(notice.c_str());
+    show_message(text_screenshot_over);
     return nullptr;
 }
 
 emu_error_t Desktop::quick_screenshot() {
     if (!game_loaded()) return nullptr;
-    const std::string folder =
-        config_folder_.empty() ? std::string() : config_folder_ + "screenshots";
+    const std::string& folder = pictures_folder_;
     if (folder.empty()) {
         show_notice(err_open_write_error);
         return err_open_write_error;
     }
     if (!make_folder(folder)) {
-        view_.show_notice(("Couldn't save the screenshot: " + why_not_a_folder(folder)).c_str());
+        notify("Couldn't save the screenshot: " + why_not_a_folder(folder));
         return err_open_write_error;
     }
     const std::time_t now = std::time(nullptr);
@@ -465,22 +536,61 @@ emu_error_t Desktop::quick_screenshot() {
 
 // Files handed to the window, and the recent cartridges
 
-bool Desktop::accepts_file(const std::string& path) const {
-    const file_kind_t kind = file_kind_of(path);
-    if (kind == file_other) return false;
-    if (kind != file_cartridge && !game_loaded()) return false;
-    return is_regular_file(path);
+emu_error_t Desktop::refusal(const std::string& path) const {
+    if (file_kind_of(path) == file_other) return err_not_game_file;
+    if (!is_regular_file(path)) return err_not_regular_file;
+    return nullptr;
 }
 
 bool Desktop::open_by_kind(const std::string& path) {
-    if (!accepts_file(path)) return false;
-    switch (file_kind_of(path)) {
+    if (emu_error_t why = refusal(path)) {
+        notify_file(why, path);
+        return false;
+    }
+    const file_kind_t kind = file_kind_of(path);
+    if (kind != file_cartridge && !game_loaded() && !open_cartridge_for(path)) return true;
+    switch (kind) {
     case file_cartridge: open_cartridge(path); break;
     case file_snapshot: load_snapshot(path); break;
     case file_film: play_movie(path); break;
     case file_other: return false;
     }
     return true;
+}
+
+std::string Desktop::recent_cartridge_with_crc(uint32_t crc) const {
+    for (const std::string& path : recent_.entries()) {
+        if (!is_regular_file(path)) continue;
+        Nes_Cartridge cart;
+        opened_game_t game;
+        if (!open_cartridge_file(path, &cart, &game) && game.crc == crc) return path;
+    }
+    return std::string();
+}
+
+bool Desktop::open_cartridge_for(const std::string& film_path) {
+    std::optional<uint32_t> crc;
+    {
+        Gzip_File_Reader_u in;
+        emu_error_t err = in.open(film_path);
+        if (!err) err = read_film_cartridge_crc(in, &crc);
+        if (err) {
+            notify_file(err, film_path);
+            return false;
+        }
+    }
+    if (!crc) {
+        notify_file(text_needs_cartridge, film_path);
+        return false;
+    }
+    const std::string cartridge = recent_cartridge_with_crc(*crc);
+    if (cartridge.empty()) {
+        notify_file(needs_cartridge_text(*crc, file_kind_of(film_path) == file_film).c_str(),
+                    film_path);
+        return false;
+    }
+    open_cartridge(cartridge);
+    return game_loaded() && session_.game_crc() == *crc;
 }
 
 void Desktop::open_recent(int index) {
@@ -497,14 +607,43 @@ void Desktop::add_recent(const std::string& path) {
     recent_.add(real ? std::string(real.get()) : path);
     if (config_folder_.empty() || unreadable.count(recent_cfg.name)) return;
     if (emu_error_t err = write_settings(config_folder_, recent_))
-        view_.show_notice(
-            save_error_text("the recent cartridges", config_folder_ + recent_cfg.name, err)
-                .c_str());
+        notify(save_error_text("the recent cartridges", config_folder_ + recent_cfg.name, err));
+}
+
+void Desktop::show_view_checks() {
+    view_.set_checked(cmd_composite_video, view_settings_.composite_video != 0);
+    view_.set_checked(cmd_integer_scaling, view_settings_.integer_scaling != 0);
+    view_.set_checked(cmd_on_screen_messages, view_settings_.on_screen_messages != 0);
 }
 
 void Desktop::set_view_settings(const view_settings_t& s) {
     view_settings_ = s;
+    session_.set_composite_video(s.composite_video != 0);
+    show_view_checks();
     view_.show_view_settings(s, core_.status_bar != 0);
+}
+
+void Desktop::toggle_view_option(command_id id) {
+    view_settings_t s = view_settings_;
+    switch (id) {
+    case cmd_composite_video: s.composite_video = !s.composite_video; break;
+    case cmd_integer_scaling: s.integer_scaling = !s.integer_scaling; break;
+    case cmd_on_screen_messages: s.on_screen_messages = !s.on_screen_messages; break;
+    default: return;
+    }
+    set_view_settings(s);
+}
+
+void Desktop::leave_full_screen() {
+    if (!view_settings_.full_screen) return;
+    view_settings_t s = view_settings_;
+    s.full_screen = 0;
+    set_view_settings(s);
+}
+
+void Desktop::remember_view_size(int width, int height) {
+    view_settings_.view_width = uint16_t(view_size_range.limit(width));
+    view_settings_.view_height = uint16_t(view_size_range.limit(height));
 }
 
 // The history preview

@@ -61,7 +61,7 @@ public:
     // Open: the new cartridge is read and checked first (its error, with the
     // file's name, changes nothing), then the old game's battery RAM is
     // saved (when that fails the old game goes on), then the new one starts
-    // with its own.
+    // with its own. The window's title names the game.
     void open_cartridge(const std::string& path);
     // Films and snapshots: one that fails to load changes nothing and its
     // error, with the file's name, is shown; a save error is a notice.
@@ -84,7 +84,14 @@ public:
     // Core > Run-ahead, 0 to 3 frames, kept in core.cfg.
     void set_run_ahead(int frames);
     void toggle_status_bar();
-    // The input dialog on a copy of the bindings.
+    // The volume (percent, in steps) and mute, kept in sound.cfg; they reach
+    // the output at once. The change shows over the picture.
+    void change_volume(int delta);
+    void toggle_mute();
+    // The sound dialog on a copy of the settings.
+    void configure_sound();
+    // The input dialog on a copy of the bindings; input.cfg is written when
+    // the player keeps them (OK), and nothing changes otherwise.
     void configure_input();
 
     // The game's cheat codes, "cheats/GAME.cht": read when the game opens
@@ -120,29 +127,45 @@ public:
     void previous_match();
     void show_match(int32_t frame);
 
-    // Screenshots of the shown frame through the filter, 602 x 240 PNG: into
-    // a chosen file, or at once into the "screenshots" folder, named after
-    // the game and the time. A notice says where the picture went or what
-    // failed; the error, or null.
+    // Screenshots of the shown frame as the view shows it (its size, sharp or
+    // through the composite model), PNG: into a chosen file, or at once into
+    // the pictures folder, named after the game and the time. A notice says
+    // where the picture went or what failed; the error, or null.
     emu_error_t save_screenshot(const std::string& path);
     emu_error_t quick_screenshot();
     const std::string& last_screenshot() const { return last_screenshot_; }
+    // Where quick screenshots go (screenshot_folder() unless set); empty:
+    // nowhere.
+    void set_pictures_folder(const std::string& folder) { pictures_folder_ = folder; }
+    const std::string& pictures_folder() const { return pictures_folder_; }
 
-    // A file handed to the window (dropped on it): opened as Open, Load
-    // snapshot or Play movie would, by its name. Other files, anything but a
-    // regular file, and snapshots and films while no game is loaded are
-    // not taken: false, and nothing happens.
-    bool accepts_file(const std::string& path) const;
+    // A file handed to the window (dropped on it, named on the command
+    // line): opened as Open, Load snapshot or Play film would, by its name.
+    // A film or snapshot with no game loaded first opens the recent
+    // cartridge it was made with. Null when the file is taken; otherwise
+    // why not (shown as a notice by open_by_kind), and nothing happens.
+    emu_error_t refusal(const std::string& path) const;
+    bool accepts_file(const std::string& path) const { return refusal(path) == nullptr; }
     bool open_by_kind(const std::string& path);
+    // The recent cartridge whose CRC-32 is crc, or empty.
+    std::string recent_cartridge_with_crc(uint32_t crc) const;
 
     // The cartridges opened last (as absolute paths), most recent first;
     // recent.cfg keeps them, written whenever they change.
     const Recent_Files& recent() const { return recent_; }
     void open_recent(int index);
 
-    // View > Window size, kept in view.cfg; the window lays itself out anew.
+    // View > Window size and the picture's options, kept in view.cfg; the
+    // window lays itself out anew.
     const view_settings_t& view_settings() const { return view_settings_; }
     void set_view_settings(const view_settings_t& s);
+    // Composite video, Integer scaling, On-screen messages.
+    void toggle_view_option(command_id id);
+    // Esc: full screen ends; in a window nothing happens.
+    void leave_full_screen();
+    // The view's size after the player sized the window by hand, kept in
+    // view.cfg; nothing is laid out anew.
+    void remember_view_size(int width, int height);
 
     // The picture behind slider position `position` (History_Preview): the
     // keyframe a drag there would show, decoded apart from the running
@@ -181,11 +204,25 @@ private:
     bool search_running = false;
     uint32_t preview_edits = 0; // the history's edits the preview was taken at
     std::string last_screenshot_;
+    std::string pictures_folder_;
+    // The bindings the program started with are not in input.cfg yet.
+    bool bindings_unsaved = false;
 
     void show_notice(emu_error_t err);
     // A file that failed to load, by its name: "Unexpected end-of-file:
     // truncated.nes".
     void report_file_error(emu_error_t err, const std::string& path);
+    // A notice that is also shown over the picture (in full screen the
+    // status bar is hidden).
+    void notify(const std::string& text);
+    // The error naming the file it is about: "Not a regular file: games.nes".
+    void notify_file(emu_error_t err, const std::string& path);
+    void show_message(const std::string& text);
+    // The check marks of the picture's options.
+    void show_view_checks();
+    // The film or snapshot file's cartridge opened from the recent list:
+    // false, with a notice naming what is needed, when none matches.
+    bool open_cartridge_for(const std::string& film_path);
     void read_config(const std::string& folder);
     bool readable(const settings_file_t& file);
     void game_stopped();

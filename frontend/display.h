@@ -28,6 +28,11 @@ public:
     virtual emu_error_t repaint() = 0;
     // Fills the surface with black.
     virtual emu_error_t clear() = 0;
+    // From now on shows this picture instead of the surface: width x height
+    // pixels of 0xFFRRGGBB, rows packed, which stay the caller's while shown
+    // (the sharp pixels of Composite video off). Null goes back to the
+    // surface.
+    virtual void set_rgb_picture(const uint32_t* pixels, int width, int height) = 0;
 };
 
 extern const char err_display_open[];       // "Display already open"

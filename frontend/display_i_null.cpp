@@ -51,3 +51,9 @@ emu_error_t display_i_null::clear() {
     std::memset(surface.get(), 0, size_t(pitch_) * height_);
     return nullptr;
 }
+
+void display_i_null::set_rgb_picture(const uint32_t* pixels, int width, int height) {
+    rgb_ = pixels;
+    rgb_width_ = pixels ? width : 0;
+    rgb_height_ = pixels ? height : 0;
+}

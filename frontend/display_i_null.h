@@ -17,6 +17,7 @@ public:
     emu_error_t present(bool wait) override;
     emu_error_t repaint() override;
     emu_error_t clear() override;
+    void set_rgb_picture(const uint32_t* pixels, int width, int height) override;
 
     // The surface: the last frame written into it, rows pitch() bytes apart;
     // null until open.
@@ -28,6 +29,10 @@ public:
     bool locked() const { return locked_; }
     // Successful presents so far.
     long presents() const { return presents_; }
+    // The picture shown instead of the surface, or null.
+    const uint32_t* rgb_picture() const { return rgb_; }
+    int rgb_width() const { return rgb_width_; }
+    int rgb_height() const { return rgb_height_; }
 
 private:
     // Checks shared by present and repaint.
@@ -39,4 +44,7 @@ private:
     long pitch_ = 0;
     bool locked_ = false;
     long presents_ = 0;
+    const uint32_t* rgb_ = nullptr;
+    int rgb_width_ = 0;
+    int rgb_height_ = 0;
 };

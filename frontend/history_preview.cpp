@@ -1,6 +1,5 @@
 #include "frontend/history_preview.h"
 
-#include "core/composite_filter.h"
 #include "core/nes_cartridge.h"
 #include "frontend/texts.h"
 #include "io/snapshot.h"
@@ -35,15 +34,7 @@ History_Preview::History_Preview() : shown(Nes_Snapshot::empty_frame) {
 }
 
 emu_error_t History_Preview::take_colors(Composite_Filter& filter) {
-    uint8_t rgb[Composite_Filter::color_count * 3];
-    composite_setup_t setup = filter.setup();
-    setup.rgb_out = rgb;
-    // Only the colours are asked for: the filter's table stays as it is.
-    if (emu_error_t err = filter.configure(setup)) return err;
-    for (int i = 0; i < Composite_Filter::color_count; i++)
-        colors[i] = 0xFF000000u | uint32_t(rgb[i * 3]) << 16 | uint32_t(rgb[i * 3 + 1]) << 8 |
-                    rgb[i * 3 + 2];
-    have_colors = true;
+    if (emu_error_t err = palette.take_colors(filter)) return err;
     shown = Nes_Snapshot::empty_frame;
     return nullptr;
 }
@@ -75,7 +66,7 @@ void History_Preview::forget() {
 
 bool History_Preview::show(const Nes_Recorder& recorder, const Nes_Cartridge& cartridge,
                            int32_t position) {
-    if (!recorder.cartridge_loaded() || !have_colors) return false;
+    if (!recorder.cartridge_loaded() || !palette.has_colors()) return false;
     const int32_t k = keyframe_for(recorder, position);
     if (k == Nes_Snapshot::empty_frame) return false;
     if (k == shown && loaded == &cartridge) return true;
@@ -107,10 +98,6 @@ bool History_Preview::decode(const Nes_Recorder& recorder, int32_t k) {
     if (!f || !f->picture_start) return false;
     decodes_++;
     crc_ = picture_crc(*f);
-    for (int y = 0; y < height; y++) {
-        const uint8_t* in = f->picture_start + long(y) * f->row_stride;
-        uint32_t* out = &picture[size_t(y) * width];
-        for (int x = 0; x < width; x++) out[x] = colors[f->color_codes[in[x]] & 0x1FF];
-    }
+    palette.draw(*f, picture.data());
     return true;
 }

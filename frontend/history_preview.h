@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/nes_emu.h"
+#include "frontend/palette_picture.h"
 #include "record/film.h"
 
 class Composite_Filter;
@@ -19,13 +20,13 @@ class Nes_Recorder;
 
 class History_Preview {
 public:
-    enum { width = 256, height = 240 };
+    enum { width = Palette_Picture::width, height = Palette_Picture::height };
 
     History_Preview();
 
     // The 512 colours of the picture, from the filter the window shows.
     emu_error_t take_colors(Composite_Filter& filter);
-    bool has_colors() const { return have_colors; }
+    bool has_colors() const { return palette.has_colors(); }
 
     // The keyframe shown for slider position `position`: where a drag there
     // lands (Nes_Recorder::nearest_keyframe) when that is a keyframe. At the
@@ -57,8 +58,7 @@ private:
     Nes_Emu emu;
     std::vector<uint8_t> rows;     // the emulator's pixel buffer
     std::vector<uint32_t> picture; // width x height
-    uint32_t colors[512] = {};     // by 9-bit colour code
-    bool have_colors = false;
+    Palette_Picture palette;
     const Nes_Cartridge* loaded = nullptr;
     Nes_Film_Scratch scratch;
     int32_t shown;

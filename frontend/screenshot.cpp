@@ -1,5 +1,6 @@
 #include "frontend/screenshot.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -84,6 +85,19 @@ emu_error_t write_png_rgb565(const char* path, const uint16_t* pixels, int width
     return write_rgb_file(path, rgb.get(), width, height);
 }
 
+emu_error_t write_png_rgb32(const char* path, const uint32_t* pixels, int width, int height) {
+    if (!path || !pixels || !valid_size(width, height)) return err_write_error;
+    std::unique_ptr<uint8_t[]> rgb(new (std::nothrow) uint8_t[size_t(width) * height * 3]);
+    if (!rgb) return err_out_of_memory;
+    uint8_t* out = rgb.get();
+    for (size_t i = 0, n = size_t(width) * height; i < n; i++) {
+        *out++ = uint8_t(pixels[i] >> 16);
+        *out++ = uint8_t(pixels[i] >> 8);
+        *out++ = uint8_t(pixels[i]);
+    }
+    return write_rgb_file(path, rgb.get(), width, height);
+}
+
 emu_error_t write_png_rgb888(const char* path, const uint8_t* rgb, int width, int height) {
     if (!path || !rgb || !valid_size(width, height)) return err_write_error;
     return write_rgb_file(path, rgb, width, height);
@@ -113,4 +127,67 @@ std::string screenshot_file_name(const std::string& game, std::time_t when, int 
     name += stamp;
     if (n >= 2) name += "_" + std::to_string(n);
     return name + ".png";
+}
+
+namespace {
+
+// The value of XDG_PICTURES_DIR in user-dirs.dirs: lines of NAME="VALUE",
+// where VALUE is an absolute path or one starting with $HOME/. Empty when
+// the file names none, or names home itself (the folder switched off).
+std::string pictures_from_user_dirs(const std::string& text, const std::string& home) {
+    const std::string key = "XDG_PICTURES_DIR=\"";
+    std::string found;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        size_t lead = line.find_first_not_of(" \t");
+        if (lead == std::string::npos || line.compare(lead, key.size(), key) != 0) continue;
+        const size_t start = lead + key.size();
+        const size_t close = line.find('"', start);
+        if (close == std::string::npos) continue;
+        std::string value = line.substr(start, close - start);
+        if (value.compare(0, 5, "$HOME") == 0 && (value.size() == 5 || value[5] == '/')) {
+            if (home.empty()) continue;
+            value = home + value.substr(5);
+        }
+        while (value.size() > 1 && value.back() == '/') value.pop_back();
+        // The last line that names it counts, as when the file is sourced.
+        found = (value.empty() || value[0] != '/' || value == home) ? std::string() : value;
+    }
+    return found;
+}
+
+} // namespace
+
+std::string pictures_folder_from(const char* xdg_pictures_dir, const std::string& user_dirs,
+                                 const char* home_dir) {
+    const std::string home = home_dir ? home_dir : "";
+    std::string folder;
+    if (xdg_pictures_dir && xdg_pictures_dir[0] == '/') folder = xdg_pictures_dir;
+    if (folder.empty()) folder = pictures_from_user_dirs(user_dirs, home);
+    if (folder.empty() && !home.empty()) folder = home + "/Pictures";
+    if (folder.empty()) return folder;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder + "/Vantarex";
+}
+
+std::string screenshot_folder() {
+    const char* home = std::getenv("HOME");
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    std::string path;
+    if (config && config[0] == '/')
+        path = std::string(config) + "/user-dirs.dirs";
+    else if (home && *home)
+        path = std::string(home) + "/.config/user-dirs.dirs";
+    std::string text;
+    Std_File_Reader_u in;
+    if (!path.empty() && !in.open(path)) {
+        text.resize(64 * 1024);
+        const int32_t n = in.read_some(text.data(), int32_t(text.size()));
+        text.resize(n > 0 ? size_t(n) : 0);
+    }
+    return pictures_folder_from(std::getenv("XDG_PICTURES_DIR"), text, home);
 }

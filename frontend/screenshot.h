@@ -20,6 +20,9 @@ extern const char err_no_picture[]; // "No picture to save"
 emu_error_t write_png_rgb565(const char* path, const uint16_t* pixels, int width, int height,
                              long pitch_bytes);
 
+// Writes width x height pixels of 0xFFRRGGBB, rows packed.
+emu_error_t write_png_rgb32(const char* path, const uint32_t* pixels, int width, int height);
+
 // Writes width x height pixels of 3 bytes (red, green, blue), rows packed.
 emu_error_t write_png_rgb888(const char* path, const uint8_t* rgb, int width, int height);
 
@@ -35,3 +38,13 @@ emu_error_t write_frame_png(const char* path, const Composite_Filter& filter,
 // Quest_2026-12-25_14-03-07.png.
 std::string screenshot_file_name(const std::string& game, std::time_t when, int n);
 constexpr int max_screenshot_suffix = 1000;
+
+// Where quick screenshots go: "Vantarex" in the user's pictures folder. That
+// folder is $XDG_PICTURES_DIR when it is an absolute path, else the one the
+// user-dirs.dirs file names (its text given, "$HOME" standing for home), else
+// home + "/Pictures". Empty without a home.
+std::string pictures_folder_from(const char* xdg_pictures_dir, const std::string& user_dirs,
+                                 const char* home);
+// The same from the environment and $XDG_CONFIG_HOME/user-dirs.dirs (or
+// ~/.config/user-dirs.dirs), of which the first 64 KB are read.
+std::string screenshot_folder();

@@ -49,7 +49,19 @@ void Session::update_idle_state() {
     if (run_state_ == paused) shown.status(text_paused);
 }
 
+// The small sign over the picture while the game runs other than forward at
+// its own speed.
+void Session::update_indicator() {
+    if (run_state_ != running)
+        shown.indicator(nullptr);
+    else if (pace.direction < 0)
+        shown.indicator(text_rewinding);
+    else
+        shown.indicator(fast_forward_text(pace.speed));
+}
+
 void Session::refresh_status() {
+    update_indicator();
     shown.check(cmd_rewind, pace.direction < 0);
     if (pace.direction < 0)
         shown.status(text_rewinding);
@@ -63,11 +75,14 @@ void Session::refresh_status() {
 void Session::stop(emu_error_t err) {
     shown.status_anew(err);
     run_state_ = no_game;
+    shown.indicator(nullptr);
     history_.mark_edited();
     sound_.close();
     picture_.clear();
     if (stopped) stopped();
     update_idle_state();
+    // Where the window shows messages with no game: on the start screen.
+    shown.message(err);
 }
 
 // The game and its history
@@ -77,6 +92,8 @@ void Session::reset_tick_state(run_state_t state) {
     pace = tick_pace_t();
     frames_to_run = 0;
     previous_joypads = {};
+    paused_live = false;
+    shown.indicator(nullptr);
     shown.check(cmd_pause, false);
     shown.check(cmd_rewind, false);
     shown.check(cmd_fast_forward, false);
@@ -111,6 +128,7 @@ emu_error_t Session::load_history(const std::string& path, bool movie) {
             movie ? history_.play_movie(path, record_indefinitely_) : history_.load_snapshot(path))
         return err;
     previous_joypads = {};
+    paused_live = false;
     if (input* in = controls()) in->reset_controls();
     update_slider();
     update_idle_state();
@@ -125,6 +143,8 @@ void Session::report(const char* text) {
 }
 
 void Session::seek(int32_t frame) {
+    // A jump through the history is no step back to play on from.
+    paused_live = false;
     recorder().seek(frame);
     update_slider();
 }
@@ -271,8 +291,35 @@ void Session::after_frame() {
         run_state_ = paused;
         sound_.pause(true);
         shown.check(cmd_pause, true);
+        shown.indicator(nullptr);
         update_idle_state();
     }
+}
+
+// One frame back, with the picture and without sound: the output is paused.
+bool Session::step_back_paused() {
+    if (!history_.has_past()) {
+        shown.indicator(nullptr);
+        return false;
+    }
+    // After forward steps the recorder's first step back lands on the frame
+    // on screen: one more shows the frame before it.
+    if (!step_frames(pace.last_step > 0 ? -2 : -1, previous_joypads)) return false;
+    picture_.draw(recorder().frame());
+    picture_.present(false);
+    update_slider();
+    return true;
+}
+
+bool Session::paused_tick() {
+    if (run_state_ != paused) return false;
+    input* in = controls();
+    if (!in) return false;
+    in->poll();
+    const bool rewinding = in->rewind_direction() < 0;
+    shown.indicator(rewinding && history_.has_past() ? text_rewinding : nullptr);
+    if (!rewinding) return false;
+    return step_back_paused();
 }
 
 // Commands
@@ -291,7 +338,13 @@ void Session::pause() {
     run_state_ = run_state_ == running ? paused : running;
     shown.check(cmd_pause, run_state_ == paused);
     sound_.pause(run_state_ == paused);
-    if (run_state_ == running) {
+    if (run_state_ == paused) {
+        paused_live = !history_.replaying();
+        shown.message(text_paused);
+    } else {
+        if (paused_live) history_.take_over();
+        paused_live = false;
+        shown.message(text_resumed);
         shown.forget_status();
         refresh_status();
     }
@@ -300,8 +353,23 @@ void Session::pause() {
 
 void Session::next_frame() {
     if (!game_loaded()) return;
+    if (run_state_ == running) paused_live = !history_.replaying();
     frames_to_run++;
     run_state_ = running;
+}
+
+void Session::previous_frame() {
+    if (!game_loaded()) return;
+    if (run_state_ == running) {
+        paused_live = !history_.replaying();
+        run_state_ = paused;
+        frames_to_run = 0;
+        sound_.pause(true);
+        shown.check(cmd_pause, true);
+        shown.indicator(nullptr);
+    }
+    step_back_paused();
+    update_idle_state();
 }
 
 void Session::rewind() {
@@ -333,6 +401,16 @@ void Session::set_record_indefinitely(bool on) {
     shown.check(cmd_record_indefinitely, on);
 }
 
+void Session::set_composite_video(bool on) {
+    if (on == picture_.composite()) return;
+    picture_.set_composite(on);
+    // A paused game shows its frame in the new way at once.
+    if (game_loaded() && recorder().frame()) {
+        picture_.draw(recorder().frame());
+        picture_.present(false);
+    }
+}
+
 void Session::set_active(bool active) {
     if (input* in = controls()) in->set_active(active);
 }
@@ -342,6 +420,7 @@ void Session::slider_moved(int32_t position) {
     if (!dragging) {
         dragging = true;
         paused_before_drag = run_state_ == paused;
+        paused_live = false;
     }
     recorder().seek(recorder().nearest_keyframe(film().clamp(position)));
     run_state_ = running;

@@ -89,12 +89,22 @@ public:
     // time instead of calling again at once.
     bool tick();
     bool wants_ticks() const { return run_state_ == running; }
+    // While paused, the window calls this about once a frame: holding the
+    // rewind key steps back a frame each time, as rewinding does, without
+    // sound. False when it showed nothing.
+    bool paused_tick();
+    bool wants_paused_ticks() const { return run_state_ == paused; }
 
     // Commands. Those that need a game do nothing without one.
     // A full reset (battery RAM kept), with an empty history.
     void reset();
     void pause();
     void next_frame();
+    // Pauses on the frame before the one shown, exactly as it was shown on
+    // the way forward. Playing on from a frame stepped back to while the
+    // game was being recorded takes over from there, as a button press
+    // would.
+    void previous_frame();
     void rewind();
     void fast_forward();
     void set_record_indefinitely(bool on);
@@ -108,7 +118,13 @@ public:
     // a live frame with run-ahead on, else the recorder.
     const Nes_Emu& shown_machine() const;
     // The next tick opens the output anew with these.
+    // The next tick opens the output anew with these; a change of only the
+    // volume or mute reaches the output at once instead.
     void set_sound_settings(const sound_settings_t& s) { sound_.set_settings(s); }
+    // The picture through the composite-video model, or the console's pixels
+    // through the palette; the frame on screen is drawn again at once.
+    void set_composite_video(bool on);
+    bool composite_video() const { return picture_.composite(); }
     // The window's keyboard focus.
     void set_active(bool active);
     // The position slider: the thumb dragged to a frame, and let go there.
@@ -161,12 +177,17 @@ private:
 
     bool dragging = false;
     bool paused_before_drag = false;
+    // Paused while recording, not while watching the history: frames
+    // stepped back to from there are played on as the player's own.
+    bool paused_live = false;
 
     // The tick's steps.
     joypads_t read_input();
     bool step_frames(int steps, joypads_t joypads);
     bool show_frame();
     void after_frame();
+    bool step_back_paused();
+    void update_indicator();
 
     void stop(emu_error_t err);
     void update_slider();

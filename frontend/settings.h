@@ -39,11 +39,22 @@ struct sound_settings_t {
     uint8_t echo_depth = 31;
     // ms from a frame's sound being queued to its reaching the device
     uint16_t latency_ms = default_sound_latency_ms;
+    // What the output hears: the synthesised samples scaled by volume
+    // percent, or silence while muted. Neither reaches the emulation.
+    uint8_t volume = 100; // percent
+    uint8_t mute = 0;
 };
 
 struct view_settings_t {
-    uint8_t window_scale = 1; // the view is 602 x 480 times this
+    uint8_t window_scale = 1; // the last Window size chosen: the view is 602 x 480 times this
     uint8_t full_screen = 0;
+    uint8_t composite_video = 1; // off: the console's pixels through the palette, sharp
+    uint8_t integer_scaling = 0; // the picture only at whole multiples of its rows
+    uint8_t on_screen_messages = 1;
+    // The view's size in the window as the player left it, in pixels; 0 x 0
+    // until the window was sized by hand (the chosen Window size then).
+    uint16_t view_width = 0;
+    uint16_t view_height = 0;
 };
 
 // The values a setting may take. A value outside them that comes from a
@@ -69,6 +80,9 @@ constexpr setting_range_t run_ahead_range = {0, core_settings_t::max_run_ahead};
 constexpr int min_window_scale = 1;
 constexpr int max_window_scale = 4;
 constexpr setting_range_t window_scale_range = {min_window_scale, max_window_scale, true};
+constexpr setting_range_t volume_range = {0, 100};
+// A view larger than any screen is brought down to the screen by the window.
+constexpr setting_range_t view_size_range = {0, 16384};
 
 // The fields of each record in file order, each little-endian in its
 // member's width: field(member) for a member any value suits,
@@ -92,10 +106,17 @@ template <class Field> void settings_fields(sound_settings_t& s, Field&& field) 
     field(s.bass);
     field(s.echo_depth);
     field(s.latency_ms, latency_range);
+    field(s.volume, volume_range);
+    field(s.mute);
 }
 template <class Field> void settings_fields(view_settings_t& s, Field&& field) {
     field(s.window_scale, window_scale_range);
     field(s.full_screen, setting_range_t{0, 1, true});
+    field(s.composite_video);
+    field(s.integer_scaling);
+    field(s.on_screen_messages);
+    field(s.view_width, view_size_range);
+    field(s.view_height, view_size_range);
 }
 
 // A settings file: its name in the configuration folder, its signature (a

@@ -11,9 +11,15 @@ void Sound_Queue::start(Nes_Emu& emu, make_sound_out_t make_output, make_sound_o
 }
 
 void Sound_Queue::set_settings(const sound_settings_t& s) {
-    settings_ = s;
-    limit_settings(&settings_);
-    close();
+    sound_settings_t limited = s;
+    limit_settings(&limited);
+    // The volume and mute reach the samples as they are queued; anything
+    // else (the same settings again too: the player may be retrying a
+    // device) takes a new output.
+    const bool level_only = !output_settings_differ(settings_, limited) &&
+                            (settings_.volume != limited.volume || settings_.mute != limited.mute);
+    settings_ = limited;
+    if (!level_only) close();
 }
 
 emu_error_t Sound_Queue::open(Nes_Emu& emu, session_view& view) {
@@ -30,7 +36,10 @@ emu_error_t Sound_Queue::open(Nes_Emu& emu, session_view& view) {
     out = make_output_();
     emu_error_t err = open_output();
     if (err && make_silent_) {
-        if (!silent_notice_shown) view.show_notice(err);
+        if (!silent_notice_shown) {
+            view.show_notice(err);
+            view.show_message(err);
+        }
         silent_notice_shown = true;
         out = make_silent_();
         err = open_output();
@@ -53,6 +62,7 @@ void Sound_Queue::pause(bool paused) {
 emu_error_t Sound_Queue::queue(Nes_Emu& emu, session_view& view) {
     if (!out) return nullptr;
     long n = emu.fetch_samples(samples.data(), long(samples.size()));
+    apply_volume(settings_, samples.data(), n);
     emu_error_t err = out->write(samples.data(), n, true);
     if (err != err_opening_output) return err;
     view.show_notice(err);

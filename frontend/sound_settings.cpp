@@ -1,5 +1,6 @@
 #include "frontend/sound_settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -30,6 +31,22 @@ effects_config_t effects_for_settings(const sound_settings_t& s) {
 void apply_sound_settings(const sound_settings_t& s, Nes_Emu& emu, Effects_Buffer* effects) {
     emu.set_tone(tone_for_settings(s));
     if (effects) effects->set_config(effects_for_settings(s));
+}
+
+void apply_volume(const sound_settings_t& s, int16_t* samples, long count) {
+    if (s.mute) {
+        std::fill(samples, samples + count, int16_t(0));
+        return;
+    }
+    if (s.volume >= 100) return;
+    // Scaling by a fraction of 2^15 keeps it to one multiply a sample.
+    const int32_t factor = int32_t(s.volume) * 32768 / 100;
+    for (long i = 0; i < count; i++) samples[i] = int16_t((int32_t(samples[i]) * factor) >> 15);
+}
+
+bool output_settings_differ(const sound_settings_t& a, const sound_settings_t& b) {
+    return a.sample_rate != b.sample_rate || a.effects != b.effects || a.treble != b.treble ||
+           a.bass != b.bass || a.echo_depth != b.echo_depth;
 }
 
 bool rate_from_dialog_text(const char* text, uint16_t* rate) {

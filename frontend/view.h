@@ -22,6 +22,12 @@ public:
     // A message that does not stop the game (a file that could not be
     // saved, no sound device): shown for a while over the status text.
     virtual void show_notice(const char* text) = 0;
+    // A short line over the picture for a moment (in full screen too, where
+    // the status bar is hidden): a quick save, a pause, an error.
+    virtual void show_message(const char* text) = 0;
+    // The sign over the picture while the game rewinds or runs fast; null
+    // for none.
+    virtual void set_indicator(const char* text) = 0;
     // The position slider's range and position.
     virtual void set_slider(int32_t begin, int32_t end, int32_t position) = 0;
     virtual void set_checked(command_id id, bool checked) = 0;
@@ -32,6 +38,12 @@ public:
 
 class desktop_view : public session_view {
 public:
+    // The window's title names the game; null while none is loaded.
+    virtual void set_game_title(const char* name) = 0;
+    // The area the picture is shown in, in the screen's own pixels, for
+    // screenshots taken as the picture is shown. 0 x 0 where there is no
+    // view.
+    virtual void picture_area(int* width, int* height) = 0;
     virtual void show_status_bar(bool shown) = 0;
     // The window at the chosen size (or full screen), with or without the
     // status bar.

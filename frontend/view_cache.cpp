@@ -48,3 +48,9 @@ void View_Cache::game_loaded(bool on) {
     loaded = on;
     view.set_game_loaded(on);
 }
+
+void View_Cache::indicator(const char* text) {
+    if (text == indicator_) return;
+    indicator_ = text;
+    view.set_indicator(text);
+}

@@ -20,6 +20,9 @@ public:
     void slider(int32_t begin, int32_t end, int32_t position);
     void game_loaded(bool loaded);
     void notice(const char* text) { view.show_notice(text); }
+    void message(const char* text) { view.show_message(text); }
+    // Texts are compared by address: each is one of the fixed texts.
+    void indicator(const char* text);
 
     session_view& view;
 
@@ -28,4 +31,5 @@ private:
     int32_t slider_[3] = {-1, -1, -1};
     int checks[4] = {-1, -1, -1, -1}; // -1 before the first
     int loaded = -1;
+    const char* indicator_ = nullptr;
 };

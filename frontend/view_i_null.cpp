@@ -2,6 +2,13 @@
 
 void view_i_null::set_status_text(const char*) {}
 void view_i_null::show_notice(const char*) {}
+void view_i_null::show_message(const char*) {}
+void view_i_null::set_indicator(const char*) {}
+void view_i_null::set_game_title(const char*) {}
+void view_i_null::picture_area(int* width, int* height) {
+    *width = 0;
+    *height = 0;
+}
 void view_i_null::set_slider(int32_t, int32_t, int32_t) {}
 void view_i_null::set_checked(command_id, bool) {}
 void view_i_null::set_game_loaded(bool) {}

@@ -9,6 +9,10 @@ class view_i_null : public desktop_view {
 public:
     void set_status_text(const char* text) override;
     void show_notice(const char* text) override;
+    void show_message(const char* text) override;
+    void set_indicator(const char* text) override;
+    void set_game_title(const char* name) override;
+    void picture_area(int* width, int* height) override;
     void set_slider(int32_t begin, int32_t end, int32_t position) override;
     void set_checked(command_id id, bool checked) override;
     void set_game_loaded(bool loaded) override;

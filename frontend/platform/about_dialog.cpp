@@ -80,9 +80,10 @@ about_dialog::about_dialog(QWidget* parent) : QDialog(parent) {
     lines->addWidget(link_line(
         QStringLiteral("Vantarex %1 emulator core").arg(QString::fromLatin1(VANTAREX_VERSION)),
         core_url, "core", box));
-    lines->addWidget(centred_line(QStringLiteral("Proof of concept of NES emulator with real-time\n"
-                                                 "rewind and replay functionality."),
-                                  "purpose", box));
+    lines->addWidget(
+        centred_line(QStringLiteral("A NES and Famicom emulator built around real-time\n"
+                                    "rewind, replay and films of play."),
+                     "purpose", box));
     lines->addWidget(
         link_line(QStringLiteral("Window and dialogs: Qt %1").arg(QString::fromLatin1(qVersion())),
                   qt_url, "qt", box));

@@ -3,37 +3,59 @@
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QKeySequence>
 #include <QPushButton>
+#include <QStringList>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "frontend/commands.h"
 #include "frontend/input.h"
+
+namespace {
+
+QString native_keys(const std::string& portable) {
+    QStringList shown;
+    for (const QString& k : QString::fromStdString(portable).split(';', Qt::SkipEmptyParts))
+        shown << QKeySequence(k).toString(QKeySequence::NativeText);
+    return shown.join(QStringLiteral(", "));
+}
+
+QTreeWidget* two_columns(const char* name, const QString& first, const QString& second,
+                         QWidget* parent) {
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(QString::fromLatin1(name));
+    list->setRootIsDecorated(false);
+    list->setHeaderLabels({first, second});
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    return list;
+}
+
+} // namespace
+
+QString controls_keys_text(const controls_row_t& row) {
+    QString keys = native_keys(row.keys);
+    if (!row.last_keys.empty()) keys += QStringLiteral(" to ") + native_keys(row.last_keys);
+    return keys;
+}
 
 controls_dialog::controls_dialog(QWidget* parent, const input* in) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Controls"));
 
-    auto* keys = new QGroupBox(this);
-    auto* names = new QLabel(QStringLiteral("Pause:\nReset:\nQuit:\n\nLoad movie:\nSave Movie:\n\n"
-                                            "Quick load snapshot:\nQuick save snapshot:"),
-                             keys);
-    names->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto* shortcuts = new QLabel(QStringLiteral("Ctrl-P\nCtrl-R\nCtrl-Q and Escape\n\nCtrl-M\n"
-                                                "Shift Ctrl-M\n\nF1-F10\nShift F1-F10"),
-                                 keys);
-    shortcuts->setAlignment(Qt::AlignRight | Qt::AlignTop);
-    auto* keys_layout = new QHBoxLayout(keys);
-    keys_layout->addWidget(names);
-    keys_layout->addSpacing(24);
+    auto* window_keys = new QGroupBox(QStringLiteral("Window"), this);
+    auto* shortcuts =
+        two_columns("shortcuts", QStringLiteral("Action"), QStringLiteral("Keys"), window_keys);
+    for (const controls_row_t& row : controls_rows())
+        new QTreeWidgetItem(shortcuts,
+                            {QString::fromStdString(row.action), controls_keys_text(row)});
+    shortcuts->resizeColumnToContents(0);
+    auto* keys_layout = new QVBoxLayout(window_keys);
     keys_layout->addWidget(shortcuts);
 
     auto* assigned = new QGroupBox(QStringLiteral("Assigned controls"), this);
-    auto* list = new QTreeWidget(assigned);
-    list->setObjectName(QStringLiteral("bindings"));
-    list->setRootIsDecorated(false);
-    list->setHeaderLabels({QStringLiteral("Event"), QStringLiteral("Action")});
+    auto* list =
+        two_columns("bindings", QStringLiteral("Event"), QStringLiteral("Action"), assigned);
     list->setColumnWidth(0, 130);
-    list->setSelectionMode(QAbstractItemView::NoSelection);
     if (in)
         for (const binding_text_t& row : in->binding_texts())
             new QTreeWidgetItem(
@@ -46,12 +68,12 @@ controls_dialog::controls_dialog(QWidget* parent, const input* in) : QDialog(par
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(keys, 0, Qt::AlignTop);
+    top->addWidget(window_keys, 1);
     top->addWidget(assigned, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(buttons);
-    resize(640, 320);
+    resize(760, 480);
 }
 
 void show_controls_dialog(QWidget* parent, const input* in) {

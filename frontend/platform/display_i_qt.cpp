@@ -48,3 +48,13 @@ emu_error_t display_i_qt::clear() {
     if (view) view->update();
     return nullptr;
 }
+
+void display_i_qt::set_rgb_picture(const uint32_t* pixels, int width, int height) {
+    surface.set_rgb_picture(pixels, width, height);
+    if (pixels)
+        rgb_ = QImage(reinterpret_cast<const uchar*>(pixels), width, height, width * 4,
+                      QImage::Format_RGB32);
+    else
+        rgb_ = QImage();
+    if (view && !image_.isNull()) view->set_picture(&shown_image());
+}

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QPainter>
 #include <QSurfaceFormat>
 
 #include "frontend/frame_pacer.h"
@@ -29,13 +30,17 @@ const char vertex_source[] = "attribute vec2 position;\n"
                              "    gl_Position = vec4(position, 0.0, 1.0);\n"
                              "}\n";
 
+// A sharp picture's 0xFFRRGGBB pixels arrive as bytes B, G, R, A: red and
+// blue trade places on the way out.
 const char fragment_source[] = "#ifdef GL_ES\n"
                                "precision mediump float;\n"
                                "#endif\n"
                                "varying vec2 v_coord;\n"
                                "uniform sampler2D picture;\n"
+                               "uniform bool from_bgra;\n"
                                "void main() {\n"
-                               "    gl_FragColor = texture2D(picture, v_coord);\n"
+                               "    vec4 c = texture2D(picture, v_coord);\n"
+                               "    gl_FragColor = from_bgra ? vec4(c.b, c.g, c.r, 1.0) : c;\n"
                                "}\n";
 
 } // namespace
@@ -118,21 +123,25 @@ void gl_picture_qt::initializeGL() {
 
 void gl_picture_qt::upload() {
     const int w = picture->width(), h = picture->height();
-    // The surface's rows are 4-byte aligned and as long as their pixels.
+    // The composite surface as it lies (5-6-5), or the sharp picture's bytes.
+    const bool wide = picture->format() == QImage::Format_RGB32;
+    const GLenum format = wide ? GL_RGBA : GL_RGB;
+    const GLenum type = wide ? GL_UNSIGNED_BYTE : GL_UNSIGNED_SHORT_5_6_5;
+    const int row_bytes = w * (wide ? 4 : 2);
+    // Rows are 4-byte aligned and as long as their pixels.
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    if (w != texture_w || h != texture_h || picture->bytesPerLine() != w * 2) {
-        // Only at open: the surface keeps its size for good.
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, w, h, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, nullptr);
+    if (w != texture_w || h != texture_h || wide != texture_wide) {
+        // Only at open and when Composite video is switched.
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), w, h, 0, format, type, nullptr);
         texture_w = w;
         texture_h = h;
+        texture_wide = wide;
     }
-    if (picture->bytesPerLine() == w * 2) {
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGB, GL_UNSIGNED_SHORT_5_6_5,
-                        picture->constBits());
+    if (picture->bytesPerLine() == row_bytes) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, format, type, picture->constBits());
     } else {
         for (int y = 0; y < h; y++)
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, w, 1, GL_RGB, GL_UNSIGNED_SHORT_5_6_5,
-                            picture->constScanLine(y));
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, w, 1, format, type, picture->constScanLine(y));
     }
     stale = false;
 }
@@ -143,9 +152,11 @@ void gl_picture_qt::paintGL() {
     glViewport(0, 0, device_area.width(), device_area.height());
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    if (!ready || !picture || picture->isNull() || picture->format() != QImage::Format_RGB16)
+    auto* view = qobject_cast<game_view_qt*>(parentWidget());
+    if (!ready || !view || !picture || picture->isNull() ||
+        (picture->format() != QImage::Format_RGB16 && picture->format() != QImage::Format_RGB32))
         return;
-    const QRect target = game_view_qt::picture_rect(device_area, picture->size());
+    const QRect target = view->picture_rect(device_area);
     if (target.isEmpty()) return;
     glBindTexture(GL_TEXTURE_2D, texture);
     if (stale) upload();
@@ -154,6 +165,7 @@ void gl_picture_qt::paintGL() {
                target.height());
     program.bind();
     program.setUniformValue("picture", 0);
+    program.setUniformValue("from_bgra", picture->format() == QImage::Format_RGB32);
     quad.bind();
     program.enableAttributeArray(0);
     program.enableAttributeArray(1);
@@ -164,6 +176,9 @@ void gl_picture_qt::paintGL() {
     program.disableAttributeArray(1);
     quad.release();
     program.release();
+    // The message and the sign over the picture.
+    QPainter p(this);
+    view->draw_overlay(p, rect());
 }
 
 void gl_picture_qt::on_swapped() {

@@ -1,14 +1,12 @@
-// The game's picture through OpenGL: the 5-6-5 surface is uploaded as it
-// lies into a texture (the GPU does the colour conversion) and drawn as one
-// quad, nearest pixel both ways, where game_view_qt::picture_rect puts it,
-// black around it. Swaps wait for the display's refresh where the driver
+// The game's picture through OpenGL: the 5-6-5 surface (or the sharp
+// picture's 32-bit pixels) is uploaded as it lies into a texture (the GPU
+// does the colour conversion) and drawn as one quad, nearest pixel both
+// ways, where the game view's picture_rect puts it, black around it, with
+// the view's message and sign over it. Swaps wait for the display's refresh where the driver
 // can (swap interval 1, asked for in the default surface format before the
 // window is made). A burst of swaps right after start-up tells whether they
 // do: refresh_found reports the refresh period, or 0 when swaps come as fast
 // as they are drawn (Xvfb, a driver without vsync).
-//
-// Drawing over the picture (a message line) fits after the quad in
-// paintGL, with a QPainter on this widget.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +36,8 @@ public:
     // the first window.
     static void request_vsync();
 
-    // The 5-6-5 picture to show, or null for black; it stays the caller's.
+    // The picture to show (RGB 5-6-5 or RGB32), or null for black; it stays
+    // the caller's.
     void set_picture(const QImage* picture);
     // The picture's pixels changed: uploaded at the next paint.
     void picture_changed() { stale = true; }
@@ -68,6 +67,7 @@ private:
     QOpenGLBuffer quad{QOpenGLBuffer::VertexBuffer};
     unsigned texture = 0;
     int texture_w = 0, texture_h = 0;
+    bool texture_wide = false; // holds a sharp picture's 32-bit pixels
     // The start-up burst: swap times until enough are seen.
     std::vector<int64_t> burst;
     bool probing = true;

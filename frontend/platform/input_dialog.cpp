@@ -1,6 +1,5 @@
 #include "frontend/platform/input_dialog.h"
 
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -97,8 +96,8 @@ input_dialog::input_dialog(QWidget* parent, bind_list& bindings, guid_container&
     connect(timer_, &QTimer::timeout, this, [this] { capture(); });
     connect(add, &QPushButton::clicked, this, [this] { add_binding(); });
     connect(remove, &QPushButton::clicked, this, [this] { remove_binding(); });
-    connect(ok, &QPushButton::clicked, this, [this] { finish(); });
-    connect(cancel, &QPushButton::clicked, this, [this] { finish(); });
+    connect(ok, &QPushButton::clicked, this, [this] { finish(QDialog::Accepted); });
+    connect(cancel, &QPushButton::clicked, this, [this] { finish(QDialog::Rejected); });
 }
 
 input_dialog::~input_dialog() = default;
@@ -152,20 +151,17 @@ void input_dialog::remove_binding() {
     delete list_->takeTopLevelItem(row);
 }
 
-void input_dialog::finish() {
+void input_dialog::finish(int result) {
     timer_->stop();
-    done(QDialog::Accepted);
+    done(result);
 }
 
-void input_dialog::reject() {}
-
-void input_dialog::closeEvent(QCloseEvent* event) {
-    event->ignore();
+void input_dialog::reject() {
+    finish(QDialog::Rejected);
 }
 
 bool run_input_dialog(QWidget* parent, bind_list& bindings, guid_container& guids) {
     input_dialog dialog(parent, bindings, guids);
     if (!dialog.start()) return false;
-    dialog.exec();
-    return true;
+    return dialog.exec() == QDialog::Accepted;
 }

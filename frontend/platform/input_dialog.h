@@ -1,7 +1,8 @@
 // The "Input configuration" dialog: binds the next key or joystick press to a
 // joypad button or command. It edits a copy of the bindings that the input
-// keeps whether the dialog ends with "OK" or "Cancel", and reads the devices
-// through a private device layer of its own while it is open.
+// keeps only when the dialog ends with "OK"; "Cancel", Esc and the window's
+// close button throw the changes away. It reads the devices through a
+// private device layer of its own while it is open.
 #pragma once
 
 #include <functional>
@@ -34,18 +35,14 @@ public:
     // shown.
     bool start();
 
-    // Esc and the window's close button leave the dialog open: Esc is a key
-    // to capture, and only "OK" or "Cancel" end it.
+    // "Cancel", Esc and the close button.
     void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
 
 private:
     void capture();
     void add_binding();
     void remove_binding();
-    void finish();
+    void finish(int result);
     void append_row(const binding_text_t& row);
 
     bind_list& bindings_;
@@ -60,6 +57,6 @@ private:
     input_event_t event_{};
 };
 
-// Runs the dialog modally over parent; false when its devices could not be set
-// up (nothing was shown or changed).
+// Runs the dialog modally over parent; true when it ended with "OK". False
+// also when its devices could not be set up (nothing was shown).
 bool run_input_dialog(QWidget* parent, bind_list& bindings, guid_container& guids);

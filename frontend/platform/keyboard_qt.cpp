@@ -23,6 +23,9 @@ public:
         QWidget* w = qobject_cast<QWidget*>(watched);
         if (!w || !owner_.window_ || w->window() != owner_.window_) return false;
         auto* key = static_cast<QKeyEvent*>(event);
+        // Where keys are swallowed (the input dialog), Esc still closes the
+        // window: it is not one of the keys read.
+        if (swallow_ && key->key() == Qt::Key_Escape) return false;
         // A shortcut takes the press before any widget sees it, but the
         // override query comes first: it counts as the press. The release
         // always arrives.

@@ -18,7 +18,8 @@ class keyboard_qt {
 public:
     // Reads the keys of window and its children. With swallow_keys, no widget
     // of the window sees a key event, nor does any shortcut fire: the input
-    // dialog captures Tab, Enter and Esc instead of acting on them.
+    // dialog captures Tab and Enter instead of acting on them. Esc is then
+    // neither read nor swallowed, so that it still closes the window.
     keyboard_qt(QWidget* window, bool swallow_keys);
     ~keyboard_qt();
     keyboard_qt(const keyboard_qt&) = delete;

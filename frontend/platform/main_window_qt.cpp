@@ -11,11 +11,13 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSlider>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
@@ -38,6 +40,7 @@
 #include "frontend/platform/menus_qt.h"
 #include "frontend/platform/sound_dialog_qt.h"
 #include "frontend/platform/sound_out_i_sdl.h"
+#include "frontend/platform/start_screen_qt.h"
 #include "frontend/platform/window_size_qt.h"
 #include "frontend/sound_out_i_null.h"
 
@@ -45,8 +48,8 @@ namespace {
 
 // How long a notice stays over the status text.
 constexpr int notice_ms = 5000;
-// The tick's wait while a dialog or menu is open: about a frame, instead of
-// spinning.
+// The tick's wait while a dialog or menu is open, and between the looks at
+// the rewind key while paused: about a frame, instead of spinning.
 constexpr int idle_tick_ms = 16;
 // Qt's timers keep time to the millisecond: the timer wakes this early, and
 // the rest is slept to the tick's moment.
@@ -61,8 +64,14 @@ QString text(const char* s) {
 main_window_qt::main_window_qt(devices_t d) : desktop_(*this), devices(d) {
     setWindowTitle(text(text_title));
 
-    view_ = new game_view_qt(this, devices.gl);
-    setCentralWidget(view_);
+    // The start screen while no game is loaded, the picture while one is.
+    pages = new QStackedWidget(this);
+    start_screen_ = new start_screen_qt(
+        desktop_, [this](int id) { command_triggered(id); }, pages);
+    view_ = new game_view_qt(pages, devices.gl);
+    pages->addWidget(start_screen_);
+    pages->addWidget(view_);
+    setCentralWidget(pages);
     pacer_.use_clock(steady_now_ns());
     if (gl_picture_qt* gl = view_->gl_picture()) {
         gl->refresh_found = [this](int64_t period) {
@@ -75,8 +84,10 @@ main_window_qt::main_window_qt(devices_t d) : desktop_(*this), devices(d) {
     bar->setMovable(false);
     bar->setFloatable(false);
     bar->toggleViewAction()->setVisible(false);
+    // Across the whole window: the longer it is, the finer a drag.
     slider_ = new QSlider(Qt::Horizontal, bar);
-    slider_->setFixedSize(120, 18);
+    slider_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    slider_->setMinimumWidth(120);
     slider_->setRange(0, 0);
     slider_->setEnabled(false);
     slider_->setFocusPolicy(Qt::NoFocus);
@@ -90,7 +101,9 @@ main_window_qt::main_window_qt(devices_t d) : desktop_(*this), devices(d) {
     statusBar()->setSizeGripEnabled(false);
 
     preview = new history_preview_qt(slider_, desktop_, this);
-    sizes = new window_size_qt(this, view_, bar, *this);
+    sizes = new window_size_qt(this, view_, bar, *this, [this](QSize size) {
+        desktop_.remember_view_size(size.width(), size.height());
+    });
     menus = new menus_qt(this, desktop_, [this](int id) { command_triggered(id); });
     sizes->attach_actions(menus->actions());
     // Core > Run-ahead: one of its four choices, shown as such.
@@ -232,24 +245,24 @@ void main_window_qt::quit_on_signal(int) {
 // and snapshots play on the game that is loaded; anything else is taken for
 // a cartridge, whatever its name.
 void main_window_qt::open_file(const QString& path) {
-    const std::string p = path.toUtf8().toStdString();
+    const std::string p = QFileInfo(path).absoluteFilePath().toUtf8().toStdString();
     const file_kind_t kind = file_kind_of(p);
-    if (kind == file_film || kind == file_snapshot) {
-        if (desktop_.game_loaded())
-            desktop_.open_by_kind(p);
-        else
-            show_notice(text_needs_cartridge);
-    } else {
+    if (kind == file_film || kind == file_snapshot)
+        desktop_.open_by_kind(p);
+    else
         desktop_.open_cartridge(p);
-    }
     update_timer();
 }
 
 // The tick
 
 void main_window_qt::update_timer() {
-    if (!shut_down && desktop_.session().wants_ticks()) {
+    Session& s = desktop_.session();
+    if (!shut_down && s.wants_ticks()) {
         if (!timer->isActive()) schedule_tick();
+    } else if (!shut_down && s.wants_paused_ticks()) {
+        // Paused: only a look at the rewind key, once a frame.
+        if (!timer->isActive()) timer->start(idle_tick_ms);
     } else {
         timer->stop();
     }
@@ -267,6 +280,12 @@ void main_window_qt::run_tick() {
         timer->start(idle_tick_ms);
         return;
     }
+    Session& session = desktop_.session();
+    if (session.wants_paused_ticks()) {
+        session.paused_tick();
+        update_timer();
+        return;
+    }
     const int64_t due = pacer_.next_tick();
     int64_t now = steady_now_ns();
     // Woken more than a timer step early: wait again. A shorter wait is
@@ -280,7 +299,6 @@ void main_window_qt::run_tick() {
     tick_started_ns = now;
     pacer_.tick_started(now);
     const long presents = display_ ? display_->presents() : 0;
-    Session& session = desktop_.session();
     desktop_.tick();
     if (display_ && display_->presents() != presents)
         pacer_.tick_presented(display_->present_started_at() - now);
@@ -301,6 +319,24 @@ QString main_window_qt::status_text() const {
 
 void main_window_qt::show_notice(const char* s) {
     statusBar()->showMessage(text(s), notice_ms);
+}
+
+void main_window_qt::show_message(const char* s) {
+    view_->show_message(text(s));
+}
+
+void main_window_qt::set_indicator(const char* s) {
+    view_->set_indicator(text(s));
+}
+
+void main_window_qt::set_game_title(const char* name) {
+    setWindowTitle(name ? text(name) : text(text_title));
+}
+
+void main_window_qt::picture_area(int* width, int* height) {
+    const qreal ratio = view_->devicePixelRatioF();
+    *width = qRound(pages->width() * ratio);
+    *height = qRound(pages->height() * ratio);
 }
 
 void main_window_qt::set_slider(int32_t begin, int32_t end, int32_t position) {
@@ -334,11 +370,17 @@ void main_window_qt::set_checked(command_id id, bool checked) {
 void main_window_qt::set_game_loaded(bool loaded) {
     menus->set_game_loaded(loaded);
     slider_->setEnabled(loaded);
+    if (loaded) {
+        pages->setCurrentWidget(view_);
+    } else {
+        start_screen_->refresh();
+        pages->setCurrentWidget(start_screen_);
+    }
 }
 
 void main_window_qt::show_status_bar(bool shown) {
     statusBar()->setVisible(shown);
-    // The window keeps the view's size: it has no sizing border.
+    // The view keeps its size; the window grows or shrinks around it.
     sizes->fit();
 }
 
@@ -348,26 +390,36 @@ void main_window_qt::show_view_settings(const view_settings_t& s, bool status_ba
 
 // Files dropped on the window
 
+// The first dropped file the window takes; else the first one at all, so
+// that the drop can say why it is not taken.
 QString main_window_qt::dropped_file(const QDropEvent* event) const {
     const QMimeData* data = event->mimeData();
     if (!data || !data->hasUrls()) return QString();
+    QString first;
     for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile()) continue;
-        const QString path = url.toLocalFile();
-        if (desktop_.accepts_file(path.toUtf8().toStdString())) return path;
+        const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
+        if (first.isEmpty()) first = path;
+        if (url.isLocalFile() && desktop_.accepts_file(path.toUtf8().toStdString())) return path;
     }
-    return QString();
+    return first;
 }
 
+// Any file is let in, so that a refused one can say why when dropped.
 void main_window_qt::dragEnterEvent(QDragEnterEvent* event) {
-    if (!dropped_file(event).isEmpty()) event->acceptProposedAction();
+    if (event->mimeData() && event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 
 void main_window_qt::dropEvent(QDropEvent* event) {
     const QString path = dropped_file(event);
     if (path.isEmpty()) return;
-    event->acceptProposedAction();
-    desktop_.open_by_kind(path.toUtf8().toStdString());
+    const QUrl url = QUrl::fromUserInput(path);
+    if (!QFileInfo(path).isAbsolute() && !url.isLocalFile()) {
+        const std::string why = file_error_text(err_not_local_file, path.toUtf8().toStdString());
+        show_notice(why.c_str());
+        show_message(why.c_str());
+        return;
+    }
+    if (desktop_.open_by_kind(path.toUtf8().toStdString())) event->acceptProposedAction();
     update_timer();
 }
 

@@ -23,12 +23,14 @@ class QDropEvent;
 class QLabel;
 class QMenu;
 class QSlider;
+class QStackedWidget;
 class QTimer;
 class display_i_qt;
 class cheats_dialog_qt;
 class history_search_dialog_qt;
 class history_preview_qt;
 class menus_qt;
+class start_screen_qt;
 class window_size_qt;
 
 class main_window_qt : public QMainWindow, public desktop_view {
@@ -56,6 +58,7 @@ public:
     Desktop& desktop() { return desktop_; }
     Session& session() { return desktop_.session(); }
     game_view_qt* view() const { return view_; }
+    start_screen_qt* start_screen() const { return start_screen_; }
     QSlider* slider() const { return slider_; }
     QAction* action(int id) const;
     QString status_text() const;
@@ -73,7 +76,10 @@ public:
     cheats_dialog_qt* cheats_dialog() const { return cheats; }
     history_search_dialog_qt* history_search_dialog() const { return searches; }
 
-    // The commands that choose a file, with the file already chosen.
+    // A file named on the command line (or opened from a file manager):
+    // films and snapshots as Play film and Load snapshot, with their recent
+    // cartridge when no game is loaded; anything else as a cartridge. A
+    // relative path is taken from the folder the program started in.
     void open_file(const QString& path);
     // A signal asking the program to end: it quits as closing the window
     // does, without asking anything (nobody may be there to answer).
@@ -82,6 +88,10 @@ public:
     // desktop_view
     void set_status_text(const char* text) override;
     void show_notice(const char* text) override;
+    void show_message(const char* text) override;
+    void set_indicator(const char* text) override;
+    void set_game_title(const char* name) override;
+    void picture_area(int* width, int* height) override;
     void set_slider(int32_t begin, int32_t end, int32_t position) override;
     void set_checked(command_id id, bool checked) override;
     void set_game_loaded(bool loaded) override;
@@ -120,6 +130,8 @@ private:
 
     Desktop desktop_;
     devices_t devices;
+    QStackedWidget* pages = nullptr;
+    start_screen_qt* start_screen_ = nullptr;
     game_view_qt* view_ = nullptr;
     QSlider* slider_ = nullptr;
     QLabel* status_label = nullptr;

@@ -98,15 +98,17 @@ void menus_qt::fill_recent_menu() {
     }
     for (size_t i = 0; i < list.size(); i++) {
         const QString path = text(list[i].c_str());
-        QString name = QFileInfo(path).fileName();
-        name.replace('&', "&&");
-        const QString label =
-            i < 9 ? QString("&%1 %2").arg(i + 1).arg(name) : QString("1&0 %1").arg(name);
-        QAction* a = recent_->addAction(label);
+        QAction* a = recent_->addAction(recent_cartridge_label(i, list[i]));
         a->setStatusTip(path);
         a->setToolTip(path);
         a->setEnabled(is_regular_file(list[i]));
         const int id = cmd_recent_0 + int(i);
         connect(a, &QAction::triggered, this, [this, id]() { run(id); });
     }
+}
+
+QString recent_cartridge_label(size_t index, const std::string& path) {
+    QString name = QFileInfo(QString::fromStdString(path)).fileName();
+    name.replace('&', "&&");
+    return index < 9 ? QString("&%1 %2").arg(index + 1).arg(name) : QString("1&0 %1").arg(name);
 }

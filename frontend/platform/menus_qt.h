@@ -6,8 +6,10 @@
 
 #include <functional>
 #include <map>
+#include <string>
 
 #include <QObject>
+#include <QString>
 
 #include "frontend/commands.h"
 
@@ -40,3 +42,7 @@ private:
     void add_command(QMenu* menu, const command_info_t& info);
     void fill_recent_menu();
 };
+
+// A recent cartridge's label, its place as the mnemonic: "&1 Quest.nes",
+// "1&0 Last.nes".
+QString recent_cartridge_label(size_t index, const std::string& path);

@@ -51,6 +51,12 @@ sound_dialog_qt::sound_dialog_qt(const sound_settings_t& s, QWidget* parent)
     latency->setValue(s.latency_ms);
     latency->setToolTip("How long each frame's sound waits before it is played: shorter follows "
                         "the picture more closely, longer holds on a busy machine");
+    volume = make_slider("volume", s.volume);
+    volume->setRange(int(volume_range.lowest), int(volume_range.highest));
+    volume->setValue(s.volume);
+    mute = new QCheckBox("Mute");
+    mute->setObjectName("mute");
+    mute->setChecked(s.mute != 0);
 
     auto* form = new QFormLayout;
     form->addRow("Sample rate:", rate);
@@ -59,6 +65,8 @@ sound_dialog_qt::sound_dialog_qt(const sound_settings_t& s, QWidget* parent)
     form->addRow("Treble:", treble);
     form->addRow("Echo depth:", echo_depth);
     form->addRow("Latency:", latency);
+    form->addRow("Volume:", volume);
+    form->addRow(mute);
 
     auto* buttons = new QDialogButtonBox;
     QPushButton* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
@@ -80,6 +88,8 @@ void sound_dialog_qt::accept() {
     settings.treble = uint8_t(treble->value());
     settings.echo_depth = uint8_t(echo_depth->value());
     settings.latency_ms = uint16_t(latency->value());
+    settings.volume = uint8_t(volume->value());
+    settings.mute = mute->isChecked() ? 1 : 0;
     rate_from_dialog_text(rate->currentText().toUtf8().constData(), &settings.sample_rate);
     QDialog::accept();
 }

@@ -1,5 +1,6 @@
 // The "Sound configuration" dialog over a copy of the sound settings: the
-// rate box, the effects switch, the three sliders and the latency.
+// rate box, the effects switch, the three effect sliders, the latency, and
+// the volume with its mute switch.
 #pragma once
 
 #include <QDialog>
@@ -29,6 +30,8 @@ private:
     QSlider* treble;
     QSlider* echo_depth;
     QSpinBox* latency;
+    QSlider* volume;
+    QCheckBox* mute;
 };
 
 // Shows the dialog; when OK closes it, its values become *settings and the

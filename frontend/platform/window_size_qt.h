@@ -1,27 +1,36 @@
-// View > Window size and Full screen for the main window. Nx shows the view
-// at N times 602 x 480 (game_view_qt's scale N); a size whose window would
-// not fit the screen's free area falls to the largest that does, with a
-// notice. Full screen gives the whole screen to the view: the menu bar, tool
-// bar and status bar hide, and the shortcuts keep working because the window
-// itself holds every action.
+// The main window's size. The player sizes and maximises it freely, and the
+// picture fills the view with its proportions kept; View > Window size sets
+// the view to N times 602 x 480 (a size whose window would not fit the
+// screen's free area falls to the largest that does, with a notice), and its
+// menu checks the size the view has, when it has one of those. Full screen
+// gives the whole screen to the view: the menu bar, tool bar and status bar
+// hide, and the shortcuts keep working because the window itself holds
+// every action; leaving it puts the window back where it was, at its size.
 #pragma once
 
+#include <functional>
 #include <map>
 
+#include <QByteArray>
 #include <QObject>
+#include <QSize>
 
 #include "frontend/window_size.h"
 
 class QAction;
 class QMainWindow;
 class QToolBar;
+class QWidget;
 class game_view_qt;
 class session_view;
 
 class window_size_qt : public QObject {
     Q_OBJECT
 public:
-    window_size_qt(QMainWindow* window, game_view_qt* view, QToolBar* bar, session_view& notices);
+    // view_resized hears the view's size whenever the player (or a Window
+    // size) changed it outside full screen.
+    window_size_qt(QMainWindow* window, game_view_qt* view, QToolBar* bar, session_view& notices,
+                   std::function<void(QSize)> view_resized);
 
     // Makes the size and full-screen actions checkable and checks the
     // current choice.
@@ -31,21 +40,39 @@ public:
     // it. status_bar: whether the status bar shows outside full screen.
     void apply(const view_settings_t& settings, bool status_bar);
     const view_settings_t& settings() const { return settings_; }
-    // The scale the view has now (below the choice when that does not fit).
-    int shown_scale() const { return shown_scale_; }
+    // The Window size the view has now (1-4), or 0 for another size.
+    int shown_scale() const;
 
     // Lays the window out again (the status bar came or went): outside full
-    // screen the window takes the view's size and keeps it. The scale shown.
-    int fit();
+    // screen and unless maximised, the view keeps its size.
+    void fit();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QMainWindow* window;
     game_view_qt* view;
     QToolBar* bar;
     session_view& notices;
+    std::function<void(QSize)> view_resized;
     view_settings_t settings_;
-    int shown_scale_ = 1;
     std::map<int, QAction*> actions;
+    // Where the window was before full screen.
+    QByteArray normal_geometry;
+    bool laying_out = false;
+    bool applied = false; // a choice has been laid out
 
+    QWidget* area() const;
     void update_checks();
+    // The window's own parts around the view (bars, the window manager's
+    // frame): what a view size needs beyond itself.
+    QSize extra_size() const;
+    // The view at exactly this size, the window around it.
+    void set_view_size(QSize size);
+    // Outside full screen: the size the player left the view at, or the
+    // chosen Window size.
+    void lay_out_window(const view_settings_t& s);
+    void enter_full_screen();
+    void leave_full_screen();
 };

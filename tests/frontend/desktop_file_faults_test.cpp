@@ -272,13 +272,19 @@ private:
 };
 
 // What quitting reports when every one of its saves failed for one cause.
-std::vector<std::string> every_save_failed(const std::string& folder, const std::string& cause) {
+// bindings: whether quitting writes input.cfg, which only a new user's
+// defaults (or bindings a failed write left unsaved) make it do.
+std::vector<std::string> every_save_failed(const std::string& folder, const std::string& cause,
+                                           bool bindings = true) {
     const std::string why = ": " + cause;
-    return {"Couldn't save battery RAM to " + folder + "sram/Quest.sav" + why,
-            "Couldn't save the key bindings to " + folder + "input.cfg" + why,
-            "Couldn't save the settings to " + folder + "core.cfg" + why,
-            "Couldn't save the sound settings to " + folder + "sound.cfg" + why,
-            "Couldn't save the window size to " + folder + "view.cfg" + why};
+    std::vector<std::string> failed = {
+        "Couldn't save battery RAM to " + folder + "sram/Quest.sav" + why,
+        "Couldn't save the key bindings to " + folder + "input.cfg" + why,
+        "Couldn't save the settings to " + folder + "core.cfg" + why,
+        "Couldn't save the sound settings to " + folder + "sound.cfg" + why,
+        "Couldn't save the window size to " + folder + "view.cfg" + why};
+    if (!bindings) failed.erase(failed.begin() + 1);
+    return failed;
 }
 
 } // namespace
@@ -378,7 +384,8 @@ TEST(Desktop_File_Faults, ShutdownKeepsThePreviousSessionsFiles) {
     disk.fill();
     full.rig.desktop.shut_down();
     EXPECT_EQ(full.rig.desktop.quit_failures(),
-              every_save_failed(full.folder(), "No space left on device"));
+              every_save_failed(full.folder(), "No space left on device", false))
+        << "the bindings read from input.cfg are not written back";
     EXPECT_EQ(changes(kept, tree(full.folder())), No_Change());
 }
 
@@ -418,11 +425,13 @@ TEST(Desktop_File_Faults, ScreenshotFailuresKeepTheOlderPicture) {
     ASSERT_EQ(f.rig.desktop.save_screenshot(f.folder() + "new.png"), nullptr);
     const uint64_t size = read_bytes(f.folder() + "new.png").size();
     std::filesystem::remove(f.folder() + "new.png");
-    std::filesystem::create_directories(f.folder() + "screenshots");
-    const Tree before = tree(f.folder());
+    const std::string pictures = f.rig.pictures();
+    std::filesystem::create_directories(pictures);
+    write_bytes(pictures + "/older.png", bytes_of("an older picture"));
+    const Tree before = tree(f.folder()), pictures_before = tree(pictures);
     // Both of the same frame, so of the same size. Each notice names its
     // file (the quick one by the time it was taken) and the cause.
-    const std::string quick = f.folder() + "screenshots/Quest_";
+    const std::string quick = pictures + "/Quest_";
     auto both = [&]() -> emu_error_t {
         if (emu_error_t err = f.rig.desktop.save_screenshot(chosen); err != err_write_error)
             return err ? err : "(saved)";
@@ -440,6 +449,7 @@ TEST(Desktop_File_Faults, ScreenshotFailuresKeepTheOlderPicture) {
         SCOPED_TRACE(std::to_string(limit) + " of " + std::to_string(size) + " bytes allowed");
         EXPECT_EQ(with_file_size_limit(limit, both), "(both named)");
         EXPECT_EQ(changes(before, tree(f.folder())), No_Change());
+        EXPECT_EQ(changes(pictures_before, tree(pictures)), No_Change());
     }
 
     Small_Tmpfs disk(256 * 1024);
@@ -447,7 +457,7 @@ TEST(Desktop_File_Faults, ScreenshotFailuresKeepTheOlderPicture) {
     Frame_Faults full(disk.dir());
     full.open("Quest.nes");
     full.rig.ticks(30);
-    std::filesystem::create_directories(full.folder() + "screenshots");
+    std::filesystem::create_directories(full.rig.pictures());
     write_bytes(full.folder() + "Quest.png", bytes_of("an older picture"));
     const Tree kept = tree(full.folder());
     disk.fill();

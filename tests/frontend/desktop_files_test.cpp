@@ -17,10 +17,13 @@
 
 #include "core/nes_emu.h"
 #include "frontend/desktop.h"
+#include "frontend/palette_picture.h"
 #include "frontend/screenshot.h"
+#include "frontend/texts.h"
 #include "io/file_io.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/frontend_fakes.h"
+#include "tests/support/old_film.h"
 #include "tests/support/png_read.h"
 #include "tests/support/runner.h"
 #include "tests/support/temp_folder.h"
@@ -44,19 +47,46 @@ protected:
         rig = std::make_unique<Desktop_Rig>();
         ASSERT_EQ(rig->start(dir / "config"), nullptr);
     }
-    std::vector<uint8_t> png(const std::string& path) {
-        int w = 0, h = 0;
+    // The PNG's pixels, with its size.
+    std::vector<uint8_t> png(const std::string& path, int* w = nullptr, int* h = nullptr) {
+        int width = 0, height = 0;
         std::vector<uint8_t> rgb;
-        EXPECT_TRUE(read_png(path, &w, &h, &rgb)) << path;
-        EXPECT_EQ(w, 602);
-        EXPECT_EQ(h, 240);
+        EXPECT_TRUE(read_png(path, &width, &height, &rgb)) << path;
+        if (w) *w = width;
+        if (h) *h = height;
         return rgb;
     }
-    // The frame record through the program's own filter, as the PNG holds it.
+    // The frame record through the program's own filter: 602 x 240, RGB.
     std::vector<uint8_t> filtered(const frame_report_t& f) {
         std::vector<uint16_t> out(602 * 240);
         rig->session.picture().video_filter().convert_frame(f, out.data(), 602 * 2);
         return widen_rgb565(out.data(), 602, 240, 602 * 2);
+    }
+    // The frame record's 256 x 240 pixels through the palette, RGB.
+    std::vector<uint8_t> sharp(const frame_report_t& f) {
+        std::vector<uint8_t> out;
+        const Palette_Picture& palette = rig->session.picture().palette();
+        for (int y = 0; y < 240; y++)
+            for (int x = 0; x < 256; x++) {
+                const uint32_t c =
+                    palette.color(f.color_codes[f.picture_start[y * f.row_stride + x]]);
+                out.insert(out.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
+            }
+        return out;
+    }
+    // A source picture of sw x sh spread over w x h, each pixel the one under
+    // its centre.
+    static std::vector<uint8_t> spread(const std::vector<uint8_t>& in, int sw, int sh, int w,
+                                       int h) {
+        std::vector<uint8_t> out;
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) {
+                const size_t at =
+                    (size_t((2 * y + 1) * sh / (2 * h)) * sw + size_t((2 * x + 1) * sw / (2 * w))) *
+                    3;
+                out.insert(out.end(), in.begin() + long(at), in.begin() + long(at) + 3);
+            }
+        return out;
     }
 
     Temp_Folder dir;
@@ -64,18 +94,54 @@ protected:
     std::unique_ptr<Desktop_Rig> rig = std::make_unique<Desktop_Rig>();
 };
 
-TEST_F(Desktop_Files_Test, ScreenshotIsTheShownFrameThroughTheFilter) {
+// A screenshot is the picture as the view shows it: its size in the view's
+// area (the bands around it left out), the composite model's or the sharp
+// pixels, each row and column spread without smoothing.
+TEST_F(Desktop_Files_Test, ScreenshotIsThePictureAsShown) {
     open(game);
     rig->ticks(30);
-    const std::string shot = dir / "shot.png";
-    ASSERT_EQ(rig->desktop.save_screenshot(shot), nullptr);
-    const std::vector<uint8_t> picture = png(shot);
-    ASSERT_NE(rig->session.recorder().frame(), nullptr);
-    EXPECT_EQ(picture, filtered(*rig->session.recorder().frame()));
-    EXPECT_EQ(picture, widen_rgb565(rig->screen->surface.data(), 602, 240, 602 * 2))
-        << "the same picture the display shows";
-    ASSERT_FALSE(rig->view.notices.empty());
-    EXPECT_EQ(rig->view.notices.back(), "Screenshot saved to " + shot);
+    const frame_report_t& frame = *rig->session.recorder().frame();
+    struct Case {
+        const char* name;
+        bool composite, integer;
+        int area_width, area_height;
+        int width, height; // of the PNG
+    } cases[] = {
+        {"no view: composite rows shown twice", true, false, 0, 0, 602, 480},
+        {"composite in a wide window", true, false, 900, 500, 627, 500},
+        {"composite, whole rows", true, true, 900, 500, 602, 480},
+        {"sharp, 8:7 pixels", false, false, 0, 0, 292, 240},
+        {"sharp, square whole pixels", false, true, 600, 500, 512, 480},
+        {"sharp, too small for a whole size", false, true, 200, 200, 200, 187},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view_settings_t v = rig->desktop.view_settings();
+        v.composite_video = c.composite;
+        v.integer_scaling = c.integer;
+        rig->desktop.set_view_settings(v);
+        rig->view.area_width = c.area_width;
+        rig->view.area_height = c.area_height;
+        const std::string shot = dir / "shot.png";
+        ASSERT_EQ(rig->desktop.save_screenshot(shot), nullptr);
+        int w = 0, h = 0;
+        const std::vector<uint8_t> picture = png(shot, &w, &h);
+        ASSERT_EQ(w, c.width);
+        ASSERT_EQ(h, c.height);
+        EXPECT_TRUE(picture == (c.composite ? spread(filtered(frame), 602, 240, w, h)
+                                            : spread(sharp(frame), 256, 240, w, h)));
+        EXPECT_EQ(rig->view.notices.back(), "Screenshot saved to " + shot);
+        EXPECT_EQ(rig->view.messages.back(), "Screenshot saved");
+    }
+    view_settings_t v = rig->desktop.view_settings();
+    v.composite_video = 1;
+    v.integer_scaling = 0;
+    rig->desktop.set_view_settings(v);
+    rig->view.area_width = rig->view.area_height = 0;
+    EXPECT_TRUE(
+        spread(filtered(frame), 602, 240, 602, 480) ==
+        spread(widen_rgb565(rig->screen->surface.data(), 602, 240, 602 * 2), 602, 240, 602, 480))
+        << "the display shows the same picture";
 
     // A seek leaves no frame record; the display still shows frame 30's
     // picture, and that is what is saved.
@@ -85,8 +151,9 @@ TEST_F(Desktop_Files_Test, ScreenshotIsTheShownFrameThroughTheFilter) {
     ASSERT_EQ(rig->session.recorder().frame(), nullptr);
     const std::string after_seek = dir / "after_seek.png";
     ASSERT_EQ(rig->desktop.save_screenshot(after_seek), nullptr);
-    EXPECT_EQ(png(after_seek), widen_rgb565(rig->screen->surface.data(), 602, 240, 602 * 2));
-    EXPECT_NE(png(after_seek), picture) << "ten frames later the spine's picture has scrolled";
+    const std::vector<uint8_t> shown =
+        spread(widen_rgb565(rig->screen->surface.data(), 602, 240, 602 * 2), 602, 240, 602, 480);
+    EXPECT_TRUE(png(after_seek) == shown);
 
     // Without a game there is nothing shown and nothing happens.
     Desktop_Rig idle;
@@ -95,7 +162,7 @@ TEST_F(Desktop_Files_Test, ScreenshotIsTheShownFrameThroughTheFilter) {
     EXPECT_FALSE(file_exists(dir / "none.png"));
 }
 
-TEST_F(Desktop_Files_Test, QuickScreenshotsGoToTheirFolderNamedAfterTheGame) {
+TEST_F(Desktop_Files_Test, QuickScreenshotsGoToThePicturesFolderNamedAfterTheGame) {
     open(game);
     rig->ticks(5);
     ASSERT_EQ(rig->desktop.quick_screenshot(), nullptr);
@@ -104,53 +171,88 @@ TEST_F(Desktop_Files_Test, QuickScreenshotsGoToTheirFolderNamedAfterTheGame) {
     ASSERT_EQ(rig->desktop.quick_screenshot(), nullptr);
     const std::string second = rig->desktop.last_screenshot();
     EXPECT_NE(first, second) << "a second in the same second gets a counter";
-    const std::regex name(dir.path() +
-                          "/config/Vantarex/screenshots/"
-                          "Quest_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d(_2)?\\.png");
+    const std::regex name(rig->pictures() +
+                          "/Quest_\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d(_2)?\\.png");
     for (const std::string& p : {first, second}) {
         SCOPED_TRACE(p);
         EXPECT_TRUE(std::regex_match(p, name));
-        EXPECT_EQ(png(p).size(), 602u * 240 * 3);
-        EXPECT_EQ(rig->view.notices.back().rfind("Screenshot saved to ", 0), 0u);
+        int w = 0, h = 0;
+        png(p, &w, &h);
+        EXPECT_EQ(w, 602);
+        EXPECT_EQ(h, 480);
     }
     EXPECT_EQ(rig->view.notices.back(), "Screenshot saved to " + second);
     EXPECT_EQ(rig->view.status, "Recording") << "the game plays on";
 
-    // A file where the folder should be: the error is the notice.
+    // A file where the folder should be: the error, naming it, is the notice.
     Temp_Folder other;
     Desktop_Rig blocked;
     ASSERT_EQ(blocked.start(other.path()), nullptr);
-    std::ofstream(other / "Vantarex/screenshots") << "in the way";
+    std::ofstream(other / "Pictures") << "in the way";
     blocked.desktop.open_cartridge(game);
     blocked.ticks(2);
     EXPECT_STREQ(blocked.desktop.quick_screenshot(), "Couldn't open file for writing");
     EXPECT_EQ(blocked.view.notices.back(), "Couldn't save the screenshot: " + other.path() +
-                                               "/Vantarex/screenshots is a file, not a folder");
+                                               "/Pictures is a file, not a folder");
     EXPECT_TRUE(blocked.desktop.game_loaded());
+}
+
+// The pictures folder: $XDG_PICTURES_DIR, else what user-dirs.dirs says, else
+// ~/Pictures; always with Vantarex below it.
+TEST(Pictures_Folder, FromTheEnvironmentTheUserDirsFileOrHome) {
+    const std::string dirs = "# written by xdg-user-dirs-update\n"
+                             "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                             "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+    struct Case {
+        const char* name;
+        const char* env;
+        std::string user_dirs;
+        const char* home;
+        std::string folder;
+    } cases[] = {
+        {"the variable", "/data/pics/", dirs, "/home/p", "/data/pics/Vantarex"},
+        {"a relative variable is passed over", "pics", dirs, "/home/p", "/home/p/Bilder/Vantarex"},
+        {"user-dirs.dirs", nullptr, dirs, "/home/p", "/home/p/Bilder/Vantarex"},
+        {"an absolute path there", nullptr, "XDG_PICTURES_DIR=\"/srv/shots\"", "/home/p",
+         "/srv/shots/Vantarex"},
+        {"switched off there (home itself)", nullptr, "XDG_PICTURES_DIR=\"$HOME/\"", "/home/p",
+         "/home/p/Pictures/Vantarex"},
+        {"no file", nullptr, "", "/home/p", "/home/p/Pictures/Vantarex"},
+        {"a broken line", nullptr, "XDG_PICTURES_DIR=\"$HOME/x", "/home/p",
+         "/home/p/Pictures/Vantarex"},
+        {"$HOMEX is no home", nullptr, "XDG_PICTURES_DIR=\"$HOMEX\"", "/home/p",
+         "/home/p/Pictures/Vantarex"},
+        {"no home at all", nullptr, "", nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pictures_folder_from(c.env, c.user_dirs, c.home), c.folder);
+    }
 }
 
 TEST_F(Desktop_Files_Test, DroppedFilesOpenByTheirKind) {
     mkdir((dir / "folder.nes").c_str(), 0700);
     std::ofstream(dir / "notes.txt") << "hello";
-    struct Case {
-        std::string path;
-        bool without_game;
-    } cases[] = {
-        {game, true},
-        {dir / "play.film", false},
-        {dir / "moment.sav", false},
-        {dir / "notes.txt", false},
-        {dir / "folder.nes", false},
-        {dir / "missing.nes", false},
-    };
     std::ofstream(dir / "play.film") << "x";
     std::ofstream(dir / "moment.sav") << "x";
+    struct Case {
+        std::string path;
+        const char* refusal;
+    } cases[] = {
+        {game, nullptr},
+        {dir / "play.film", nullptr},
+        {dir / "moment.sav", nullptr},
+        {dir / "notes.txt", "Not a cartridge, snapshot or film"},
+        {dir / "folder.nes", "Not a regular file"},
+        {dir / "missing.nes", "Not a regular file"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(rig->desktop.accepts_file(c.path), c.without_game);
+        EXPECT_EQ(rig->desktop.accepts_file(c.path), c.refusal == nullptr);
+        if (!c.refusal) continue;
+        EXPECT_FALSE(rig->desktop.open_by_kind(c.path));
+        EXPECT_EQ(rig->view.notices.back(), file_error_text(c.refusal, c.path));
     }
-    EXPECT_FALSE(rig->desktop.open_by_kind(dir / "play.film"));
-    EXPECT_FALSE(rig->desktop.game_loaded());
 
     ASSERT_TRUE(rig->desktop.open_by_kind(game));
     ASSERT_TRUE(rig->desktop.game_loaded());
@@ -158,10 +260,8 @@ TEST_F(Desktop_Files_Test, DroppedFilesOpenByTheirKind) {
     rig->desktop.save_movie(dir / "play.film");
     rig->desktop.save_snapshot(dir / "moment.sav");
     rig->ticks(50);
-    EXPECT_TRUE(rig->desktop.accepts_file(dir / "play.film"));
-    EXPECT_FALSE(rig->desktop.accepts_file(dir / "notes.txt"));
 
-    // A film plays from its start, as Play movie does.
+    // A film plays from its start, as Play film does.
     ASSERT_TRUE(rig->desktop.open_by_kind(dir / "play.film"));
     EXPECT_EQ(rig->position(), 0);
     EXPECT_EQ(rig->session.film().end(), 200);
@@ -172,6 +272,57 @@ TEST_F(Desktop_Files_Test, DroppedFilesOpenByTheirKind) {
     EXPECT_EQ(rig->position(), 200);
     rig->ticks(1);
     EXPECT_EQ(rig->view.status, "Recording");
+}
+
+// A film or snapshot handed to the window with no game loaded opens the
+// recent cartridge it was made with, found by the CRC-32 the file names;
+// without one the notice says what is needed.
+TEST_F(Desktop_Files_Test, FilmWithoutItsGameFindsTheRecentCartridge) {
+    const std::string other = dir / "Other.nes";
+    std::vector<uint8_t> image = spine_image(false);
+    image.back() ^= 0xFF; // another CHR ROM: another game
+    write_bytes(other, image);
+    open(game);
+    const uint32_t quest_crc = rig->session.game_crc();
+    rig->ticks(120);
+    rig->desktop.save_movie(dir / "quest.film");
+    rig->desktop.save_snapshot(dir / "quest.sav");
+    open(other); // the most recent, but not the film's
+    restart();
+    ASSERT_FALSE(rig->desktop.game_loaded());
+
+    ASSERT_TRUE(rig->desktop.open_by_kind(dir / "quest.film"));
+    ASSERT_TRUE(rig->desktop.game_loaded());
+    EXPECT_EQ(rig->desktop.game_name(), "Quest");
+    EXPECT_EQ(rig->position(), 0) << "the film plays from its start";
+    EXPECT_EQ(rig->session.film().end(), 120);
+    EXPECT_EQ(rig->view.title, "Quest - Vantarex");
+
+    restart();
+    ASSERT_TRUE(rig->desktop.open_by_kind(dir / "quest.sav"));
+    ASSERT_TRUE(rig->desktop.game_loaded());
+    EXPECT_EQ(rig->position(), 120) << "the snapshot goes on from its moment";
+
+    // Neither is found once Quest is no longer among the recent cartridges.
+    std::remove(game.c_str());
+    restart();
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "%08X", unsigned(quest_crc));
+    rig->desktop.open_by_kind(dir / "quest.film");
+    EXPECT_FALSE(rig->desktop.game_loaded());
+    EXPECT_EQ(rig->view.notices.back(),
+              std::string("Open the cartridge this film was made with first (CRC-32 ") + crc +
+                  "): quest.film");
+    rig->desktop.open_by_kind(dir / "quest.sav");
+    EXPECT_EQ(rig->view.notices.back(),
+              std::string("Open the cartridge this snapshot was made with first (CRC-32 ") + crc +
+                  "): quest.sav");
+    // A film from before films named their cartridge cannot say which.
+    write_bytes(dir / "old.film", spine_film_without_crc);
+    rig->desktop.open_by_kind(dir / "old.film");
+    EXPECT_EQ(rig->view.notices.back(),
+              "Open the game's cartridge first, then its film or snapshot: old.film");
+    EXPECT_FALSE(rig->desktop.game_loaded());
 }
 
 TEST_F(Desktop_Files_Test, RecentCartridgesSurviveARestart) {

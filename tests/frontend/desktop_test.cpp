@@ -19,6 +19,7 @@
 #include "core/nes_emu.h"
 #include "frontend/battery_ram.h"
 #include "frontend/desktop.h"
+#include "frontend/texts.h"
 #include "io/file_io.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/frontend_fakes.h"

@@ -166,10 +166,13 @@ TEST_F(Config_Test, SettingsWrittenHaveTheirExactLayout) {
     sound.bass = 10;
     sound.echo_depth = 0;
     sound.latency_ms = 180;
+    sound.volume = 70;
+    sound.mute = 1;
     ASSERT_EQ(write_settings(folder, sound), nullptr);
+    // The record as first written, then the volume and mute after it.
     EXPECT_EQ(get(sound_cfg.name),
               std::string("\xC5\x67\x5C\xA4\x4D\x11\xE6\x4A\xA9\x77\x7B\x2E\x67\x33\xC2\xDE", 16) +
-                  sound_record(32000, 1, 200, 10, 0) + latency(180));
+                  sound_record(32000, 1, 200, 10, 0) + latency(180) + std::string("\x46\x01", 2));
     sound_settings_t back;
     read_settings(folder, &back);
     EXPECT_EQ(std::memcmp(&back, &sound, sizeof sound), 0);
@@ -181,10 +184,17 @@ TEST_F(Config_Test, ViewAndRecentFilesHaveTheirExactLayout) {
     view_settings_t view;
     view.window_scale = 3;
     view.full_screen = 1;
+    view.composite_video = 0;
+    view.integer_scaling = 1;
+    view.on_screen_messages = 1;
+    view.view_width = 0x0302;
+    view.view_height = 0x01E0;
     ASSERT_EQ(write_settings(folder, view), nullptr);
+    // Scale and full screen as first written; the picture's options and the
+    // view's size after them.
     EXPECT_EQ(get(view_cfg.name),
               std::string("\x58\x45\x05\x19\xDE\xF9\xB7\x44\x9A\x61\xB4\x5F\x37\xD8\x04\xB2", 16) +
-                  "\x03\x01");
+                  std::string("\x03\x01\x00\x01\x01\x02\x03\xE0\x01", 9));
 
     Recent_Files recent;
     recent.add("/g/b.nes");
@@ -220,6 +230,38 @@ TEST_F(Config_Test, BytesAfterTheKnownFieldsAreIgnored) {
     read_settings(folder, &view);
     EXPECT_EQ(view.window_scale, 4);
     EXPECT_EQ(view.full_screen, 1);
+}
+
+// Files written before the volume, mute, the picture's options and the view's
+// size give those their defaults; values past their ranges are brought in.
+TEST_F(Config_Test, FieldsAddedLaterKeepTheirDefaultsInOlderFiles) {
+    put(sound_cfg.name, signature(sound_cfg.signature) + sound_record(22050, 1, 2, 3, 4));
+    sound_settings_t sound;
+    read_settings(folder, &sound);
+    EXPECT_EQ(sound.sample_rate, 22050);
+    EXPECT_EQ(sound.volume, 100);
+    EXPECT_EQ(sound.mute, 0);
+    put(sound_cfg.name, signature(sound_cfg.signature) + sound_record(22050, 1, 2, 3, 4) +
+                            latency(60) + "\xFA\x07");
+    read_settings(folder, &sound);
+    EXPECT_EQ(sound.volume, 100) << "250% is 100%";
+    EXPECT_EQ(sound.mute, 7) << "any non-zero byte is on";
+
+    put(view_cfg.name, signature(view_cfg.signature) + std::string("\x02\x00", 2));
+    view_settings_t view;
+    read_settings(folder, &view);
+    EXPECT_EQ(view.window_scale, 2);
+    EXPECT_EQ(view.composite_video, 1);
+    EXPECT_EQ(view.integer_scaling, 0);
+    EXPECT_EQ(view.on_screen_messages, 1);
+    EXPECT_EQ(view.view_width, 0);
+    put(view_cfg.name,
+        signature(view_cfg.signature) + std::string("\x02\x00\x00\x01\x00\x60\xEA", 7));
+    read_settings(folder, &view);
+    EXPECT_EQ(view.composite_video, 0);
+    EXPECT_EQ(view.on_screen_messages, 0);
+    EXPECT_EQ(view.view_width, 16384) << "60000 pixels is no screen's";
+    EXPECT_EQ(view.view_height, 0) << "cut short before it";
 }
 
 // Values from elsewhere than a file (the sound dialog, the runner) end in

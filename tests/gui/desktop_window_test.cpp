@@ -58,14 +58,15 @@ protected:
 
 TEST_F(Desktop_Window, SizeTooLargeForTheScreenFallsBackWithANotice) {
     trigger(cmd_window_scale_1 + 1); // 1204 x 960 does not fit 800 x 800
-    EXPECT_EQ(window->view()->size(), QSize(602, 480));
+    EXPECT_EQ(window->centralWidget()->size(), QSize(602, 480));
     EXPECT_EQ(window->window_size()->shown_scale(), 1);
-    EXPECT_TRUE(window->action(cmd_window_scale_1 + 1)->isChecked()) << "the choice is kept";
+    EXPECT_TRUE(window->action(cmd_window_scale_1)->isChecked()) << "the size shown is checked";
+    EXPECT_FALSE(window->action(cmd_window_scale_1 + 1)->isChecked());
     EXPECT_EQ(window->statusBar()->currentMessage(),
               "The chosen window size does not fit the screen");
     // The status bar going away lays the window out again at the same size.
     trigger(cmd_status_bar);
-    EXPECT_EQ(window->view()->size(), QSize(602, 480));
+    EXPECT_EQ(window->centralWidget()->size(), QSize(602, 480));
     EXPECT_EQ(window->size(), window->sizeHint());
 }
 
@@ -75,9 +76,22 @@ TEST_F(Desktop_Window, DroppedCartridgeAndFilmOpen) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("hello");
     f.close();
-    EXPECT_FALSE(drop({notes}));
-    EXPECT_FALSE(drop({files.path()})) << "a folder";
-    EXPECT_FALSE(drop({"https://example.org/Quest.nes"})) << "not a local file";
+    // A refused drop says why, in the status bar and over the picture.
+    const struct {
+        QString dropped, why;
+    } refused[] = {
+        {notes, "Not a cartridge, snapshot or film: notes.txt"},
+        {files.filePath("games.nes"), "Not a regular file: games.nes"},
+        {"https://example.org/Quest.nes", "Only files on this computer can be opened: Quest.nes"},
+    };
+    QDir(files.path()).mkdir("games.nes");
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.dropped.toStdString());
+        EXPECT_FALSE(drop({r.dropped}));
+        EXPECT_EQ(window->statusBar()->currentMessage(), r.why);
+        EXPECT_EQ(window->view()->shown_message(), r.why);
+        EXPECT_FALSE(desktop().game_loaded());
+    }
 
     const QString cart = copy_of_spine("Quest.nes");
     ASSERT_TRUE(drop({notes, cart}));
@@ -116,7 +130,9 @@ TEST_F(Desktop_Window, RecentCartridgesSurviveARestart) {
               (QStringList{"&1 First && Last.nes", "&2 Second.nes (disabled)"}));
 }
 
-TEST_F(Desktop_Window, ScreenshotsHoldTheFramesPicture) {
+// Screenshots are the picture as the view shows it (rows twice as tall, at
+// the view's size), and Ctrl+F12 puts them in $XDG_PICTURES_DIR/Vantarex.
+TEST_F(Desktop_Window, ScreenshotsAreThePictureAsShown) {
     window->open_file(QString::fromStdString(spine_cartridge()));
     run_until(30);
     QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
@@ -124,20 +140,26 @@ TEST_F(Desktop_Window, ScreenshotsHoldTheFramesPicture) {
     std::vector<uint16_t> filtered(602 * 240);
     session().picture().video_filter().convert_frame(*session().recorder().frame(), filtered.data(),
                                                      602 * 2);
-    const std::vector<uint8_t> expected = widen_rgb565(filtered.data(), 602, 240, 602 * 2);
-    auto check = [&](const QString& path) {
+    const std::vector<uint8_t> rows = widen_rgb565(filtered.data(), 602, 240, 602 * 2);
+    std::vector<uint8_t> doubled;
+    for (int y = 0; y < 480; y++)
+        doubled.insert(doubled.end(), rows.begin() + (y / 2) * 602 * 3,
+                       rows.begin() + (y / 2 + 1) * 602 * 3);
+    auto check = [&](const QString& path, QSize size) {
         int w = 0, h = 0;
         std::vector<uint8_t> rgb;
         ASSERT_TRUE(read_png(path.toStdString(), &w, &h, &rgb)) << path.toStdString();
-        EXPECT_EQ(QSize(w, h), QSize(602, 240));
-        EXPECT_TRUE(rgb == expected);
+        EXPECT_EQ(QSize(w, h), size);
+        if (size == QSize(602, 480)) {
+            EXPECT_TRUE(rgb == doubled);
+        }
     };
 
     // Through the dialog, which adds .png and asks before replacing a file.
     const QString chosen = files.filePath("moment");
     answer_file_dialog(chosen);
     trigger(cmd_save_screenshot);
-    check(chosen + ".png");
+    check(chosen + ".png", {602, 480});
     EXPECT_EQ(window->statusBar()->currentMessage(), "Screenshot saved to " + chosen + ".png");
     QFile::resize(chosen + ".png", 10);
     bool asked = false;
@@ -150,18 +172,28 @@ TEST_F(Desktop_Window, ScreenshotsHoldTheFramesPicture) {
     });
     trigger(cmd_save_screenshot);
     EXPECT_TRUE(asked);
-    check(chosen + ".png");
+    check(chosen + ".png", {602, 480});
 
-    // Ctrl+F12: at once, into the screenshots folder.
+    // A window sized by hand: the picture at the size it has there.
+    window->resize(window->size() + QSize(60, -100));
+    QTRY_COMPARE(window->centralWidget()->size(), QSize(662, 380));
+    const QRect shown = window->view()->picture_rect(window->centralWidget()->size());
+    EXPECT_EQ(shown.size(), QSize(476, 380));
+    answer_file_dialog(chosen + "_small.png");
+    trigger(cmd_save_screenshot);
+    check(chosen + "_small.png", shown.size());
+
+    // Ctrl+F12: at once, into the pictures folder.
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     QTest::keyClick(window.get(), Qt::Key_F12, Qt::ControlModifier);
-    const QDir shots(config.filePath("Vantarex/screenshots"));
+    const QDir shots(QString::fromUtf8(qgetenv("XDG_PICTURES_DIR")) + "/Vantarex");
     const QStringList made = shots.entryList({"spine_*.png"}, QDir::Files);
     ASSERT_EQ(made.size(), 1);
-    check(shots.filePath(made[0]));
+    check(shots.filePath(made[0]), shown.size());
     EXPECT_EQ(window->statusBar()->currentMessage(),
               "Screenshot saved to " + shots.filePath(made[0]));
+    EXPECT_EQ(window->view()->shown_message(), "Screenshot saved");
 }
 
 TEST_F(Desktop_Window, PreviewShowsTheKeyframeUnderThePointer) {

@@ -72,7 +72,8 @@ TEST(DisplayQt, OrderRules) {
 
 TEST(DisplayQt, PresentPaintsTheViewAtOnce) {
     game_view_qt view;
-    EXPECT_EQ(view.size(), QSize(602, 480));
+    EXPECT_EQ(view.sizeHint(), QSize(602, 480));
+    view.resize(view.sizeHint());
     display_i_qt d(&view);
     ASSERT_EQ(d.open(surface_width, surface_height), nullptr);
     view.show();
@@ -119,7 +120,6 @@ TEST(DisplayQt, PictureIsCentredOnBlack) {
     display_i_qt d(&view);
     ASSERT_EQ(d.open(surface_width, surface_height), nullptr);
     draw_pattern(d);
-    view.set_free_size();
     struct Case {
         const char* name;
         QSize view;
@@ -133,23 +133,7 @@ TEST(DisplayQt, PictureIsCentredOnBlack) {
     }
 }
 
-TEST(DisplayQt, ViewSizes) {
-    game_view_qt view;
-    struct Scale {
-        int scale;
-        QSize size;
-    } scales[] = {{1, {602, 480}}, {2, {1204, 960}}, {3, {1806, 1440}}, {4, {2408, 1920}}};
-    for (const Scale& s : scales) {
-        SCOPED_TRACE(s.scale);
-        view.set_scale(s.scale);
-        EXPECT_EQ(view.size(), s.size);
-        EXPECT_EQ(view.sizeHint(), s.size);
-        EXPECT_EQ(game_view_qt::picture_rect(s.size, {602, 240}), QRect(QPoint(0, 0), s.size));
-    }
-    view.set_free_size();
-    view.resize(1920, 1080);
-    EXPECT_EQ(view.size(), QSize(1920, 1080));
-
+TEST(DisplayQt, PictureFitsTheView) {
     struct Fit {
         const char* name;
         QSize area;

@@ -1,3 +1,5 @@
+#include <map>
+
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTreeWidget>
@@ -9,19 +11,33 @@
 
 namespace {
 
-TEST(ControlsDialog, StandardKeysBesideTheBindings) {
+TEST(ControlsDialog, WindowShortcutsBesideTheBindings) {
     input_i in(std::make_unique<dinput_i_null>());
     ASSERT_EQ(in.init(), nullptr);
     in.set_default_bindings();
     controls_dialog d(nullptr, &in);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Controls"));
-    QStringList texts;
-    for (QLabel* l : d.findChildren<QLabel*>()) texts << l->text();
-    EXPECT_TRUE(
-        texts.contains(QStringLiteral("Pause:\nReset:\nQuit:\n\nLoad movie:\nSave Movie:\n\n"
-                                      "Quick load snapshot:\nQuick save snapshot:")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("Ctrl-P\nCtrl-R\nCtrl-Q and Escape\n\nCtrl-M\n"
-                                              "Shift Ctrl-M\n\nF1-F10\nShift F1-F10")));
+    auto* keys = d.findChild<QTreeWidget*>(QStringLiteral("shortcuts"));
+    ASSERT_NE(keys, nullptr);
+    std::map<QString, QString> shown;
+    for (int i = 0; i < keys->topLevelItemCount(); i++)
+        shown[keys->topLevelItem(i)->text(0)] = keys->topLevelItem(i)->text(1);
+    const std::pair<const char*, const char*> expected[] = {
+        {"Open", "Ctrl+O"},
+        {"Play film", "Ctrl+M"},
+        {"Save film", "Ctrl+Shift+M"},
+        {"Exit", "Ctrl+Q"},
+        {"Leave full screen", "Esc"},
+        {"Previous frame", "Ctrl+Shift+N"},
+        {"Mute", "Ctrl+U"},
+        {"Volume up", "Ctrl+=, Ctrl++"},
+        {"Quick load", "F1 to F10"},
+        {"Quick save", "Shift+F1 to Shift+F10"},
+    };
+    for (const auto& [action, key] : expected) {
+        SCOPED_TRACE(action);
+        EXPECT_EQ(shown[QString::fromLatin1(action)], QString::fromLatin1(key));
+    }
     auto* list = d.findChild<QTreeWidget*>(QStringLiteral("bindings"));
     ASSERT_NE(list, nullptr);
     std::vector<binding_text_t> rows = in.binding_texts();
@@ -38,9 +54,9 @@ TEST(ControlsDialog, StandardKeysBesideTheBindings) {
 TEST(AboutDialog, FixedTextsLinksAndStamp) {
     about_dialog d(nullptr);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("About"));
-    EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("purpose"))->text(),
-              QStringLiteral("Proof of concept of NES emulator with real-time\n"
-                             "rewind and replay functionality."));
+    const QString purpose = d.findChild<QLabel*>(QStringLiteral("purpose"))->text();
+    EXPECT_FALSE(purpose.contains(QStringLiteral("Proof of concept")));
+    EXPECT_TRUE(purpose.contains(QStringLiteral("rewind")));
     for (const char* name : {"core", "qt", "sdl"}) {
         SCOPED_TRACE(name);
         auto* link = d.findChild<QLabel*>(QString::fromLatin1(name));

@@ -1,7 +1,7 @@
 // Drives an open input dialog as a user would: presses key, waits until the
 // dialog shows it as shown, binds it to the action at child of the group-th
 // root of the action tree, and ends the dialog with end_button ("ok" or
-// "cancel").
+// "cancel"; null leaves it open).
 #pragma once
 
 #include <QDialog>
@@ -20,5 +20,7 @@ inline void bind_in_dialog(QDialog* d, Qt::Key key, const char* shown, int group
     EXPECT_TRUE(QTest::qWaitFor([&] { return box->text() == QString::fromUtf8(shown); }, 2000));
     tree->setCurrentItem(tree->topLevelItem(group)->child(child));
     QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("add")), Qt::LeftButton);
-    QTest::mouseClick(d->findChild<QPushButton*>(QString::fromLatin1(end_button)), Qt::LeftButton);
+    if (end_button)
+        QTest::mouseClick(d->findChild<QPushButton*>(QString::fromLatin1(end_button)),
+                          Qt::LeftButton);
 }

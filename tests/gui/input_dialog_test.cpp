@@ -2,6 +2,8 @@
 // pad captured, actions picked with the mouse, rows added and removed.
 #include "frontend/platform/input_dialog.h"
 
+#include <functional>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -105,15 +107,14 @@ TEST_F(InputDialogTest, ShowsTheBindingsAndTheActions) {
     EXPECT_EQ(dialog->focusWidget(), event_box);
 }
 
-// Keys that would move the focus, press a default button, close the dialog or
-// open a menu are captured instead.
+// Keys that would move the focus, press a default button or open a menu are
+// captured instead.
 TEST_F(InputDialogTest, CapturesNavigationKeys) {
     open();
     const std::pair<Qt::Key, const char*> keys[] = {
-        {Qt::Key_Tab, "Tab"},     {Qt::Key_Return, "Enter"}, {Qt::Key_Escape, "Esc"},
-        {Qt::Key_F10, "F10"},     {Qt::Key_Up, "Up"},        {Qt::Key_Down, "Down"},
-        {Qt::Key_Left, "Left"},   {Qt::Key_Right, "Right"},  {Qt::Key_Alt, "Left Alt"},
-        {Qt::Key_Space, "Space"},
+        {Qt::Key_Tab, "Tab"},     {Qt::Key_Return, "Enter"}, {Qt::Key_F10, "F10"},
+        {Qt::Key_Up, "Up"},       {Qt::Key_Down, "Down"},    {Qt::Key_Left, "Left"},
+        {Qt::Key_Right, "Right"}, {Qt::Key_Alt, "Left Alt"}, {Qt::Key_Space, "Space"},
     };
     for (auto [key, name] : keys) {
         SCOPED_TRACE(name);
@@ -122,7 +123,7 @@ TEST_F(InputDialogTest, CapturesNavigationKeys) {
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(dialog->focusWidget(), event_box) << "the focus stayed";
     }
-    EXPECT_EQ(dialog->result(), 0) << "neither Enter nor Esc ended it";
+    EXPECT_EQ(dialog->result(), 0) << "Enter did not end it";
 }
 
 TEST_F(InputDialogTest, AddBindsTheCapturedEventToEachSelectedAction) {
@@ -161,30 +162,36 @@ TEST_F(InputDialogTest, RemoveDropsTheSelectedRow) {
     EXPECT_EQ(row_texts(), (std::vector<std::pair<QString, QString>>{{"Enter", "Pad 1 Start"}}));
 }
 
-// Only "OK" and "Cancel" end it, and both keep what was edited.
-TEST_F(InputDialogTest, OkAndCancelBothKeepTheEdits) {
-    for (const char* button : {"ok", "cancel"}) {
-        SCOPED_TRACE(button);
+// "OK" accepts the dialog; "Cancel", Esc and the close button reject it (the
+// input then drops the copy it edited). Esc is no key to capture.
+TEST_F(InputDialogTest, OkAcceptsCancelEscAndCloseReject) {
+    enum ending { ok, cancel, esc, close };
+    struct Case {
+        const char* name;
+        ending end;
+        int result;
+    } cases[] = {
+        {"OK", ok, QDialog::Accepted},
+        {"Cancel", cancel, QDialog::Rejected},
+        {"Esc", esc, QDialog::Rejected},
+        {"the close button", close, QDialog::Rejected},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         open();
-        QTest::keyClick(event_box, Qt::Key_Backspace);
-        ASSERT_TRUE(shows("Backspace"));
-        pick(tree, action_item("Commands", "Rewind (toggle)"));
-        click("add");
-        dialog->close();
-        QTest::keyClick(event_box, Qt::Key_Escape);
-        dialog->reject();
-        EXPECT_TRUE(dialog->isVisible()) << "the close button, Esc and reject() leave it open";
-        click(button);
+        QTest::keyClick(event_box, Qt::Key_Z);
+        ASSERT_TRUE(shows("Z"));
+        switch (c.end) {
+        case ok: click("ok"); break;
+        case cancel: click("cancel"); break;
+        case esc: QTest::keyClick(event_box, Qt::Key_Escape); break;
+        case close: dialog->close(); break;
+        }
         EXPECT_FALSE(dialog->isVisible());
-        EXPECT_EQ(dialog->result(), QDialog::Accepted);
-        input_event_t e;
-        int32_t action;
-        list.get(list.count() - 1, e, action);
-        EXPECT_EQ(e, key_event(0x0E, true));
-        EXPECT_EQ(action, action_rewind_toggle);
+        EXPECT_EQ(dialog->result(), c.result);
+        EXPECT_EQ(event_box->text(), QStringLiteral("Z")) << "Esc was not captured";
         dialog.reset();
     }
-    EXPECT_EQ(list.count(), 4);
 }
 
 class Failing_Devices : public dinput_i_null {
@@ -272,6 +279,50 @@ TEST(InputQt, ConfigureRunsTheDialogOverTheMainWindow) {
     ASSERT_EQ(rows.size(), before + 1);
     EXPECT_EQ(rows.back().event, "Q");
     EXPECT_EQ(rows.back().action, "Pad 2 Start");
+}
+
+// Every change made in a dialog that does not end with "OK" goes: a binding
+// removed and one added.
+TEST(InputQt, ConfigureKeepsNothingUnlessOk) {
+    QWidget main_window;
+    main_window.show();
+    std::unique_ptr<input> in = make_input_qt(&main_window);
+    ASSERT_EQ(in->init(), nullptr);
+    in->set_default_bindings();
+    auto texts = [&] {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const binding_text_t& r : in->binding_texts()) out.push_back({r.event, r.action});
+        return out;
+    };
+    const auto before = texts();
+    const std::pair<const char*, std::function<void(QDialog*)>> endings[] = {
+        {"Cancel",
+         [](QDialog* d) {
+             QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("cancel")),
+                               Qt::LeftButton);
+         }},
+        {"Esc",
+         [](QDialog* d) {
+             QTest::keyClick(d->findChild<QLineEdit*>(QStringLiteral("event")), Qt::Key_Escape);
+         }},
+        {"the close button", [](QDialog* d) { d->close(); }},
+    };
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        QTimer::singleShot(0, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            auto* rows = d->findChild<QTreeWidget*>(QStringLiteral("bindings"));
+            rows->setCurrentItem(rows->topLevelItem(0));
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("remove")), Qt::LeftButton);
+            // Adds Q as pad 2 Start, and leaves the dialog open.
+            bind_in_dialog(d, Qt::Key_Q, "Q", 1, pad_start, nullptr);
+            ASSERT_EQ(rows->topLevelItemCount(), int(before.size()));
+            end(d);
+        });
+        EXPECT_FALSE(in->configure());
+        EXPECT_EQ(texts(), before);
+    }
 }
 
 } // namespace

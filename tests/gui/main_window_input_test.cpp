@@ -4,6 +4,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -14,6 +16,7 @@
 #include "frontend/platform/main_window_qt.h"
 #include "tests/gui/input_dialog_driver.h"
 #include "tests/gui/main_window_rig.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
@@ -72,13 +75,15 @@ TEST_F(Main_Window_Input, AKeyTappedBetweenTwoTicksReachesTheGame) {
 }
 
 TEST_F(Main_Window_Input, ConfiguredBindingsOutliveTheWindow) {
+    const std::string cfg = config.filePath("Vantarex/input.cfg").toStdString();
     run_modal(cmd_configure_input, [](QDialog* d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Input configuration"));
-        bind_in_dialog(d, Qt::Key_Q, "Q", 1, pad_start, "cancel");
+        bind_in_dialog(d, Qt::Key_Q, "Q", 1, pad_start, "ok");
     });
     std::vector<std::pair<std::string, std::string>> before = rows();
     ASSERT_FALSE(before.empty());
     EXPECT_EQ(before.back(), std::make_pair(std::string("Q"), std::string("Pad 2 Start")));
+    ASSERT_TRUE(file_exists(cfg)) << "written once OK kept the bindings";
 
     restart();
     EXPECT_EQ(rows(), before) << "input.cfg kept them";
@@ -86,6 +91,43 @@ TEST_F(Main_Window_Input, ConfiguredBindingsOutliveTheWindow) {
     controls().poll();
     EXPECT_EQ(controls().joypads().bits, 0x0800);
     QTest::keyRelease(window->view(), Qt::Key_Q);
+}
+
+// Cancel, Esc and the close button leave the bindings and input.cfg as they
+// were: a binding removed and one added in the dialog are both forgotten.
+TEST_F(Main_Window_Input, DialogEndedWithoutOkChangesNothing) {
+    const std::string cfg = config.filePath("Vantarex/input.cfg").toStdString();
+    run_modal(cmd_configure_input,
+              [](QDialog* d) { bind_in_dialog(d, Qt::Key_Q, "Q", 1, 3, "ok"); });
+    const std::vector<uint8_t> file = read_bytes(cfg);
+    const auto before = rows();
+    const std::pair<const char*, std::function<void(QDialog*)>> endings[] = {
+        {"Cancel",
+         [](QDialog* d) {
+             QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("cancel")),
+                               Qt::LeftButton);
+         }},
+        {"Esc",
+         [](QDialog* d) {
+             QTest::keyClick(d->findChild<QLineEdit*>(QStringLiteral("event")), Qt::Key_Escape);
+         }},
+        {"the close button", [](QDialog* d) { d->close(); }},
+    };
+    for (const auto& [name, end] : endings) {
+        SCOPED_TRACE(name);
+        run_modal(cmd_configure_input, [&end](QDialog* d) {
+            auto* list = d->findChild<QTreeWidget*>(QStringLiteral("bindings"));
+            list->setCurrentItem(list->topLevelItem(0));
+            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("remove")), Qt::LeftButton);
+            bind_in_dialog(d, Qt::Key_W, "W", 0, pad_up, nullptr);
+            end(d);
+            EXPECT_FALSE(d->isVisible());
+        });
+        EXPECT_EQ(rows(), before);
+        EXPECT_EQ(read_bytes(cfg), file);
+    }
+    restart();
+    EXPECT_EQ(rows(), before) << "shutdown wrote no other bindings";
 }
 
 TEST_F(Main_Window_Input, HelpShowsTheBindingsAndTheAboutBox) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include <QAction>
@@ -16,6 +17,11 @@
 #include <gtest/gtest.h>
 
 #include "frontend/platform/main_window_qt.h"
+
+// Failures show the text, not its UTF-16 code units.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 inline std::string spine_cartridge() {
     return std::string(VANTAREX_CARTS_DIR) + "/spine.nes";

@@ -35,11 +35,12 @@ TEST_F(Main_Window, StartsWithNoGameAndItsMenus) {
     EXPECT_TRUE(window->action(cmd_open)->isEnabled());
     EXPECT_EQ(window->action(cmd_open)->shortcut(), QKeySequence("Ctrl+O"));
     EXPECT_EQ(window->action(cmd_save_movie)->shortcut(), QKeySequence("Ctrl+Shift+M"));
-    EXPECT_EQ(window->action(cmd_exit)->shortcuts().size(), 2);
+    EXPECT_EQ(window->action(cmd_exit)->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+Q")})
+        << "Esc does not quit";
     QStringList titles;
     for (QAction* m : window->menuBar()->actions()) titles << m->text();
     EXPECT_EQ(titles, (QStringList{"&File", "&Core", "&View", "&Help"}));
-    EXPECT_EQ(window->view()->size(), QSize(602, 480));
+    EXPECT_EQ(window->centralWidget()->size(), QSize(602, 480));
 }
 
 TEST_F(Main_Window, OpensThroughItsDialogAndRuns) {

@@ -51,6 +51,13 @@ public:
         failed_saves.push_back(failures);
         return answer_retry && answer_retry();
     }
+    void show_message(const char* text) override { messages.push_back(text ? text : ""); }
+    void set_indicator(const char* text) override { indicator = text ? text : ""; }
+    void set_game_title(const char* name) override { title = name ? name : ""; }
+    void picture_area(int* w, int* h) override {
+        *w = area_width;
+        *h = area_height;
+    }
 
     std::string status;
     std::vector<std::string> notices;
@@ -65,6 +72,10 @@ public:
     bool closed = false;
     std::function<bool()> answer_retry;
     std::vector<std::vector<std::string>> failed_saves;
+    std::vector<std::string> messages; // over the picture, oldest first
+    std::string indicator;
+    std::string title;
+    int area_width = 0, area_height = 0; // the picture's area; 0 x 0: none
 };
 
 // Holds what the test sets: joypads, the rewind and fast-forward keys.
@@ -122,8 +133,10 @@ public:
         clears++;
         return nullptr;
     }
+    void set_rgb_picture(const uint32_t* pixels, int, int) override { rgb = pixels; }
 
     std::vector<uint16_t> surface;
+    const uint32_t* rgb = nullptr;
     int width = 0, height = 0;
     int presents = 0, clears = 0;
 };
@@ -220,11 +233,14 @@ struct Desktop_Rig : Fake_Devices {
     Session& session = desktop.session();
     std::string base; // what the configuration folder lies in
 
-    // Starts the program; config_base "" keeps no files.
+    // Starts the program; config_base "" keeps no files. Quick screenshots
+    // go to config_base/Pictures/Vantarex.
     emu_error_t start(const std::string& config_base) {
         base = config_base;
+        if (!config_base.empty()) desktop.set_pictures_folder(pictures());
         return desktop.start(config_base, platform());
     }
+    std::string pictures() const { return base + "/Pictures/Vantarex"; }
     bool command(int id) { return run_command(desktop, id); }
     // Ticks as the window runs them, with the desktop's own work after each.
     void ticks(int n) {

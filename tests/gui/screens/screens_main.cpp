@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     QTemporaryDir home;
     setenv("XDG_DATA_HOME", home.path().toUtf8().constData(), 1);
+    setenv("XDG_PICTURES_DIR", (home.path() + "/Pictures").toUtf8().constData(), 1);
     const QString config = home.filePath("screens.json");
     QFile f(config);
     if (!f.open(QIODevice::WriteOnly)) return 1;

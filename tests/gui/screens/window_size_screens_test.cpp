@@ -20,14 +20,15 @@ using Window_Sizes = Main_Window_Rig;
 
 TEST_F(Window_Sizes, EachSizeGivesTheViewItsSizeAndFullScreenTheScreen) {
     ASSERT_EQ(window->screen()->name(), "large");
-    EXPECT_EQ(window->view()->size(), QSize(602, 480)) << "1x is the default";
+    EXPECT_EQ(window->centralWidget()->size(), QSize(602, 480)) << "1x is the default";
     EXPECT_TRUE(window->action(cmd_window_scale_1)->isChecked());
-    const QSize bars = window->size() - window->view()->size();
+    const QSize bars = window->size() - window->centralWidget()->size();
     for (int scale = 1; scale <= 4; scale++) {
         SCOPED_TRACE(scale);
         trigger(cmd_window_scale_1 + scale - 1);
-        EXPECT_EQ(window->view()->size(), QSize(602 * scale, 480 * scale));
-        EXPECT_EQ(window->size(), window->view()->size() + bars) << "the window fits the view";
+        EXPECT_EQ(window->centralWidget()->size(), QSize(602 * scale, 480 * scale));
+        EXPECT_EQ(window->size(), window->centralWidget()->size() + bars)
+            << "the window fits the view";
         EXPECT_TRUE(window->action(cmd_window_scale_1 + scale - 1)->isChecked());
         EXPECT_EQ(window->window_size()->shown_scale(), scale);
     }
@@ -40,7 +41,7 @@ TEST_F(Window_Sizes, EachSizeGivesTheViewItsSizeAndFullScreenTheScreen) {
     QTest::keyClick(window.get(), Qt::Key_F11);
     EXPECT_TRUE(window->isFullScreen());
     EXPECT_TRUE(window->action(cmd_full_screen)->isChecked());
-    QTRY_COMPARE(window->view()->size(), QSize(3840, 2400));
+    QTRY_COMPARE(window->centralWidget()->size(), QSize(3840, 2400));
     EXPECT_FALSE(window->menuBar()->isVisible());
     EXPECT_FALSE(window->statusBar()->isVisible());
     EXPECT_FALSE(window->slider()->isVisible());
@@ -58,10 +59,10 @@ TEST_F(Window_Sizes, EachSizeGivesTheViewItsSizeAndFullScreenTheScreen) {
     EXPECT_FALSE(window->isFullScreen());
     EXPECT_TRUE(window->menuBar()->isVisible());
     EXPECT_TRUE(window->statusBar()->isVisible());
-    EXPECT_EQ(window->view()->size(), QSize(1204, 960)) << "back at 2x";
+    EXPECT_EQ(window->centralWidget()->size(), QSize(1204, 960)) << "back at 2x";
     restart();
     EXPECT_FALSE(window->isFullScreen());
-    EXPECT_EQ(window->view()->size(), QSize(1204, 960));
+    EXPECT_EQ(window->centralWidget()->size(), QSize(1204, 960));
 }
 
 // At two device pixels per pixel the 1x view is 1204 x 960 device pixels, and
@@ -69,9 +70,10 @@ TEST_F(Window_Sizes, EachSizeGivesTheViewItsSizeAndFullScreenTheScreen) {
 TEST_F(Window_Sizes, HighDensityScreenShowsWholeDevicePixels) {
     window->move(3840 + 100, 100);
     QTRY_COMPARE(window->screen()->name(), QString("dense"));
-    EXPECT_EQ(window->view()->size(), QSize(602, 480));
+    EXPECT_EQ(window->centralWidget()->size(), QSize(602, 480));
     window->open_file(QString::fromStdString(spine_cartridge()));
     run_until(20);
+    trigger(cmd_on_screen_messages); // nothing over the picture
     QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
     ASSERT_EQ(session().run_state(), Session::paused);
     QTest::qWait(50);
