@@ -340,6 +340,7 @@ void Session::pause() {
     sound_.pause(run_state_ == paused);
     if (run_state_ == paused) {
         paused_live = !history_.replaying();
+        shown.indicator(nullptr);
         shown.message(text_paused);
     } else {
         if (paused_live) history_.take_over();

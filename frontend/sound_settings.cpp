@@ -39,9 +39,8 @@ void apply_volume(const sound_settings_t& s, int16_t* samples, long count) {
         return;
     }
     if (s.volume >= 100) return;
-    // Scaling by a fraction of 2^15 keeps it to one multiply a sample.
-    const int32_t factor = int32_t(s.volume) * 32768 / 100;
-    for (long i = 0; i < count; i++) samples[i] = int16_t((int32_t(samples[i]) * factor) >> 15);
+    const int32_t percent = s.volume;
+    for (long i = 0; i < count; i++) samples[i] = int16_t(int32_t(samples[i]) * percent / 100);
 }
 
 bool output_settings_differ(const sound_settings_t& a, const sound_settings_t& b) {

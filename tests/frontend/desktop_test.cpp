@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -539,3 +540,57 @@ TEST_F(Desktop_Test, EffectsByteOtherThanOneStillMeansOn) {
 }
 
 } // namespace
+
+// What shows over the picture for a moment: the quick slots by the number of
+// their keys, reset, the sound's volume, screenshots.
+TEST_F(Desktop_Test, ShortMessagesOverThePicture) {
+    open(game);
+    EXPECT_EQ(rig.view.title, "Quest - Vantarex");
+    rig.ticks(30);
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        const char* message;
+    } cases[] = {
+        {"quick save, Shift+F3", [&] { rig.command(cmd_quick_save_0 + 2); }, "Saved slot 3"},
+        {"quick load in memory, F3", [&] { rig.command(cmd_quick_load_0 + 2); }, "Loaded slot 3"},
+        {"a slot never saved, F5", [&] { rig.command(cmd_quick_load_0 + 4); }, "Slot 5 is empty"},
+        {"reset", [&] { rig.command(cmd_reset); }, "Reset"},
+        {"quick load from its file", [&] { rig.command(cmd_quick_load_0 + 2); }, "Loaded slot 3"},
+        {"mute", [&] { rig.command(cmd_mute); }, "Sound off"},
+        {"mute again", [&] { rig.command(cmd_mute); }, "Sound on"},
+        {"volume down", [&] { rig.command(cmd_volume_down); }, "Volume 90%"},
+        {"volume up", [&] { rig.command(cmd_volume_up); }, "Volume 100%"},
+        {"volume up at the top", [&] { rig.command(cmd_volume_up); }, "Volume 100%"},
+        {"pause", [&] { rig.command(cmd_pause); }, "Paused"},
+        {"screenshot", [&] { rig.command(cmd_quick_screenshot); }, "Screenshot saved"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = rig.view.messages.size();
+        c.act();
+        ASSERT_EQ(rig.view.messages.size(), before + 1);
+        EXPECT_EQ(rig.view.messages.back(), c.message);
+    }
+    for (int i = 0; i < 12; i++) rig.command(cmd_volume_down);
+    EXPECT_EQ(rig.view.messages.back(), "Volume 0%");
+    rig.command(cmd_mute);
+    EXPECT_TRUE(rig.view.checked[cmd_mute]);
+    rig.command(cmd_volume_up);
+    EXPECT_FALSE(rig.view.checked[cmd_mute]) << "turning it up unmutes";
+    rig.command(cmd_mute);
+    ASSERT_EQ(rig.desktop.shut_down(), nullptr);
+    sound_settings_t saved;
+    read_settings(config(""), &saved);
+    EXPECT_EQ(saved.volume, 10);
+    EXPECT_EQ(saved.mute, 1) << "sound.cfg keeps both";
+}
+
+TEST(Game_Title, NamesTheGameWithoutItsEnding) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Quest", "Quest - Vantarex"},   {"Quest.nes", "Quest - Vantarex"}, // Quest.nes.gz
+        {"Game.NES", "Game - Vantarex"}, {"demo", "demo - Vantarex"},
+        {".nes", ".nes - Vantarex"},
+    };
+    for (const auto& [name, title] : cases) EXPECT_EQ(game_title(name), title) << name;
+}

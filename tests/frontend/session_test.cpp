@@ -4,7 +4,9 @@
 // (joypad 1 lands in $01) and shows a different picture every frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
@@ -214,6 +216,126 @@ TEST_F(Session_Test, NextFrameRunsOneTickAndPausesAgain) {
     EXPECT_FALSE(rig.outputs.back()->paused);
 }
 
+// Previous frame pauses on the frame before the one shown, with the picture
+// it had on the way forward; Next frame then walks forward through the
+// recorded frames again.
+TEST_F(Session_Test, PreviousFrameShowsTheFrameBeforeAsItWasShown) {
+    open(game);
+    std::map<int32_t, uint32_t> crc; // of each frame as played
+    for (int i = 0; i < 40; i++) {
+        rig.session.tick();
+        crc[rig.session.shown_frame()] = picture_crc(*rig.session.recorder().frame());
+    }
+    ASSERT_EQ(rig.session.shown_frame(), 39);
+    const size_t writes = rig.outputs.back()->writes.size();
+    auto expect_shows = [&](int32_t frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_EQ(rig.session.shown_frame(), frame);
+        ASSERT_NE(rig.session.recorder().frame(), nullptr);
+        EXPECT_EQ(picture_crc(*rig.session.recorder().frame()), crc[frame]);
+        EXPECT_EQ(rig.session.run_state(), Session::paused);
+    };
+
+    const int presents = rig.screen->presents;
+    ASSERT_TRUE(rig.command(cmd_previous_frame)); // while running: it pauses first
+    expect_shows(38);
+    EXPECT_EQ(rig.screen->presents, presents + 1) << "the picture is shown at once";
+    EXPECT_TRUE(rig.outputs.back()->paused);
+    rig.command(cmd_previous_frame);
+    expect_shows(37);
+    rig.command(cmd_next_frame);
+    rig.session.tick();
+    expect_shows(38);
+    rig.command(cmd_previous_frame);
+    expect_shows(37);
+    EXPECT_EQ(rig.outputs.back()->writes.size(), writes + 1) << "sound only for Next frame";
+    EXPECT_EQ(rig.session.film().end(), 40) << "nothing recorded or cut";
+
+    // At the history's start it stays there.
+    for (int i = 0; i < 40; i++) rig.command(cmd_previous_frame);
+    expect_shows(0);
+}
+
+// Holding the rewind key while paused steps back a frame a look, silently;
+// letting go stays paused there, and playing on from a frame of the game
+// the player was recording takes over from it.
+TEST_F(Session_Test, RewindKeyWhilePausedStepsBackAndPlayingOnTakesOver) {
+    open(game);
+    rig.ticks(60);
+    rig.command(cmd_pause);
+    const size_t writes = rig.outputs.back()->writes.size();
+    rig.keys->rewind = -1;
+    for (int32_t frame = 58; frame >= 54; frame--) {
+        EXPECT_TRUE(rig.session.paused_tick());
+        EXPECT_EQ(rig.session.shown_frame(), frame);
+    }
+    EXPECT_EQ(rig.view.indicator, "Rewinding");
+    EXPECT_EQ(rig.view.slider_position, 54);
+    EXPECT_EQ(rig.outputs.back()->writes.size(), writes) << "no sound while paused";
+    EXPECT_EQ(rig.session.run_state(), Session::paused);
+
+    rig.keys->rewind = 1;
+    EXPECT_FALSE(rig.session.paused_tick());
+    EXPECT_EQ(rig.view.indicator, "");
+    EXPECT_EQ(rig.session.shown_frame(), 54);
+    EXPECT_EQ(rig.session.film().end(), 60);
+
+    rig.command(cmd_pause);
+    EXPECT_EQ(rig.session.film().end(), 54) << "what followed the frame is gone";
+    rig.session.tick();
+    EXPECT_EQ(rig.view.status, "Recording");
+    EXPECT_EQ(rig.session.film().end(), 56);
+}
+
+// A film being watched plays on after the player stepped back in it.
+TEST_F(Session_Test, SteppingBackInAFilmBeingWatchedKeepsTheFilm) {
+    open(game);
+    rig.ticks(100);
+    const std::string film = dir / "play.film";
+    ASSERT_EQ(save_movie_file(rig.session.film(), film.c_str()), nullptr);
+    ASSERT_EQ(rig.session.play_movie(film), nullptr);
+    rig.ticks(30);
+    rig.command(cmd_pause);
+    for (int i = 0; i < 3; i++) rig.command(cmd_previous_frame);
+    rig.keys->rewind = -1;
+    rig.session.paused_tick();
+    rig.keys->rewind = 1;
+    rig.command(cmd_pause);
+    rig.session.tick();
+    EXPECT_EQ(rig.view.status, "Playing");
+    EXPECT_EQ(rig.session.film().end(), 100);
+}
+
+// The sign over the picture: the fast-forward speed as it ramps, rewinding,
+// nothing at normal speed or while paused.
+TEST_F(Session_Test, IndicatorShowsFastForwardAndRewinding) {
+    open(game);
+    rig.ticks(30);
+    EXPECT_EQ(rig.view.indicator, "");
+    rig.keys->ff = true;
+    std::vector<std::string> shown;
+    for (int i = 0; i < 10; i++) {
+        rig.session.tick();
+        shown.push_back(rig.view.indicator);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         "Fast forward 2x", "Fast forward 3x", "Fast forward 4x", "Fast forward 5x",
+                         "Fast forward 6x", "Fast forward 7x", "Fast forward 8x", "Fast forward 9x",
+                         "Fast forward 10x", "Fast forward 10x"}));
+    rig.keys->ff = false;
+    rig.ticks(9);
+    EXPECT_EQ(rig.view.indicator, "");
+    rig.keys->rewind = -1;
+    rig.session.tick();
+    EXPECT_EQ(rig.view.indicator, "Rewinding");
+    rig.command(cmd_pause);
+    EXPECT_EQ(rig.view.indicator, "");
+    EXPECT_EQ(rig.view.messages.back(), "Paused");
+    rig.keys->rewind = 1;
+    rig.command(cmd_pause);
+    EXPECT_EQ(rig.view.messages.back(), "Resumed");
+}
+
 TEST_F(Session_Test, SliderDragWhilePausedShowsAKeyframeAndStaysPaused) {
     rig.session.set_record_indefinitely(true);
     open(game);
@@ -401,4 +523,78 @@ TEST(Session_Input, AKeyTappedBetweenTwoFramesReachesTheGame) {
     session.tick();
     EXPECT_EQ(m.peek(0x01), 0);
     EXPECT_EQ(session.film().joypad_at(tapped + 1).pad(0), 0);
+}
+
+namespace {
+
+// The demo's title music, 120 frames of it, with the given sound settings:
+// every write the output got.
+std::vector<std::vector<int16_t>> demo_sound(uint8_t volume, uint8_t mute) {
+    Session_Rig rig;
+    EXPECT_EQ(rig.start(), nullptr);
+    sound_settings_t s;
+    s.volume = volume;
+    s.mute = mute;
+    rig.session.set_sound_settings(s);
+    EXPECT_EQ(rig.open(cart_path("demo.nes")), nullptr);
+    rig.ticks(120);
+    EXPECT_EQ(rig.outputs.size(), 1u);
+    return rig.outputs.empty() ? std::vector<std::vector<int16_t>>() : rig.outputs[0]->all;
+}
+
+} // namespace
+
+// The volume scales the samples the output gets, and mute silences them;
+// the emulation's sound itself is the same.
+TEST(Session_Sound, VolumeAndMuteScaleWhatReachesTheOutput) {
+    const std::vector<std::vector<int16_t>> full = demo_sound(100, 0);
+    ASSERT_EQ(full.size(), 120u);
+    int loudest = 0;
+    for (const auto& w : full)
+        for (int16_t v : w) loudest = std::max(loudest, std::abs(int(v)));
+    ASSERT_GT(loudest, 1000) << "the demo plays music";
+    struct Case {
+        const char* name;
+        uint8_t volume, mute;
+        double scale;
+    } cases[] = {
+        {"half", 50, 0, 0.5}, {"a tenth", 10, 0, 0.1},     {"none", 0, 0, 0},
+        {"muted", 100, 1, 0}, {"muted at half", 50, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::vector<int16_t>> got = demo_sound(c.volume, c.mute);
+        ASSERT_EQ(got.size(), full.size());
+        int off = 0;
+        for (size_t f = 0; f < full.size(); f++) {
+            ASSERT_EQ(got[f].size(), full[f].size());
+            for (size_t i = 0; i < full[f].size(); i++)
+                if (std::abs(got[f][i] - full[f][i] * c.scale) > 1) off++;
+        }
+        EXPECT_EQ(off, 0);
+    }
+}
+
+// A new volume or mute reaches the open output with the next frame; other
+// settings (or the same ones again) open a new one.
+TEST_F(Session_Test, VolumeChangesKeepTheOutputOpen) {
+    ASSERT_EQ(rig.open(cart_path("demo.nes")), nullptr);
+    rig.ticks(60);
+    sound_settings_t s = rig.session.sound_settings();
+    s.mute = 1;
+    rig.session.set_sound_settings(s);
+    rig.ticks(1);
+    s.volume = 30;
+    rig.session.set_sound_settings(s);
+    rig.ticks(1);
+    ASSERT_EQ(rig.outputs.size(), 1u);
+    EXPECT_EQ(rig.outputs[0]->last, std::vector<int16_t>(rig.outputs[0]->last.size(), 0));
+    rig.session.set_sound_settings(s);
+    rig.ticks(1);
+    EXPECT_EQ(rig.outputs.size(), 2u) << "the same settings again: a retry of the device";
+    s.sample_rate = 22050;
+    rig.session.set_sound_settings(s);
+    rig.ticks(1);
+    ASSERT_EQ(rig.outputs.size(), 3u);
+    EXPECT_EQ(rig.outputs[2]->rate, 22050);
 }

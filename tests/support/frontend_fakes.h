@@ -40,6 +40,7 @@ public:
         return chosen;
     }
     bool edit_sound_settings(sound_settings_t* s) override {
+        dialogs.push_back("Sound configuration");
         if (!sound_edit) return false;
         *s = *sound_edit;
         return true;
@@ -51,6 +52,10 @@ public:
         failed_saves.push_back(failures);
         return answer_retry && answer_retry();
     }
+    void show_controls() override { dialogs.push_back("Controls"); }
+    void show_about() override { dialogs.push_back("About"); }
+    void show_cheats() override { dialogs.push_back("Cheats"); }
+    void show_history_search() override { dialogs.push_back("Search history"); }
     void show_message(const char* text) override { messages.push_back(text ? text : ""); }
     void set_indicator(const char* text) override { indicator = text ? text : ""; }
     void set_game_title(const char* name) override { title = name ? name : ""; }
@@ -67,7 +72,7 @@ public:
     bool status_bar = false;
     view_settings_t layout;
     std::string chosen;               // what every file dialog answers; empty: cancelled
-    std::vector<std::string> dialogs; // the titles of the file dialogs shown
+    std::vector<std::string> dialogs; // the titles of the dialogs shown
     const sound_settings_t* sound_edit = nullptr; // what the sound dialog answers; null: cancel
     bool closed = false;
     std::function<bool()> answer_retry;
@@ -88,7 +93,10 @@ public:
     }
     emu_error_t save(Data_Writer& out) override { return out.write("bindings", 8); }
     void set_default_bindings() override { defaults++; }
-    bool configure() override { return true; }
+    bool configure() override {
+        configured++;
+        return configure_keeps;
+    }
     void poll() override {}
     joypads_t joypads() override { return joypads_t(uint16_t(pads)); }
     void clock_rapid_fire() override {}
@@ -107,6 +115,8 @@ public:
     int rewind = 1;
     bool ff = false;
     int loads = 0, defaults = 0;
+    int configured = 0;          // dialogs run
+    bool configure_keeps = true; // what each answers: OK, or not
 };
 
 class Fake_Display : public display {
@@ -155,6 +165,7 @@ public:
         if (on_write) on_write();
         writes.push_back(count);
         last.assign(in, in + count);
+        if (keep_all) all.push_back(last);
         return write_error;
     }
     emu_error_t pause(bool p) override {
@@ -172,6 +183,8 @@ public:
     bool paused = false;
     std::vector<long> writes;
     std::vector<int16_t> last;
+    bool keep_all = true;
+    std::vector<std::vector<int16_t>> all; // every write's samples
 };
 
 // The platform objects a rig starts on, with what the test reads of them.
