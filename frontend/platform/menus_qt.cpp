@@ -23,11 +23,16 @@ menus_qt::menus_qt(QMainWindow* w, const Desktop& d, std::function<void(int)> r)
     : QObject(w), window(w), desktop(d), run(std::move(r)) {
     for (int m = 0; m < menu_count; m++)
         add_menu_items(window->menuBar()->addMenu(text(menu_table[m].title)), menu_table[m]);
-    // Commands on keys only: F1-F10 load the quick slots, Shift+F1-F10 save.
+    // Commands on keys only: F1-F10 load the quick slots, Shift+F1-F10 save,
+    // Esc leaves full screen.
     for (int i = 0; i < command_count; i++) {
         const command_info_t& c = command_table[i];
         if (c.menu_text || !*c.keys) continue;
-        for (int n = 0; n < c.count; n++) add_action(QString(), c.id + n, text(c.keys).arg(n + 1));
+        for (int n = 0; n < c.count; n++) {
+            QString keys = text(c.keys);
+            keys.replace(QStringLiteral("%1"), QString::number(n + 1));
+            add_action(QString(), c.id + n, keys);
+        }
     }
 }
 

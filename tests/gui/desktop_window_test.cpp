@@ -25,21 +25,6 @@ namespace {
 
 class Desktop_Window : public Main_Window_Rig {
 protected:
-    // Drags the files over the window and, if it takes them, drops them.
-    bool drop(const QStringList& paths) {
-        QMimeData data;
-        QList<QUrl> urls;
-        for (const QString& p : paths)
-            urls << (p.contains("://") ? QUrl(p) : QUrl::fromLocalFile(p));
-        data.setUrls(urls);
-        const QPoint at = window->view()->geometry().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window.get(), &enter);
-        if (!enter.isAccepted()) return false;
-        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window.get(), &dropped);
-        return dropped.isAccepted();
-    }
     QString copy_of_spine(const QString& name) {
         const QString path = files.filePath(name);
         QFile::remove(path);

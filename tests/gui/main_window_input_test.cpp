@@ -29,20 +29,6 @@ protected:
             out.push_back({r.event, r.action});
         return out;
     }
-    // Runs a command whose modal dialog act answers once it is open.
-    void run_modal(int id, const std::function<void(QDialog*)>& act) {
-        bool seen = false;
-        QTimer::singleShot(50, [&] {
-            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(d, nullptr);
-            seen = true;
-            act(d);
-        });
-        QAction* a = window->action(id);
-        ASSERT_NE(a, nullptr) << id;
-        a->trigger();
-        EXPECT_TRUE(seen);
-    }
 };
 
 TEST_F(Main_Window_Input, TheWindowsKeysDriveJoypadOne) {

@@ -7,8 +7,15 @@
 #include <ostream>
 #include <string>
 
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -48,7 +55,7 @@ protected:
     }
     void TearDown() override { close_window(); }
     void open_window() {
-        window = std::make_unique<main_window_qt>();
+        window = std::make_unique<main_window_qt>(devices);
         ASSERT_EQ(window->start(config.path().toStdString()), nullptr);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -72,6 +79,33 @@ protected:
         ASSERT_TRUE(a->isEnabled()) << id;
         a->trigger();
     }
+    // Runs a command whose modal dialog act answers once it is open.
+    void run_modal(int id, const std::function<void(QDialog*)>& act) {
+        bool seen = false;
+        QTimer::singleShot(50, [&] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            seen = true;
+            act(d);
+        });
+        trigger(id);
+        EXPECT_TRUE(seen);
+    }
+    // Drags the files over the window and, if it takes them, drops them.
+    bool drop(const QStringList& paths) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& p : paths)
+            urls << (p.contains("://") ? QUrl(p) : QUrl::fromLocalFile(p));
+        data.setUrls(urls);
+        const QPoint at = window->centralWidget()->geometry().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &dropped);
+        return dropped.isAccepted();
+    }
     // Lets the event loop run ticks until the history holds n frames.
     void run_until(int32_t frames) {
         QTRY_VERIFY_WITH_TIMEOUT(!session().film().empty() && session().film().end() >= frames,
@@ -80,5 +114,8 @@ protected:
 
     QTemporaryDir config;
     QTemporaryDir files;
+    // What the window's platform objects are: SDL's (on its dummy driver) by
+    // default.
+    main_window_qt::devices_t devices;
     std::unique_ptr<main_window_qt> window;
 };
