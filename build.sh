@@ -1,21 +1,26 @@
 #!/usr/bin/env bash
 # Set-up, build and run for a Debian machine.
-#   ./build.sh run    install what is missing, build, start on the built-in demo cartridge
-#   ./build.sh test   install what is missing, build, run every test
-#   ./build.sh build  install what is missing and build
+#   ./build.sh run [CARTRIDGE]  install what building and running need, build, start on
+#                               the built-in demo cartridge (or CARTRIDGE)
+#   ./build.sh test             install what the tests need too, build, run every test
+#   ./build.sh build            install all of it and build everything
 set -euo pipefail
+# A cartridge named by a relative path is the caller's, from the folder the
+# command was run in.
+caller=$PWD
 cd "$(dirname "$0")"
 
-packages=(cmake ninja-build g++ pkg-config zlib1g-dev libpng-dev libgtest-dev libgmock-dev
-          libbenchmark-dev cc65 qt6-base-dev libsdl2-dev
-          # libFuzzer, for the bounded fuzzing runs of the test command.
-          clang libclang-rt-dev
-          # The installed tree's checks: desktop entry, metainfo, file types, manual pages.
-          desktop-file-utils appstream shared-mime-info libglib2.0-bin groff-base man-db)
+# What building and running the programs needs.
+run_packages=(cmake ninja-build g++ pkg-config zlib1g-dev libpng-dev cc65 qt6-base-dev libsdl2-dev)
+# What the tests need besides: GoogleTest, Google Benchmark, libFuzzer for the
+# bounded fuzzing runs, and the installed tree's checks (desktop entry,
+# metainfo, file types, manual pages).
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev
+               desktop-file-utils appstream shared-mime-info libglib2.0-bin groff-base man-db)
 
-install_missing() {
+install_missing() { # install_missing PACKAGE...
     local missing=()
-    for p in "${packages[@]}"; do
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" ||
             missing+=("$p")
     done
@@ -74,10 +79,15 @@ fuzz_briefly() {
 
 case "${1:-}" in
 run)
-    install_missing
-    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    install_missing "${run_packages[@]}"
+    # Without the tests and benchmarks, which need what the test command
+    # installs; a build folder that has them keeps them.
+    options=()
+    [ -f build/CMakeCache.txt ] || options=(-DVANTAREX_TESTS=OFF -DVANTAREX_BENCH=OFF)
+    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}"
     shift
     cart=${1:-build/carts/demo.nes}
+    [ $# -gt 0 ] && [ "${cart#/}" = "$cart" ] && cart=$caller/$cart
     script=()
     [ $# -eq 0 ] && script=(--input carts/demo/play.txt)
     if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
@@ -92,8 +102,8 @@ run)
     echo "Sound: $out/demo.wav"
     ;;
 test)
-    install_missing
-    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    install_missing "${run_packages[@]}" "${test_packages[@]}"
+    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTAREX_TESTS=ON -DVANTAREX_BENCH=ON
     (cd build && ctest --output-on-failure -j "$jobs")
     fuzz_briefly
     # Hostile-input and state tests again under AddressSanitizer and UBSan.
@@ -101,8 +111,8 @@ test)
     (cd build-sanitize && ctest --output-on-failure -j "$jobs")
     ;;
 build)
-    install_missing
-    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    install_missing "${run_packages[@]}" "${test_packages[@]}"
+    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANTAREX_TESTS=ON -DVANTAREX_BENCH=ON
     ;;
 *)
     echo "usage: ./build.sh run [CARTRIDGE] | test | build" >&2
