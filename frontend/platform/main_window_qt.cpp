@@ -321,8 +321,13 @@ void main_window_qt::show_notice(const char* s) {
     statusBar()->showMessage(text(s), notice_ms);
 }
 
+// Over the picture, or on the start screen while no game is loaded (an error
+// that stopped the game, a file that did not open).
 void main_window_qt::show_message(const char* s) {
-    view_->show_message(text(s));
+    if (pages->currentWidget() == start_screen_)
+        start_screen_->show_message(text(s));
+    else
+        view_->show_message(text(s));
 }
 
 void main_window_qt::set_indicator(const char* s) {
@@ -371,6 +376,7 @@ void main_window_qt::set_game_loaded(bool loaded) {
     menus->set_game_loaded(loaded);
     slider_->setEnabled(loaded);
     if (loaded) {
+        start_screen_->show_message(QString());
         pages->setCurrentWidget(view_);
     } else {
         start_screen_->refresh();

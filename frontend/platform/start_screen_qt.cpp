@@ -17,6 +17,11 @@ start_screen_qt::start_screen_qt(const Desktop& d, std::function<void(int id)> r
     dark.setColor(QPalette::Window, QColor(24, 24, 32));
     dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
     setPalette(dark);
+    // The recent cartridges read as links on the dark ground.
+    setStyleSheet(QStringLiteral(
+        "QPushButton { color: #8cc8ff; background: transparent; border: none; padding: 2px 8px; }"
+        "QPushButton:hover { color: #ffffff; text-decoration: underline; }"
+        "QPushButton:disabled { color: #6a6a78; }"));
 
     auto* title = new QLabel(QStringLiteral("Vantarex"), this);
     QFont big = title->font();
@@ -31,6 +36,12 @@ start_screen_qt::start_screen_qt(const Desktop& d, std::function<void(int id)> r
     how->setObjectName(QStringLiteral("how_to_begin"));
     how->setAlignment(Qt::AlignCenter);
 
+    message_line = new QLabel(this);
+    message_line->setObjectName(QStringLiteral("message"));
+    message_line->setAlignment(Qt::AlignCenter);
+    message_line->setStyleSheet(QStringLiteral("color: #ffb070;"));
+    message_line->hide();
+
     recent_title = new QLabel(QStringLiteral("Recent cartridges"), this);
     recent_title->setAlignment(Qt::AlignCenter);
     QFont bold = recent_title->font();
@@ -44,7 +55,9 @@ start_screen_qt::start_screen_qt(const Desktop& d, std::function<void(int id)> r
     layout->addWidget(title);
     layout->addSpacing(12);
     layout->addWidget(how);
-    layout->addSpacing(18);
+    layout->addSpacing(8);
+    layout->addWidget(message_line);
+    layout->addSpacing(10);
     layout->addWidget(recent_title);
     layout->addLayout(recent_list);
     layout->addStretch(3);
@@ -63,7 +76,6 @@ void start_screen_qt::refresh() {
     for (size_t i = 0; i < list.size(); i++) {
         auto* b = new QPushButton(recent_cartridge_label(i, list[i]), this);
         b->setToolTip(QString::fromStdString(list[i]));
-        b->setFlat(true);
         b->setEnabled(is_regular_file(list[i]));
         b->setFocusPolicy(Qt::NoFocus);
         const int id = cmd_recent_0 + int(i);
@@ -71,4 +83,13 @@ void start_screen_qt::refresh() {
         recent_list->addWidget(b, 0, Qt::AlignHCenter);
         buttons.push_back(b);
     }
+}
+
+void start_screen_qt::show_message(const QString& text) {
+    message_line->setText(text);
+    message_line->setVisible(!text.isEmpty());
+}
+
+QString start_screen_qt::message() const {
+    return message_line->isVisible() ? message_line->text() : QString();
 }

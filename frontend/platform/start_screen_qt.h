@@ -24,6 +24,10 @@ public:
     // shown disabled.
     void refresh();
     const std::vector<QPushButton*>& recent_buttons() const { return buttons; }
+    // A line under the title: why the last file did not open, say. It stays
+    // until the next one.
+    void show_message(const QString& text);
+    QString message() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -31,6 +35,7 @@ protected:
 private:
     const Desktop& desktop;
     std::function<void(int id)> run;
+    QLabel* message_line;
     QLabel* recent_title;
     QVBoxLayout* recent_list;
     std::vector<QPushButton*> buttons;

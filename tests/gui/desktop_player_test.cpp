@@ -261,7 +261,7 @@ TEST_F(Desktop_Player, VolumeAndMuteReachTheSoundOutput) {
 }
 
 // With no game the window says how to begin and offers the recent
-// cartridges.
+// cartridges, and says why a file did not open.
 TEST_F(Desktop_Player, StartScreenOffersTheRecentCartridges) {
     start_screen_qt* start = window->start_screen();
     EXPECT_TRUE(start->isVisible());
@@ -289,12 +289,13 @@ TEST_F(Desktop_Player, StartScreenOffersTheRecentCartridges) {
     EXPECT_EQ(desktop().game_name(), "First");
     run_until(5);
 
-    // A file that does not open leaves the start screen as it was.
+    // With no game, an error shows on the start screen.
     restart();
     QFile::resize(second, 100);
     window->open_file(second);
     EXPECT_FALSE(desktop().game_loaded());
     EXPECT_TRUE(window->start_screen()->isVisible());
+    EXPECT_EQ(window->start_screen()->message(), "Unexpected end-of-file: Second.nes");
     EXPECT_EQ(window->start_screen()->recent_buttons().size(), 2u);
 }
 

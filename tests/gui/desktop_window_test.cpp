@@ -17,6 +17,7 @@
 #include "frontend/platform/display_i_qt.h"
 #include "frontend/platform/game_view_qt.h"
 #include "frontend/platform/history_preview_qt.h"
+#include "frontend/platform/start_screen_qt.h"
 #include "frontend/platform/window_size_qt.h"
 #include "tests/gui/main_window_rig.h"
 #include "tests/support/png_read.h"
@@ -74,7 +75,7 @@ TEST_F(Desktop_Window, DroppedCartridgeAndFilmOpen) {
         SCOPED_TRACE(r.dropped.toStdString());
         EXPECT_FALSE(drop({r.dropped}));
         EXPECT_EQ(window->statusBar()->currentMessage(), r.why);
-        EXPECT_EQ(window->view()->shown_message(), r.why);
+        EXPECT_EQ(window->start_screen()->message(), r.why) << "no game: on the start screen";
         EXPECT_FALSE(desktop().game_loaded());
     }
 
