@@ -19,6 +19,7 @@ start_screen_qt::start_screen_qt(const Desktop& d, std::function<void(int id)> r
     setPalette(dark);
     // The recent cartridges read as links on the dark ground.
     setStyleSheet(QStringLiteral(
+        "QLabel { color: #e6e6e6; }"
         "QPushButton { color: #8cc8ff; background: transparent; border: none; padding: 2px 8px; }"
         "QPushButton:hover { color: #ffffff; text-decoration: underline; }"
         "QPushButton:disabled { color: #6a6a78; }"));
