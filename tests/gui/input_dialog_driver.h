@@ -4,6 +4,9 @@
 // "cancel"; null leaves it open).
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,4 +26,29 @@ inline void bind_in_dialog(QDialog* d, Qt::Key key, const char* shown, int group
     if (end_button)
         QTest::mouseClick(d->findChild<QPushButton*>(QString::fromLatin1(end_button)),
                           Qt::LeftButton);
+}
+
+// The ways to end the dialog other than "OK", each of which keeps nothing.
+inline const std::pair<const char*, std::function<void(QDialog*)>> endings_without_ok[] = {
+    {"Cancel",
+     [](QDialog* d) {
+         QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
+     }},
+    {"Esc",
+     [](QDialog* d) {
+         QTest::keyClick(d->findChild<QLineEdit*>(QStringLiteral("event")), Qt::Key_Escape);
+     }},
+    {"the close button", [](QDialog* d) { d->close(); }},
+};
+
+// Edits the bindings in an open dialog and leaves it open: the first row
+// removed, Q bound to pad 2 Start.
+inline void edit_in_dialog(QDialog* d) {
+    auto* rows = d->findChild<QTreeWidget*>(QStringLiteral("bindings"));
+    ASSERT_NE(rows, nullptr);
+    const int before = rows->topLevelItemCount();
+    rows->setCurrentItem(rows->topLevelItem(0));
+    QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("remove")), Qt::LeftButton);
+    bind_in_dialog(d, Qt::Key_Q, "Q", 1, 3, nullptr);
+    EXPECT_EQ(rows->topLevelItemCount(), before);
 }

@@ -295,29 +295,12 @@ TEST(InputQt, ConfigureKeepsNothingUnlessOk) {
         return out;
     };
     const auto before = texts();
-    const std::pair<const char*, std::function<void(QDialog*)>> endings[] = {
-        {"Cancel",
-         [](QDialog* d) {
-             QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("cancel")),
-                               Qt::LeftButton);
-         }},
-        {"Esc",
-         [](QDialog* d) {
-             QTest::keyClick(d->findChild<QLineEdit*>(QStringLiteral("event")), Qt::Key_Escape);
-         }},
-        {"the close button", [](QDialog* d) { d->close(); }},
-    };
-    for (const auto& [name, end] : endings) {
+    for (const auto& [name, end] : endings_without_ok) {
         SCOPED_TRACE(name);
         QTimer::singleShot(0, [&] {
             auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(d, nullptr);
-            auto* rows = d->findChild<QTreeWidget*>(QStringLiteral("bindings"));
-            rows->setCurrentItem(rows->topLevelItem(0));
-            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("remove")), Qt::LeftButton);
-            // Adds Q as pad 2 Start, and leaves the dialog open.
-            bind_in_dialog(d, Qt::Key_Q, "Q", 1, pad_start, nullptr);
-            ASSERT_EQ(rows->topLevelItemCount(), int(before.size()));
+            edit_in_dialog(d);
             end(d);
         });
         EXPECT_FALSE(in->configure());

@@ -84,28 +84,13 @@ TEST_F(Main_Window_Input, ConfiguredBindingsOutliveTheWindow) {
 TEST_F(Main_Window_Input, DialogEndedWithoutOkChangesNothing) {
     const std::string cfg = config.filePath("Vantarex/input.cfg").toStdString();
     run_modal(cmd_configure_input,
-              [](QDialog* d) { bind_in_dialog(d, Qt::Key_Q, "Q", 1, 3, "ok"); });
+              [](QDialog* d) { bind_in_dialog(d, Qt::Key_Z, "Z", 1, 3, "ok"); });
     const std::vector<uint8_t> file = read_bytes(cfg);
     const auto before = rows();
-    const std::pair<const char*, std::function<void(QDialog*)>> endings[] = {
-        {"Cancel",
-         [](QDialog* d) {
-             QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("cancel")),
-                               Qt::LeftButton);
-         }},
-        {"Esc",
-         [](QDialog* d) {
-             QTest::keyClick(d->findChild<QLineEdit*>(QStringLiteral("event")), Qt::Key_Escape);
-         }},
-        {"the close button", [](QDialog* d) { d->close(); }},
-    };
-    for (const auto& [name, end] : endings) {
+    for (const auto& [name, end] : endings_without_ok) {
         SCOPED_TRACE(name);
         run_modal(cmd_configure_input, [&end](QDialog* d) {
-            auto* list = d->findChild<QTreeWidget*>(QStringLiteral("bindings"));
-            list->setCurrentItem(list->topLevelItem(0));
-            QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("remove")), Qt::LeftButton);
-            bind_in_dialog(d, Qt::Key_W, "W", 0, pad_up, nullptr);
+            edit_in_dialog(d);
             end(d);
             EXPECT_FALSE(d->isVisible());
         });
