@@ -398,16 +398,13 @@ void main_window_qt::show_view_settings(const view_settings_t& s, bool status_ba
 
 // The first dropped file the window takes; else the first one at all, so
 // that the drop can say why it is not taken.
-QString main_window_qt::dropped_file(const QDropEvent* event) const {
+QUrl main_window_qt::dropped_file(const QDropEvent* event) const {
     const QMimeData* data = event->mimeData();
-    if (!data || !data->hasUrls()) return QString();
-    QString first;
-    for (const QUrl& url : data->urls()) {
-        const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
-        if (first.isEmpty()) first = path;
-        if (url.isLocalFile() && desktop_.accepts_file(path.toUtf8().toStdString())) return path;
-    }
-    return first;
+    if (!data || !data->hasUrls() || data->urls().isEmpty()) return QUrl();
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && desktop_.accepts_file(url.toLocalFile().toUtf8().toStdString()))
+            return url;
+    return data->urls().first();
 }
 
 // Any file is let in, so that a refused one can say why when dropped.
@@ -416,16 +413,17 @@ void main_window_qt::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void main_window_qt::dropEvent(QDropEvent* event) {
-    const QString path = dropped_file(event);
-    if (path.isEmpty()) return;
-    const QUrl url = QUrl::fromUserInput(path);
-    if (!QFileInfo(path).isAbsolute() && !url.isLocalFile()) {
-        const std::string why = file_error_text(err_not_local_file, path.toUtf8().toStdString());
+    const QUrl url = dropped_file(event);
+    if (url.isEmpty()) return;
+    if (!url.isLocalFile()) {
+        const std::string why =
+            file_error_text(err_not_local_file, url.toString().toUtf8().toStdString());
         show_notice(why.c_str());
         show_message(why.c_str());
         return;
     }
-    if (desktop_.open_by_kind(path.toUtf8().toStdString())) event->acceptProposedAction();
+    if (desktop_.open_by_kind(url.toLocalFile().toUtf8().toStdString()))
+        event->acceptProposedAction();
     update_timer();
 }
 

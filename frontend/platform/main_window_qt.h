@@ -11,6 +11,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QUrl>
 
 #include "frontend/desktop.h"
 #include "frontend/frame_pacer.h"
@@ -120,7 +121,7 @@ private slots:
     void slider_action(int action);
 
 private:
-    QString dropped_file(const QDropEvent* event) const;
+    QUrl dropped_file(const QDropEvent* event) const;
     // A command from a menu item or a key, run with the tick stopped: it may
     // open a dialog.
     void command_triggered(int id);
