@@ -305,6 +305,7 @@ bool Session::step_back_paused() {
     // After forward steps the recorder's first step back lands on the frame
     // on screen: one more shows the frame before it.
     if (!step_frames(pace.last_step > 0 ? -2 : -1, previous_joypads)) return false;
+    ahead_shown = false; // the frame the recorder went back to is the one shown
     picture_.draw(recorder().frame());
     picture_.present(false);
     update_slider();
@@ -406,8 +407,8 @@ void Session::set_composite_video(bool on) {
     if (on == picture_.composite()) return;
     picture_.set_composite(on);
     // A paused game shows its frame in the new way at once.
-    if (game_loaded() && recorder().frame()) {
-        picture_.draw(recorder().frame());
+    if (game_loaded() && shown_machine().frame()) {
+        picture_.draw(shown_machine().frame());
         picture_.present(false);
     }
 }

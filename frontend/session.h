@@ -117,7 +117,6 @@ public:
     // The machine whose picture the last tick drew: the run-ahead one after
     // a live frame with run-ahead on, else the recorder.
     const Nes_Emu& shown_machine() const;
-    // The next tick opens the output anew with these.
     // The next tick opens the output anew with these; a change of only the
     // volume or mute reaches the output at once instead.
     void set_sound_settings(const sound_settings_t& s) { sound_.set_settings(s); }

@@ -155,6 +155,18 @@ TEST_F(Desktop_Files_Test, ScreenshotIsThePictureAsShown) {
         spread(widen_rgb565(rig->screen->surface.data(), 602, 240, 602 * 2), 602, 240, 602, 480);
     EXPECT_TRUE(png(after_seek) == shown);
 
+    // With run-ahead the picture shown is that of frames further on (live
+    // frames: a button takes over from the frames replayed since the seek).
+    rig->session.set_run_ahead(2);
+    rig->keys->pads = 0x01;
+    rig->ticks(3);
+    const frame_report_t& ahead = *rig->session.shown_machine().frame();
+    ASSERT_NE(&ahead, rig->session.recorder().frame());
+    ASSERT_EQ(rig->desktop.save_screenshot(after_seek), nullptr);
+    EXPECT_TRUE(png(after_seek) == spread(filtered(ahead), 602, 240, 602, 480));
+    EXPECT_FALSE(png(after_seek) ==
+                 spread(filtered(*rig->session.recorder().frame()), 602, 240, 602, 480));
+
     // Without a game there is nothing shown and nothing happens.
     Desktop_Rig idle;
     ASSERT_EQ(idle.start(""), nullptr);
