@@ -119,6 +119,8 @@ main_window_qt::main_window_qt(devices_t d) : desktop_(*this), devices(d) {
 }
 
 main_window_qt::~main_window_qt() {
+    // The widgets going away resize: nothing is to be laid out any more.
+    sizes->detach();
     if (!shut_down) desktop_.shut_down();
 }
 

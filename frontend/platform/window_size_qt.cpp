@@ -29,11 +29,16 @@ window_size_qt::window_size_qt(QMainWindow* w, game_view_qt* v, QToolBar* b, ses
     : QObject(w), window(w), view(v), bar(b), notices(n), view_resized(std::move(resized)) {
     // The window's central area, which the view fills (and the start screen
     // while no game is loaded): a hidden view hears of no resize.
-    area()->installEventFilter(this);
+    area_ = window->centralWidget() ? window->centralWidget() : view;
+    area_->installEventFilter(this);
 }
 
 QWidget* window_size_qt::area() const {
-    return window->centralWidget() ? window->centralWidget() : view;
+    return area_;
+}
+
+void window_size_qt::detach() {
+    if (area_) area_->removeEventFilter(this);
 }
 
 void window_size_qt::attach_actions(const std::map<int, QAction*>& all) {
@@ -74,7 +79,7 @@ void window_size_qt::update_checks() {
 }
 
 bool window_size_qt::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == area() && event->type() == QEvent::Resize) {
+    if (watched == area_ && event->type() == QEvent::Resize) {
         update_checks();
         if (applied && !laying_out && !settings_.full_screen && !window->isFullScreen() &&
             view_resized)

@@ -43,6 +43,9 @@ public:
     // The Window size the view has now (1-4), or 0 for another size.
     int shown_scale() const;
 
+    // Hears no more of the window, which is being destroyed.
+    void detach();
+
     // Lays the window out again (the status bar came or went): outside full
     // screen and unless maximised, the view keeps its size.
     void fit();
@@ -53,6 +56,7 @@ protected:
 private:
     QMainWindow* window;
     game_view_qt* view;
+    QWidget* area_ = nullptr; // the central widget
     QToolBar* bar;
     session_view& notices;
     std::function<void(QSize)> view_resized;
