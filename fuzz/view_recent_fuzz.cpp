@@ -5,7 +5,9 @@
 // from it (which names the battery file, the quick slots and screenshots, so
 // it must never reach outside their folders), Open itself when the file is
 // there, and the list's own update when the entry is opened again.
-// The first byte n splits the rest: n bytes of view.cfg, then recent.cfg.
+// The recent.cfg bytes also stand for a user-dirs.dirs file, from which the
+// pictures folder is taken. The first byte n splits the rest: n bytes of
+// view.cfg, then recent.cfg.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include "frontend/battery_ram.h"
 #include "frontend/cartridge_open.h"
 #include "frontend/file_kind.h"
+#include "frontend/picture_layout.h"
 #include "frontend/recent_files.h"
 #include "frontend/screenshot.h"
 #include "frontend/window_size.h"
@@ -27,6 +30,14 @@ namespace {
 void check_view(const view_settings_t& v) {
     if (v.window_scale < min_window_scale || v.window_scale > max_window_scale) std::abort();
     if (v.full_screen > 1) std::abort();
+    if (!view_size_range.holds(v.view_width) || !view_size_range.holds(v.view_height)) std::abort();
+    // The picture in the view the file asks for lies inside it, whatever the
+    // picture's options.
+    const picture_shape_t shape = shown_shape(v.composite_video, v.integer_scaling);
+    const picture_rect_t r =
+        fit_picture(v.view_width, v.view_height, shape, v.integer_scaling != 0);
+    if (r.x < 0 || r.y < 0 || r.x + r.width > v.view_width || r.y + r.height > v.view_height)
+        std::abort();
     // Screens from none at all to a large one, with and without room for bars.
     static const int screens[][4] = {
         {0, 0, 0, 0}, {640, 480, 40, 80}, {1920, 1080, 20, 90}, {7680, 4320, 0, 0}};
@@ -79,6 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Recent_Files again;
     read_settings(folder, &again);
     if (again.entries() != list) std::abort();
+
+    // The same bytes as a user-dirs.dirs file: the pictures folder is always
+    // an absolute folder named Vantarex.
+    const std::string dirs(reinterpret_cast<const char*>(data + 1 + view_size),
+                           size - 1 - view_size);
+    const std::string pictures = pictures_folder_from(nullptr, dirs, "/home/p");
+    if (pictures.empty() || pictures[0] != '/' || !pictures.ends_with("/Vantarex")) std::abort();
 
     // Opening an entry moves it to the front and keeps the rest in order.
     for (size_t i = 0; i < list.size(); i++) {
