@@ -32,6 +32,9 @@ enum command_id : int {
     cmd_search_history = 40071,
     cmd_next_match = 40072,
     cmd_previous_match = 40073,
+    cmd_undo_take_over = 40080,
+    cmd_redo_take_over = 40081,
+    cmd_timeline = 40082, // View > Timeline: the panel under the picture
 };
 
 constexpr int quick_slot_count = 10;

@@ -352,7 +352,8 @@ void Desktop::save_snapshot(const std::string& path) {
 
 void Desktop::save_movie(const std::string& path) {
     if (!game_loaded()) return;
-    if (emu_error_t err = save_movie_file(session_.film(), path.c_str()))
+    if (emu_error_t err =
+            save_movie_file(session_.film(), path.c_str(), &session_.history().branches()))
         view_.show_notice(save_error_text("the film", path, err).c_str());
 }
 

@@ -333,6 +333,29 @@ void Session::set_record_indefinitely(bool on) {
     shown.check(cmd_record_indefinitely, on);
 }
 
+// After a jump to another branch: paused, one tick shows where it landed.
+bool Session::went_elsewhere(bool went) {
+    if (!went) return false;
+    if (run_state_ == paused) {
+        frames_to_run = 1;
+        run_state_ = running;
+    }
+    update_slider();
+    return true;
+}
+
+bool Session::undo_take_over() {
+    return game_loaded() && went_elsewhere(history_.undo_take_over());
+}
+
+bool Session::redo_take_over() {
+    return game_loaded() && went_elsewhere(history_.redo_take_over());
+}
+
+bool Session::switch_branch(int32_t id) {
+    return game_loaded() && went_elsewhere(history_.switch_branch(id));
+}
+
 void Session::set_active(bool active) {
     if (input* in = controls()) in->set_active(active);
 }

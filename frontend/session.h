@@ -107,6 +107,16 @@ public:
     // The machine whose picture the last tick drew: the run-ahead one after
     // a live frame with run-ahead on, else the recorder.
     const Nes_Emu& shown_machine() const;
+    // Back to the branch the last take-over left, at the frame it was left,
+    // and forward again; or to any kept branch (Film_Branches ids). Paused,
+    // the frame gone to is shown and the game stays paused. False when there
+    // was none to go to.
+    bool undo_take_over();
+    bool redo_take_over();
+    bool switch_branch(int32_t id);
+    // The buttons held now count as newly pressed at the next tick, as after
+    // a snapshot load: held there while recorded frames play, they take over.
+    void forget_held_buttons() { previous_joypads = {}; }
     // The next tick opens the output anew with these.
     void set_sound_settings(const sound_settings_t& s) { sound_.set_settings(s); }
     // The window's keyboard focus.
@@ -169,6 +179,7 @@ private:
     void after_frame();
 
     void stop(emu_error_t err);
+    bool went_elsewhere(bool went);
     void update_slider();
     void update_idle_state();
     void reset_tick_state(run_state_t state);

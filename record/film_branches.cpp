@@ -16,6 +16,7 @@ void Film_Branches::clear() {
     undo_steps.clear();
     redo_steps.clear();
     read_lines.clear();
+    read_current = no_line;
 }
 
 Film_Branches::line_t* Film_Branches::find(int32_t id) {
@@ -81,6 +82,11 @@ emu_error_t Film_Branches::go(Nes_Film& film, int32_t id, int32_t position, int3
 }
 
 emu_error_t Film_Branches::switch_to(Nes_Film& film, int32_t id, int32_t position, int32_t* go_to) {
+    // The line being played: nothing to do.
+    if (id == current_) {
+        *go_to = film.clamp(position);
+        return nullptr;
+    }
     const int32_t from = current_;
     if (emu_error_t err = go(film, id, position, go_to)) return err;
     undo_steps.push_back({from, id});
@@ -195,6 +201,7 @@ namespace {
 constexpr nes_tag_t line_tag = nes_tag("LINE");
 constexpr nes_tag_t line_header_tag = nes_tag("LHDR");
 constexpr nes_tag_t line_film_tag = nes_tag("FILM");
+constexpr nes_tag_t current_line_tag = nes_tag("LCUR");
 
 // Lines a file may bring back: each costs a film's worth of reading.
 constexpr int max_read_lines = 256;
@@ -203,13 +210,15 @@ constexpr int max_read_lines = 256;
 // lines past it are left out, the farthest ones last in the file.
 constexpr int64_t max_group_bytes = 40 << 20;
 
-// The line's header block: where it leaves the file's line and where the
-// player left it, little-endian.
+// The line's header block, little-endian: where it leaves the file's line,
+// where the player left it, and its number (so that a session's branch
+// numbers stay those of the file). The group's "LCUR" block holds the
+// number of the file's own line.
 struct line_header_t {
     enum { size = 12 };
     int32_t fork;
     int32_t left_at;
-    uint32_t reserved;
+    int32_t id;
 };
 
 // Counts what would be written.
@@ -227,6 +236,9 @@ public:
 emu_error_t Film_Branches::write_group(Nes_File_Writer& out, Nes_Film& film) const {
     if (kept_count() == 0) return nullptr;
     if (emu_error_t err = out.open_group(film_branches_tag)) return err;
+    uint8_t cur[4];
+    set_le32(cur, uint32_t(current_));
+    if (emu_error_t err = out.put_block(current_line_tag, cur, sizeof cur)) return err;
     int64_t total = 0;
     for (const line_t& l : lines_) {
         if (l.id == current_ || !l.film || l.film->empty()) continue;
@@ -245,6 +257,7 @@ emu_error_t Film_Branches::write_group(Nes_File_Writer& out, Nes_Film& film) con
         uint8_t header[line_header_t::size] = {};
         set_le32(header + 0, uint32_t(d));
         set_le32(header + 4, uint32_t(l.left_at));
+        set_le32(header + 8, uint32_t(l.id));
         emu_error_t err = out.open_group(line_tag);
         if (!err) err = out.put_block(line_header_tag, header, sizeof header);
         if (!err) err = out.begin_block(line_film_tag, int32_t(counter.count));
@@ -258,13 +271,20 @@ emu_error_t Film_Branches::write_group(Nes_File_Writer& out, Nes_Film& film) con
 
 emu_error_t Film_Branches::read_group(Nes_File_Reader& in, int32_t period) {
     read_lines.clear();
+    read_current = no_line;
     in.descend_group();
     for (;;) {
         if (emu_error_t err = in.advance_block()) return err;
         if (in.block_kind() == Nes_File_Reader::group_end) break;
+        if (in.at_data_block(current_line_tag) && in.remain() >= 4) {
+            uint8_t b[4];
+            if (emu_error_t err = in.read_block_data(b, sizeof b)) return err;
+            read_current = int32_t(get_le32(b));
+            continue;
+        }
         if (!in.at_group(line_tag) || int(read_lines.size()) >= max_read_lines) continue;
         in.descend_group();
-        read_line_t r{0, Nes_Film::empty_slot, 0, nullptr};
+        read_line_t r{no_line, Nes_Film::empty_slot, 0, nullptr};
         bool header = false;
         for (;;) {
             if (emu_error_t err = in.advance_block()) return err;
@@ -274,6 +294,7 @@ emu_error_t Film_Branches::read_group(Nes_File_Reader& in, int32_t period) {
                 if (emu_error_t err = in.read_block_data(b, sizeof b)) return err;
                 r.fork = int32_t(get_le32(b + 0));
                 r.left_at = int32_t(get_le32(b + 4));
+                r.id = int32_t(get_le32(b + 8));
                 header = true;
             } else if (in.at_data_block(line_film_tag) && header && !r.film) {
                 auto f = std::make_unique<Nes_Film>();
@@ -295,13 +316,22 @@ emu_error_t Film_Branches::read_group(Nes_File_Reader& in, int32_t period) {
 void Film_Branches::attach_read(Nes_Film& film) {
     std::vector<read_line_t> read = std::move(read_lines);
     read_lines.clear();
+    // The file's numbers where they are sound and unique; fresh ones else.
+    auto usable = [&](int32_t id) { return id >= 0 && id < max_line_id && !find(id); };
+    if (read_current != no_line && read_current >= 0 && read_current < max_line_id) {
+        lines_.front().id = read_current;
+        current_ = read_current;
+    }
+    for (const read_line_t& r : read)
+        if (r.id >= next_id && r.id < max_line_id) next_id = r.id + 1;
+    if (current_ >= next_id) next_id = current_ + 1;
     for (read_line_t& r : read) {
         auto full = std::make_unique<Nes_Film>();
         if (film.share_into(*full) != nullptr) continue;
         full->set_rooms(film.rooms());
         if (full->graft(*r.film, r.fork) != nullptr) continue;
         full->release_work_block();
-        const int32_t id = next_id++;
+        const int32_t id = usable(r.id) ? r.id : next_id++;
         const int32_t left_at = full->clamp(r.left_at);
         lines_.push_back(line_t{id, current_, r.fork, left_at, std::move(full)});
     }

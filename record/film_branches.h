@@ -25,7 +25,7 @@ constexpr nes_tag_t film_branches_tag = nes_tag("BRCH");
 
 class Film_Branches {
 public:
-    enum { no_line = -1 };
+    enum { no_line = -1, max_line_id = 1 << 24 };
 
     struct line_t {
         int32_t id;
@@ -48,7 +48,8 @@ public:
 
     // Makes line `id` the current one: `film` gets its frames and the line
     // left is kept, left at `position`. *go_to is where the new line was
-    // left. Switching is remembered for Undo. Errors: err_no_such_line.
+    // left. Switching is remembered for Undo. The current line stays as it
+    // is, at `position`. Errors: err_no_such_line.
     emu_error_t switch_to(Nes_Film& film, int32_t id, int32_t position, int32_t* go_to);
 
     // Back to the line the last take-over or switch left, at the frame it was
@@ -106,6 +107,7 @@ private:
     int32_t next_id = 1;
     std::vector<step_t> undo_steps, redo_steps;
     std::vector<read_line_t> read_lines;
+    int32_t read_current = no_line;
 
     line_t* find(int32_t id);
     const line_t* find(int32_t id) const;

@@ -148,7 +148,8 @@ TEST_F(Branches_Fixture, LinesFormATreeAndEachKeepsItsFrames) {
     // Seen from line 1, line 0 leaves at 3000 and line 2 at 2000.
     EXPECT_EQ(branches.divergence(0, rig.film), 3000);
     EXPECT_EQ(branches.divergence(2, rig.film), 2000);
-    EXPECT_EQ(branches.switch_to(rig.film, 1, 0, &go), err_no_such_line);
+    ASSERT_EQ(branches.switch_to(rig.film, 1, 2345, &go), nullptr);
+    EXPECT_EQ(go, 2345);
     EXPECT_EQ(branches.switch_to(rig.film, 9, 0, &go), err_no_such_line);
 
     // Undo goes back along the steps taken: to line 2, where it was left.
