@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/joypads.h"
 #include "frontend/cartridge_open.h"
@@ -124,6 +125,17 @@ public:
     // The position slider: the thumb dragged to a frame, and let go there.
     void slider_moved(int32_t position);
     void slider_released(int32_t position);
+    // The timeline's position dragged to `frame`: each tick the picture
+    // follows, playing the frames passed since the tick before (backwards
+    // when dragged back) with their sound squeezed into one tick, as a tape
+    // head plays what passes it; farther than a tick's reach it jumps to the
+    // nearest keyframe, silent. Let go, it goes to the frame exactly and the
+    // game goes on as before the drag, paused or running.
+    void scrub(int32_t frame);
+    void scrub_released(int32_t frame);
+    bool scrubbing() const { return scrubbing_; }
+    // Frames a tick of scrubbing plays at most; the fast-forward speed.
+    enum { scrub_reach = tick_pace_t::max_speed * 2 };
 
     run_state_t run_state() const { return run_state_; }
     bool game_loaded() const { return run_state_ != no_game; }
@@ -171,6 +183,11 @@ private:
 
     bool dragging = false;
     bool paused_before_drag = false;
+    bool scrubbing_ = false;
+    bool paused_before_scrub = false;
+    int32_t scrub_target = 0;
+    std::vector<int16_t> scrub_sound; // the passed frames' samples, in playing order
+    std::vector<int16_t> scrub_out;   // squeezed into one tick
 
     // The tick's steps.
     joypads_t read_input();
@@ -180,6 +197,8 @@ private:
 
     void stop(emu_error_t err);
     bool went_elsewhere(bool went);
+    bool scrub_tick();
+    void squeeze_scrub_sound();
     void update_slider();
     void update_idle_state();
     void reset_tick_state(run_state_t state);

@@ -1,5 +1,7 @@
 #include "frontend/sound_queue.h"
 
+#include <algorithm>
+
 #include "core/nes_emu.h"
 #include "frontend/view.h"
 
@@ -53,7 +55,17 @@ void Sound_Queue::pause(bool paused) {
 emu_error_t Sound_Queue::queue(Nes_Emu& emu, session_view& view) {
     if (!out) return nullptr;
     long n = emu.fetch_samples(samples.data(), long(samples.size()));
-    emu_error_t err = out->write(samples.data(), n, true);
+    return queue_samples(samples.data(), n, view);
+}
+
+long Sound_Queue::frame_samples() const {
+    return long(settings_.sample_rate) / 60 * channels();
+}
+
+emu_error_t Sound_Queue::queue_samples(const int16_t* in, long n, session_view& view) {
+    if (!out) return nullptr;
+    n = std::min<long>(n, long(samples.size()));
+    emu_error_t err = out->write(in, n, true);
     if (err != err_opening_output) return err;
     view.show_notice(err);
     return nullptr;
