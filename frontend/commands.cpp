@@ -77,6 +77,9 @@ const command_info_t command_table[] = {
      [](Desktop& d, int) { d.configure_input(); }},
     {cmd_status_bar, 1, "&Status bar", "", "Show or hide the status bar\nToggle StatusBar", false,
      true, nullptr, [](Desktop& d, int) { d.toggle_status_bar(); }},
+    {cmd_timeline, 1, "&Timeline\tCtrl+T", "Ctrl+T",
+     "Show or hide the history's timeline under the picture\nTimeline", false, true, nullptr,
+     [](Desktop& d, int) { d.toggle_timeline(); }},
     {cmd_controls, 1, "&Controls", "", "Display the standard control keys\nControl help", false,
      false, nullptr, [](Desktop& d, int) { d.view().show_controls(); }},
     {cmd_about, 1, "&About", "", "Display program information, version number and copyright\nAbout",
@@ -193,7 +196,7 @@ const int core_menu[] = {cmd_reset,
                          cmd_search_history,
                          cmd_next_match,
                          cmd_previous_match};
-const int view_menu[] = {submenu_window_size, cmd_status_bar};
+const int view_menu[] = {submenu_window_size, cmd_status_bar, cmd_timeline};
 const int window_size_menu[] = {
     cmd_window_scale_1, cmd_window_scale_1 + 1, cmd_window_scale_1 + 2, cmd_window_scale_1 + 3, 0,
     cmd_full_screen};

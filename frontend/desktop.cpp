@@ -417,6 +417,12 @@ void Desktop::toggle_status_bar() {
     view_.set_checked(cmd_status_bar, core_.status_bar != 0);
 }
 
+void Desktop::toggle_timeline() {
+    timeline_shown_ = !timeline_shown_;
+    view_.show_timeline(timeline_shown_);
+    view_.set_checked(cmd_timeline, timeline_shown_);
+}
+
 void Desktop::configure_input() {
     input* in = session_.controls();
     if (!in) return;

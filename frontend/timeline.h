@@ -24,14 +24,11 @@ struct timeline_mark_t {
 
 class Timeline {
 public:
-    enum {
-        // The narrowest view: one minute of play.
-        min_span = 3600,
-        lane_height = 40,  // pixels, the thumbnails' height included
-        ruler_height = 14, // the time ruler above the lanes
-        thumb_width = 48,  // each thumbnail, 48 x 45 as a 256 x 240 picture
-        thumb_height = 36, // cut to the lane (the picture's middle)
-    };
+    // The narrowest view: one minute of play.
+    static constexpr int32_t min_span = 3600;
+    static constexpr int lane_height = 40;  // pixels, the thumbnails' height included
+    static constexpr int ruler_height = 14; // the time ruler above the lanes
+    static constexpr int thumb_width = 48;  // each thumbnail's room along a lane
 
     struct lane_t {
         int32_t line;            // the branch's id (Film_Branches)
