@@ -59,14 +59,19 @@ int Timeline_Pictures::decode_wanted(const Game_History& history, Composite_Filt
         wanted.pop_back();
         const Nes_Film* film = film_of(history, k.line);
         if (!film || !decoder.show_keyframe(*film, history.cartridge(), k.keyframe)) continue;
-        picture_t p{k.line, k.keyframe, std::vector<uint32_t>(size_t(width) * height)};
-        // Every fifth to sixth pixel of the picture, the whole of it.
+        picture_t p{k.line, k.keyframe, std::vector<uint16_t>(size_t(width) * height)};
+        // Every fifth to sixth pixel of the picture, the whole of it, in 16
+        // bits: half the memory, and a thumbnail shows no more.
         const uint32_t* in = decoder.pixels();
-        for (int y = 0; y < height; y++)
-            for (int x = 0; x < width; x++)
-                p.pixels[size_t(y) * width + x] =
+        for (int y = 0; y < height; y++) {
+            for (int x = 0; x < width; x++) {
+                const uint32_t c =
                     in[size_t(y * History_Preview::height / height) * History_Preview::width +
                        size_t(x * History_Preview::width / width)];
+                p.pixels[size_t(y) * width + x] =
+                    uint16_t((c >> 8 & 0xF800) | (c >> 5 & 0x07E0) | (c >> 3 & 0x001F));
+            }
+        }
         pictures.push_front(std::move(p));
         if (pictures.size() > capacity) pictures.pop_back();
         made++;
@@ -78,5 +83,5 @@ int Timeline_Pictures::decode_wanted(const Game_History& history, Composite_Filt
 }
 
 size_t Timeline_Pictures::memory_used() const {
-    return pictures.size() * (sizeof(picture_t) + size_t(width) * height * 4);
+    return pictures.size() * picture_bytes;
 }

@@ -27,7 +27,7 @@ public:
     struct picture_t {
         int32_t line;
         int32_t keyframe;
-        std::vector<uint32_t> pixels; // width x height, 0xFFRRGGBB
+        std::vector<uint16_t> pixels; // width x height, RGB565
     };
 
     // The keyframe a thumbnail at frame f of branch `line` shows, or
@@ -46,6 +46,8 @@ public:
     // Forgets when the history's count of edits has moved.
     void follow(const Game_History& history);
 
+    // Bytes one thumbnail holds, and all of those kept.
+    static constexpr size_t picture_bytes = sizeof(picture_t) + size_t(width) * height * 2;
     size_t memory_used() const;
     size_t count() const { return pictures.size(); }
 

@@ -132,7 +132,7 @@ void timeline_qt::paintEvent(QPaintEvent*) {
             if (const Timeline_Pictures::picture_t* pic = pictures_.find(lane.line, k)) {
                 const QImage image(reinterpret_cast<const uchar*>(pic->pixels.data()),
                                    Timeline_Pictures::width, Timeline_Pictures::height,
-                                   QImage::Format_RGB32);
+                                   QImage::Format_RGB16);
                 p.drawImage(from + int(t) * Timeline::thumb_width, y + 2, image);
             }
         }

@@ -136,9 +136,7 @@ TEST_F(Timeline_Test, ThumbnailsAlongALaneShowItsKeyframes) {
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     EXPECT_NE(a->pixels, b->pixels);
-    EXPECT_EQ(pictures.memory_used(),
-              2 * (sizeof(Timeline_Pictures::picture_t) +
-                   Timeline_Pictures::width * Timeline_Pictures::height * 4));
+    EXPECT_EQ(pictures.memory_used(), 2 * Timeline_Pictures::picture_bytes);
 
     // A rewritten history forgets them.
     take_over(3100, 0x02, 10);
