@@ -197,6 +197,11 @@ joypads_t Session::read_input() {
         shown.check(cmd_fast_forward, pace.fast_forward);
     }
     const joypads_t joypads = in->joypads();
+    if (keep_next_joypads) {
+        keep_next_joypads = false;
+        previous_joypads = joypads;
+        return joypads;
+    }
     // The player pressed something while watching the history: from this
     // frame on it is the player's game again, and what was recorded after it
     // is dropped.
@@ -426,6 +431,7 @@ void Session::set_record_indefinitely(bool on) {
 // After a jump to another branch: paused, one tick shows where it landed.
 bool Session::went_elsewhere(bool went) {
     if (!went) return false;
+    keep_next_joypads = true;
     if (run_state_ == paused) {
         frames_to_run = 1;
         run_state_ = running;

@@ -183,6 +183,10 @@ private:
 
     bool dragging = false;
     bool paused_before_drag = false;
+    // After going to another branch, the joypads of the next tick are taken
+    // as they are: the keys of the command (Z of Ctrl+Z is a joypad button
+    // by default) must not take over at once.
+    bool keep_next_joypads = false;
     bool scrubbing_ = false;
     bool paused_before_scrub = false;
     int32_t scrub_target = 0;

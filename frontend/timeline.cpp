@@ -16,7 +16,10 @@ void Timeline::update(const Game_History& history) {
     }
     position_ = history.position();
     lanes_.push_back({branches.current(), film.begin(), film.end(), true, ""});
-    for (const Film_Branches::line_t& l : branches.lines()) {
+    // The newest branches first, under the one played.
+    const std::vector<Film_Branches::line_t>& lines = branches.lines();
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        const Film_Branches::line_t& l = *it;
         if (l.id == branches.current() || !l.film || l.film->empty()) continue;
         const int32_t from = l.film->clamp(branches.divergence(l.id, film));
         if (from >= l.film->end()) continue; // nothing of its own left

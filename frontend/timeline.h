@@ -38,7 +38,8 @@ public:
         std::string length_text; // its length, as the slider's times are written
     };
 
-    // Lanes, view and position from the history. The view keeps its span;
+    // Lanes, view and position from the history: the branch played, then the
+    // kept ones, the newest first. The view keeps its span;
     // while it follows the end it moves with the recording.
     void update(const Game_History& history);
 

@@ -52,6 +52,17 @@ void timeline_qt::follow() {
     const Game_History& h = desktop.session().history();
     pictures_.follow(h);
     model_.update(h);
+    // Until the player sets a height, the panel grows with the lanes up to
+    // a few of them.
+    if (!height_chosen) {
+        const int lanes = std::clamp<int>(int(model_.lanes().size()), 2, auto_lanes);
+        const int want = grip + Timeline::ruler_height + lanes * Timeline::lane_height;
+        if (want != wanted_height) {
+            wanted_height = want;
+            setFixedHeight(want);
+            if (resized) resized();
+        }
+    }
     const bool moved = model_.position() != drawn_position;
     const bool grew = model_.session_end() != drawn_end || model_.lanes().size() != drawn_lanes;
     if ((grew && model_.following()) || model_.lanes().size() != drawn_lanes ||
@@ -108,6 +119,7 @@ void timeline_qt::paintEvent(QPaintEvent*) {
     p.setFont(small);
     for (int32_t f = model_.view_first() - floor_mod(model_.view_first(), step);
          f <= model_.view_end(); f += step) {
+        if (f < 0) continue; // a view longer than the session starts before it
         const int x = model_.x_of(f);
         p.drawLine(x, top, x, top + 3);
         p.drawText(x + 2, top + Timeline::ruler_height - 3,
@@ -210,6 +222,7 @@ void timeline_qt::mouseMoveEvent(QMouseEvent* e) {
     if (resizing) {
         const int dy = resize_from_y - int(e->globalPosition().y());
         wanted_height = std::max<int>(min_height, resize_from_height + dy);
+        height_chosen = true;
         setFixedHeight(wanted_height);
         if (resized) resized();
         return;

@@ -66,6 +66,7 @@ private:
 
     static constexpr int grip = 5; // the top edge that resizes the panel
     static constexpr int min_height = grip + Timeline::ruler_height + Timeline::lane_height;
+    static constexpr int auto_lanes = 4; // lanes the panel grows to by itself
 
     Desktop& desktop;
     Timeline model_;
@@ -73,6 +74,7 @@ private:
     int wanted_height;
     bool dragging = false;
     bool resizing = false;
+    bool height_chosen = false; // the player dragged the top edge
     int resize_from_y = 0, resize_from_height = 0;
     int32_t drawn_position = -1, drawn_end = -1;
     size_t drawn_lanes = 0;

@@ -88,6 +88,19 @@ TEST_F(Session_Branches, UndoAndRedoGoBetweenTheBranchesATakeOverMade) {
     EXPECT_EQ(rig.session.film().end(), 400);
     EXPECT_EQ(rig.position(), 400);
 
+    // The command's own keys reach the joypads after it (Z of Ctrl+Z is B
+    // by default): they do not take over at once.
+    rig.keys->pads = 0;
+    rig.session.tick();
+    ASSERT_TRUE(rig.command(cmd_undo_take_over));
+    rig.keys->pads = 0x02;
+    rig.ticks(2);
+    EXPECT_EQ(rig.session.film().end(), 600);
+    EXPECT_EQ(rig.session.history().branches().kept_count(), 1);
+    rig.keys->pads = 0;
+    rig.session.tick();
+    ASSERT_TRUE(rig.command(cmd_redo_take_over));
+
     // Paused, the frame gone to is shown and the game stays paused.
     rig.command(cmd_pause);
     ASSERT_EQ(rig.session.run_state(), Session::paused);

@@ -53,9 +53,9 @@ TEST_F(Timeline_Test, LanesStartWhereTheirBranchesLeave) {
         bool current;
         const char* length;
     };
-    // The branch played, then the kept ones in the order they were made.
+    // The branch played, then the kept ones, the newest first.
     const Case cases[] = {
-        {0, 2500, true, "0:41"}, {2000, 9000, false, "1:56"}, {2000, 5000, false, "0:50"}};
+        {0, 2500, true, "0:41"}, {2000, 5000, false, "0:50"}, {2000, 9000, false, "1:56"}};
     for (size_t i = 0; i < 3; i++) {
         SCOPED_TRACE(i);
         const Timeline::lane_t& l = timeline.lanes()[i];
