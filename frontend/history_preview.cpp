@@ -95,6 +95,15 @@ bool History_Preview::show_keyframe(const Nes_Film& film, const Nes_Cartridge& c
     return true;
 }
 
+bool History_Preview::show_keyframe(const Nes_Recorder& recorder, const Nes_Cartridge& cartridge,
+                                    int32_t k) {
+    if (!have_colors || !recorder.film() || !use_cartridge(cartridge) || !decode(recorder, k))
+        return false;
+    shown = k;
+    time = position_text(k);
+    return true;
+}
+
 bool History_Preview::use_cartridge(const Nes_Cartridge& cartridge) {
     if (loaded == &cartridge && emu.cartridge_loaded()) return true;
     loaded = nullptr;

@@ -117,7 +117,10 @@ public:
     bool switch_branch(int32_t id);
     // The buttons held now count as newly pressed at the next tick, as after
     // a snapshot load: held there while recorded frames play, they take over.
-    void forget_held_buttons() { previous_joypads = {}; }
+    void forget_held_buttons() {
+        previous_joypads = {};
+        keep_next_joypads = false;
+    }
     // The next tick opens the output anew with these.
     void set_sound_settings(const sound_settings_t& s) { sound_.set_settings(s); }
     // The window's keyboard focus.

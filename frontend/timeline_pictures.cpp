@@ -18,6 +18,10 @@ const Nes_Film* film_of(const Game_History& history, int32_t line) {
 int32_t Timeline_Pictures::keyframe_for(const Game_History& history, int32_t line, int32_t f) {
     const Nes_Film* film = film_of(history, line);
     if (!film || film->empty()) return Nes_Snapshot::empty_frame;
+    // The branch played also has the recorder's recent keyframes, a second
+    // apart over the last two minutes.
+    if (line == history.branches().current())
+        return history.recorder().keyframe_before(film->clamp(f));
     return film->keyframe_frame(film->clamp(f));
 }
 
@@ -58,7 +62,11 @@ int Timeline_Pictures::decode_wanted(const Game_History& history, Composite_Filt
         const key_t k = wanted.back();
         wanted.pop_back();
         const Nes_Film* film = film_of(history, k.line);
-        if (!film || !decoder.show_keyframe(*film, history.cartridge(), k.keyframe)) continue;
+        const bool shown =
+            k.line == history.branches().current()
+                ? decoder.show_keyframe(history.recorder(), history.cartridge(), k.keyframe)
+                : film && decoder.show_keyframe(*film, history.cartridge(), k.keyframe);
+        if (!shown) continue;
         picture_t p{k.line, k.keyframe, std::vector<uint16_t>(size_t(width) * height)};
         // Every fifth to sixth pixel of the picture, the whole of it, in 16
         // bits: half the memory, and a thumbnail shows no more.

@@ -30,7 +30,8 @@ public:
         std::vector<uint16_t> pixels; // width x height, RGB565
     };
 
-    // The keyframe a thumbnail at frame f of branch `line` shows, or
+    // The keyframe a thumbnail at frame f of branch `line` shows (for the
+    // branch played, the recorder's recent ones count too), or
     // Nes_Snapshot::empty_frame.
     static int32_t keyframe_for(const Game_History& history, int32_t line, int32_t f);
 

@@ -326,6 +326,8 @@ void Film_Branches::attach_read(Nes_Film& film) {
         if (r.id >= next_id && r.id < max_line_id) next_id = r.id + 1;
     if (current_ >= next_id) next_id = current_ + 1;
     for (read_line_t& r : read) {
+        // A line with no frames of its own offers nothing to go to.
+        if (r.film->end() <= r.fork) continue;
         auto full = std::make_unique<Nes_Film>();
         if (film.share_into(*full) != nullptr) continue;
         full->set_rooms(film.rooms());

@@ -125,7 +125,8 @@ TEST_F(Timeline_Test, ThumbnailsAlongALaneShowItsKeyframes) {
     const int32_t k_kept = Timeline_Pictures::keyframe_for(h, kept.line, 5500);
     const int32_t k_now = Timeline_Pictures::keyframe_for(h, h.branches().current(), 2500);
     EXPECT_EQ(k_kept, 5400);
-    EXPECT_EQ(k_now, 1800); // before the fork: the keyframe both share
+    // Before the fork, on the branch played: the recorder's recent keyframe.
+    EXPECT_EQ(k_now, 2460);
     EXPECT_EQ(pictures.find(kept.line, k_kept), nullptr);
     EXPECT_EQ(pictures.find(h.branches().current(), k_now), nullptr);
     EXPECT_EQ(pictures.decode_wanted(h, rig.session.picture().video_filter(), 1), 1);

@@ -196,6 +196,14 @@ protected:
         play_to(7000, rig_joypads, 2);
     }
 
+    // Reads a film file from memory into a film of the window's period.
+    static emu_error_t load(const std::vector<uint8_t>& bytes, Nes_Film& film,
+                            Film_Branches* branches) {
+        film.clear(1800);
+        Mem_File_Reader in(bytes.data(), long(bytes.size()));
+        return film.load(in, branches);
+    }
+
     std::vector<uint8_t> saved(bool with_branches) {
         Mem_File_Writer out;
         EXPECT_EQ(rig.film.save(out, rig.film.begin(), rig.film.end(), rig.film.period(),
@@ -210,10 +218,8 @@ TEST_F(Branch_File_Fixture, BranchesComeBackFrameForFrame) {
     const std::vector<uint8_t> bytes = saved(true);
 
     Nes_Film film;
-    film.clear(1800);
     Film_Branches read;
-    Mem_File_Reader in(bytes.data(), long(bytes.size()));
-    ASSERT_EQ(film.load(in, &read), nullptr);
+    ASSERT_EQ(load(bytes, film, &read), nullptr);
     EXPECT_EQ(film.end(), 7000);
     // The lines kept aside come back in their order, as lines leaving the
     // file's line where they left it: line 0 at 2000, line 1 at 4000.
@@ -254,12 +260,8 @@ TEST_F(Branch_File_Fixture, ReadersThatDoNotKnowTheGroupGetTheCurrentLine) {
     EXPECT_GT(with.size(), without.size());
 
     Nes_Film a, b;
-    a.clear(1800);
-    b.clear(1800);
-    Mem_File_Reader in_with(with.data(), long(with.size()));
-    Mem_File_Reader in_without(without.data(), long(without.size()));
-    ASSERT_EQ(a.load(in_with), nullptr);
-    ASSERT_EQ(b.load(in_without), nullptr);
+    ASSERT_EQ(load(with, a, nullptr), nullptr);
+    ASSERT_EQ(load(without, b, nullptr), nullptr);
     EXPECT_EQ(a.begin(), b.begin());
     EXPECT_EQ(a.end(), b.end());
     for (int32_t f = a.begin(); f < a.end(); f++)
@@ -279,10 +281,8 @@ TEST_F(Branch_File_Fixture, DamagedLinesArePassedOverAndTheFilmStillLoads) {
     for (size_t i = at; i < at + 40; i++) bytes[i] ^= 0x5A;
 
     Nes_Film film;
-    film.clear(1800);
     Film_Branches read;
-    Mem_File_Reader in(bytes.data(), long(bytes.size()));
-    ASSERT_EQ(film.load(in, &read), nullptr);
+    ASSERT_EQ(load(bytes, film, &read), nullptr);
     EXPECT_EQ(film.end(), 7000);
     EXPECT_EQ(read.kept_count(), 1);
 }
