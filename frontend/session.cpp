@@ -351,7 +351,9 @@ void Session::scrub(int32_t frame) {
     if (!game_loaded()) return;
     if (!scrubbing_) {
         scrubbing_ = true;
-        paused_before_scrub = run_state_ == paused;
+        // A tick about to show a frame and pause again (after a jump to
+        // another branch, say) counts as paused.
+        paused_before_scrub = run_state_ == paused || frames_to_run > 0;
         if (!recorder().frame()) shown_frame_ = history_.position();
     }
     scrub_target = frame;

@@ -138,10 +138,12 @@ emu_error_t Film_Branches::redo(Nes_Film& film, int32_t position, int32_t* go_to
 }
 
 void Film_Branches::trim(int32_t first) {
+    bool gone = false;
     for (line_t& l : lines_) {
         if (!l.film || l.id == current_) continue;
         if (l.film->end() <= first) {
             l.film.reset();
+            gone = true;
             continue;
         }
         l.film->trim(first, l.film->end());
@@ -150,7 +152,7 @@ void Film_Branches::trim(int32_t first) {
     // Lines that are gone and have no line left that came from them go from
     // the tree too, so that a long session of short-lived branches does not
     // keep growing it.
-    for (bool removed = true; removed;) {
+    for (bool removed = gone; removed;) {
         removed = false;
         for (size_t i = 0; i < lines_.size(); i++) {
             const line_t& l = lines_[i];

@@ -238,6 +238,7 @@ int main(int argc, char** argv) {
     int scrolls = 0;
     if (with_timeline) {
         window.desktop().toggle_timeline();
+        timeline->keep_paint_times();
         run_for(200);
         // Zoom out and in, and scroll back and forth, as a player looking
         // through the history does.

@@ -180,7 +180,7 @@ void timeline_qt::paintEvent(QPaintEvent*) {
         p.setPen(QPen(position_line, 2));
         p.drawLine(x, y0, x, y0 + Timeline::lane_height);
     }
-    paint_us.push_back(double(took.nsecsElapsed()) / 1e3);
+    if (keeping_paint_times) paint_us.push_back(double(took.nsecsElapsed()) / 1e3);
     if (pictures_.has_wanted() && !decode_queued) {
         decode_queued = true;
         QTimer::singleShot(0, this, &timeline_qt::decode_some);

@@ -43,7 +43,8 @@ public:
     void point(QPoint at, int* lane, int32_t* frame) const;
     // Where frame f of lane `lane` is drawn (its lane's middle).
     QPoint place_of(int lane, int32_t frame) const;
-    // Paint times, for the pacing benchmark (us each, since the panel was made).
+    // Paint times, for the pacing benchmark: kept (us each) once asked for.
+    void keep_paint_times() { keeping_paint_times = true; }
     const std::vector<double>& paint_times() const { return paint_us; }
     // Called after the panel's own height changed (the window fits around it).
     std::function<void()> resized;
@@ -81,4 +82,5 @@ private:
     QElapsedTimer since_drawn;
     bool decode_queued = false;
     std::vector<double> paint_us;
+    bool keeping_paint_times = false;
 };

@@ -80,6 +80,9 @@ TEST_F(Timeline_Window, ShowsBranchLanesAndGoesWhereClicked) {
     mouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
     EXPECT_EQ(session().history().branches().current(), kept.line);
     EXPECT_NEAR(position(), 700, 12);
+    // Paused before the click, paused after it, on the frame clicked.
+    QTRY_COMPARE_WITH_TIMEOUT(session().run_state(), Session::paused, 5000);
+    EXPECT_NEAR(position(), 700, 12);
     QTRY_VERIFY_WITH_TIMEOUT(panel()->model().lanes()[0].line == kept.line, 5000);
 
     // Undo returns to the branch left, Redo comes back.
