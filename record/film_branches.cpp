@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "record/film_file.h"
+
 const char err_no_such_line[] = "No such branch";
 
 Film_Branches::Film_Branches() {
@@ -205,7 +207,10 @@ constexpr nes_tag_t line_header_tag = nes_tag("LHDR");
 constexpr nes_tag_t line_film_tag = nes_tag("FILM");
 constexpr nes_tag_t current_line_tag = nes_tag("LCUR");
 
-// Lines a file may bring back: each costs a film's worth of reading.
+// Lines a file may bring back: each costs a film's worth of reading, and all
+// of them together at most as many frames as one film may span (a few
+// megabytes of gzip could claim hundreds of films of the longest kind, each
+// taking most of a second to read).
 constexpr int max_read_lines = 256;
 // Bytes the group may take. Readers that pass over it count what they skip
 // (Nes_File_Reader::max_skipped_bytes): the group stays well below that, and
@@ -274,6 +279,7 @@ emu_error_t Film_Branches::write_group(Nes_File_Writer& out, Nes_Film& film) con
 emu_error_t Film_Branches::read_group(Nes_File_Reader& in, int32_t period) {
     read_lines.clear();
     read_current = no_line;
+    int64_t frames_read = 0;
     in.descend_group();
     for (;;) {
         if (emu_error_t err = in.advance_block()) return err;
@@ -298,12 +304,15 @@ emu_error_t Film_Branches::read_group(Nes_File_Reader& in, int32_t period) {
                 r.left_at = int32_t(get_le32(b + 4));
                 r.id = int32_t(get_le32(b + 8));
                 header = true;
-            } else if (in.at_data_block(line_film_tag) && header && !r.film) {
+            } else if (in.at_data_block(line_film_tag) && header && !r.film &&
+                       frames_read < max_film_frames) {
                 auto f = std::make_unique<Nes_Film>();
                 f->clear(period);
                 // A line that does not read is left out; the rest of its
                 // block is passed over.
-                if (f->load(in) == nullptr && f->begin() == r.fork) {
+                const bool read = f->load(in) == nullptr;
+                if (read) frames_read += int64_t(f->end()) - f->base();
+                if (read && f->begin() == r.fork) {
                     f->release_work_block();
                     r.film = std::move(f);
                 }

@@ -63,10 +63,11 @@ void timeline_qt::follow() {
             if (resized) resized();
         }
     }
-    const bool moved = model_.position() != drawn_position;
-    const bool grew = model_.session_end() != drawn_end || model_.lanes().size() != drawn_lanes;
-    if ((grew && model_.following()) || model_.lanes().size() != drawn_lanes ||
-        (moved && since_drawn.elapsed() >= follow_ms) || (moved && dragging))
+    // A new lane at once; the position and a growing end at most every
+    // follow_ms (a pixel or so of the last minute), while dragging at once.
+    const bool moved = model_.position() != drawn_position || model_.session_end() != drawn_end;
+    if (model_.lanes().size() != drawn_lanes ||
+        (moved && (dragging || since_drawn.elapsed() >= follow_ms)))
         update();
 }
 
