@@ -168,3 +168,43 @@ TEST_F(Session_Branches, ScrubbingPlaysThePassedFramesForwardAndBack) {
 }
 
 } // namespace
+
+namespace {
+
+// Save movie writes the branches beside the branch played and Play movie
+// brings them back; a snapshot is a history without branches.
+TEST(Desktop_Branches, MoviesKeepTheBranchesAndSnapshotsDoNot) {
+    Temp_Folder dir;
+    const std::string game = dir / "Quest.nes";
+    write_bytes(game, spine_image(false));
+    Desktop_Rig rig;
+    ASSERT_EQ(rig.start(dir / "config"), nullptr);
+    rig.desktop.open_cartridge(game);
+    ASSERT_TRUE(rig.desktop.game_loaded());
+    rig.session.set_record_indefinitely(true);
+    rig.ticks(400);
+    rig.session.seek(250);
+    rig.keys->pads = 0x01;
+    rig.ticks(100);
+    ASSERT_EQ(rig.session.history().branches().kept_count(), 1);
+    rig.desktop.save_movie(dir / "branches.film");
+    rig.desktop.save_snapshot(dir / "moment.sav");
+
+    rig.desktop.load_snapshot(dir / "moment.sav");
+    EXPECT_EQ(rig.session.history().branches().kept_count(), 0);
+    rig.desktop.play_movie(dir / "branches.film");
+    ASSERT_EQ(rig.session.history().branches().kept_count(), 1);
+    EXPECT_EQ(rig.session.film().end(), 350);
+    // Nothing to undo in a history just loaded, but the branch is there to
+    // switch to, where it was left.
+    EXPECT_FALSE(rig.session.undo_take_over());
+    const Film_Branches& b = rig.session.history().branches();
+    int32_t kept = -1;
+    for (const Film_Branches::line_t& l : b.lines())
+        if (l.id != b.current()) kept = l.id;
+    ASSERT_TRUE(rig.session.switch_branch(kept));
+    EXPECT_EQ(rig.session.film().end(), 400);
+    EXPECT_EQ(rig.position(), 250);
+}
+
+} // namespace
