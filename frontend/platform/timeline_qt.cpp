@@ -80,14 +80,40 @@ void timeline_qt::resizeEvent(QResizeEvent*) {
     model_.set_width(width());
 }
 
+// Rows of lanes: the branch played always in the first, then the kept ones
+// from first_kept on, as many as the panel's height holds.
+int timeline_qt::rows_shown() const {
+    return std::max((height() - lanes_top() - Timeline::ruler_height) / Timeline::lane_height, 1);
+}
+
+int timeline_qt::row_of(int lane) const {
+    if (lane == 0) return 0;
+    const int row = 1 + lane - first_kept;
+    return row >= 1 && row < rows_shown() ? row : -1;
+}
+
+int timeline_qt::lane_of_row(int row) const {
+    const int lane = row == 0 ? 0 : first_kept + row - 1;
+    return row >= 0 && row < rows_shown() && lane < int(model_.lanes().size()) ? lane : -1;
+}
+
+void timeline_qt::scroll_lanes(int rows) {
+    const int last = std::max(1, int(model_.lanes().size()) - (rows_shown() - 1));
+    first_kept = std::clamp(first_kept + rows, 1, last);
+}
+
 void timeline_qt::point(QPoint at, int* lane, int32_t* frame) const {
-    *lane = model_.lane_at(at.y() - lanes_top());
+    const int y = at.y() - lanes_top() - Timeline::ruler_height;
+    // The ruler is the branch played's too.
+    *lane = y < 0 ? (at.y() >= lanes_top() && !model_.lanes().empty() ? 0 : -1)
+                  : lane_of_row(y / Timeline::lane_height);
     *frame = model_.frame_at(at.x());
 }
 
 QPoint timeline_qt::place_of(int lane, int32_t frame) const {
     return QPoint(model_.x_of(frame), lanes_top() + Timeline::ruler_height +
-                                          lane * Timeline::lane_height + Timeline::lane_height / 2);
+                                          row_of(lane) * Timeline::lane_height +
+                                          Timeline::lane_height / 2);
 }
 
 // Painting
@@ -128,10 +154,13 @@ void timeline_qt::paintEvent(QPaintEvent*) {
     }
 
     const std::vector<Timeline::lane_t>& lanes = model_.lanes();
+    scroll_lanes(0); // fewer lanes than before: the last ones come into view
     const int y0 = top + Timeline::ruler_height;
     for (size_t i = 0; i < lanes.size(); i++) {
         const Timeline::lane_t& lane = lanes[i];
-        const int y = y0 + int(i) * Timeline::lane_height;
+        const int row = row_of(int(i));
+        if (row < 0) continue;
+        const int y = y0 + row * Timeline::lane_height;
         const int from = std::max(model_.x_of(lane.first), 0);
         const int to = std::min(model_.x_of(lane.end), width());
         if (to < 0 || from > width()) continue;
@@ -171,8 +200,9 @@ void timeline_qt::paintEvent(QPaintEvent*) {
             if (lane == lanes.size()) continue;
         }
         const int x = model_.x_of(m.frame);
-        if (x < 0 || x > width() || lanes.empty()) continue;
-        const int y = y0 + int(lane) * Timeline::lane_height;
+        const int row = row_of(int(lane));
+        if (x < 0 || x > width() || lanes.empty() || row < 0) continue;
+        const int y = y0 + row * Timeline::lane_height;
         p.fillRect(x - 1, y, 3, Timeline::lane_height / 3, QColor::fromRgb(m.color));
     }
 
@@ -219,7 +249,19 @@ void timeline_qt::mousePressEvent(QMouseEvent* e) {
     if (steered) steered();
 }
 
+void timeline_qt::mouseDoubleClickEvent(QMouseEvent* e) {
+    // On the ruler: the whole session.
+    if (e->position().y() < lanes_top() + Timeline::ruler_height) {
+        model_.show_all();
+        update();
+        return;
+    }
+    mousePressEvent(e);
+}
+
 void timeline_qt::mouseMoveEvent(QMouseEvent* e) {
+    if (!(e->buttons() & Qt::LeftButton))
+        setCursor(e->position().y() < grip ? Qt::SizeVerCursor : Qt::ArrowCursor);
     if (resizing) {
         const int dy = resize_from_y - int(e->globalPosition().y());
         wanted_height = std::max<int>(min_height, resize_from_height + dy);
@@ -260,7 +302,9 @@ void timeline_qt::mouseReleaseEvent(QMouseEvent* e) {
 void timeline_qt::wheelEvent(QWheelEvent* e) {
     const int steps = e->angleDelta().y() / 120;
     if (steps == 0) return;
-    if (e->modifiers() & Qt::ShiftModifier)
+    if (e->modifiers() & Qt::ControlModifier)
+        scroll_lanes(-steps);
+    else if (e->modifiers() & Qt::ShiftModifier)
         model_.scroll(-steps * width() / 4);
     else
         model_.zoom(steps, int(e->position().x()));

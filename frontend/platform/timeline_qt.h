@@ -4,7 +4,9 @@
 // point where it leaves, the position, and marks. Clicking or dragging on a
 // lane goes there (on another branch's lane, that branch is played from
 // then on) with the tape head's sound; the wheel zooms around the pointer,
-// Shift+wheel scrolls; dragging the top edge resizes the panel.
+// Shift+wheel scrolls, Ctrl+wheel scrolls the kept branches' lanes, a double
+// click on the ruler shows the whole session; dragging the top edge resizes
+// the panel.
 //
 // It draws only between ticks and only when something it shows moved, and
 // decodes at most a couple of thumbnails each time, so that it never holds
@@ -41,7 +43,8 @@ public:
     // The lane and frame under a point of the panel, as a click there takes
     // them; lane -1 over the ruler or below the lanes.
     void point(QPoint at, int* lane, int32_t* frame) const;
-    // Where frame f of lane `lane` is drawn (its lane's middle).
+    // Where frame f of lane `lane` is drawn (its lane's middle; its row is
+    // -1 when the lane is scrolled out of view).
     QPoint place_of(int lane, int32_t frame) const;
     // Paint times, for the pacing benchmark: kept (us each) once asked for.
     void keep_paint_times() { keeping_paint_times = true; }
@@ -58,11 +61,16 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void decode_some();
+    int rows_shown() const;
+    int row_of(int lane) const; // -1 when not in view
+    int lane_of_row(int row) const;
+    void scroll_lanes(int rows);
     int lanes_top() const { return grip; }
 
     static constexpr int grip = 5; // the top edge that resizes the panel
@@ -76,6 +84,7 @@ private:
     bool dragging = false;
     bool resizing = false;
     bool height_chosen = false; // the player dragged the top edge
+    int first_kept = 1;         // the first kept branch's lane in view
     int resize_from_y = 0, resize_from_height = 0;
     int32_t drawn_position = -1, drawn_end = -1;
     size_t drawn_lanes = 0;

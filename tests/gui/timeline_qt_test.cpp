@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QTest>
 
 #include "frontend/platform/timeline_qt.h"
@@ -94,6 +95,35 @@ TEST_F(Timeline_Window, ShowsBranchLanesAndGoesWhereClicked) {
     trigger(cmd_timeline);
     EXPECT_FALSE(panel()->isVisible());
     EXPECT_EQ(window->height(), height_before);
+}
+
+TEST_F(Timeline_Window, MoreBranchesThanRowsScrollIntoView) {
+    trigger(cmd_timeline);
+    window->open_file(QString::fromStdString(spine_cartridge()));
+    trigger(cmd_pause);
+    record_to(2000);
+    for (int32_t at : {300, 500, 700, 900, 1100, 1300}) {
+        session().history().switch_branch(session().history().branches().lines().front().id);
+        branch_at(at, 60);
+    }
+    panel()->follow();
+    ASSERT_EQ(panel()->model().lanes().size(), 7u);
+    // Grown by itself to four rows: the branch played and three kept ones.
+    const int rows = (panel()->height() - 5 - Timeline::ruler_height) / Timeline::lane_height;
+    EXPECT_EQ(rows, 4);
+    const QPoint second_row = panel()->place_of(1, 0);
+    int lane = -1;
+    int32_t frame = 0;
+    panel()->point(second_row, &lane, &frame);
+    EXPECT_EQ(lane, 1);
+    QWheelEvent down(QPointF(second_row), panel()->mapToGlobal(QPointF(second_row)), QPoint(),
+                     QPoint(0, -240), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(panel(), &down);
+    panel()->point(second_row, &lane, &frame);
+    EXPECT_EQ(lane, 3);
+    // The ruler belongs to the branch played.
+    panel()->point(QPoint(10, 8), &lane, &frame);
+    EXPECT_EQ(lane, 0);
 }
 
 TEST_F(Timeline_Window, DraggingPlaysThePassedFramesSoundBothWays) {
