@@ -190,6 +190,12 @@ TEST(Desktop_Branches, MoviesKeepTheBranchesAndSnapshotsDoNot) {
     rig.desktop.save_movie(dir / "branches.film");
     rig.desktop.save_snapshot(dir / "moment.sav");
 
+    // A film that does not read leaves the history and its branches alone.
+    write_bytes(dir / "bad.film", std::vector<uint8_t>(64, 0x1F));
+    rig.desktop.play_movie(dir / "bad.film");
+    EXPECT_EQ(rig.session.history().branches().kept_count(), 1);
+    EXPECT_EQ(rig.session.film().end(), 350);
+
     rig.desktop.load_snapshot(dir / "moment.sav");
     EXPECT_EQ(rig.session.history().branches().kept_count(), 0);
     rig.desktop.play_movie(dir / "branches.film");
