@@ -21,6 +21,7 @@ void Game_History::close() {
     film_->clear(keyframe_period);
     branches_.clear();
     edits_++;
+    replacements_++;
 }
 
 emu_error_t Game_History::refused(emu_error_t err, const Nes_Cartridge& cart) {
@@ -75,6 +76,7 @@ emu_error_t Game_History::load_film(const std::string& path,
         branches_.clear();
     start(*film_);
     edits_++;
+    replacements_++;
     return nullptr;
 }
 
@@ -92,6 +94,7 @@ void Game_History::reset() {
     recorder_.reset(true, false);
     branches_.clear();
     edits_++;
+    replacements_++;
 }
 
 void Game_History::take_over() {
@@ -105,31 +108,38 @@ void Game_History::take_over() {
     edits_++;
 }
 
-// The film holds another line: nothing the recorder keeps of the one before
-// (the recent keyframes, the rewind cache) holds for it.
-void Game_History::went_to(int32_t frame) {
-    recorder_.attach_film(film_.get(), frame);
+// The film holds another branch, the same as the one left before the frame
+// where the two part: the recorder keeps what it has of the frames before.
+void Game_History::went_to(int32_t left, int32_t frame) {
+    if (left == branches_.current()) return;
+    int32_t same_until = branches_.divergence(left, *film_);
+    // Not known: nothing is kept.
+    if (same_until == Nes_Film::empty_slot) same_until = -1;
+    recorder_.film_changed(same_until, frame);
     edits_++;
 }
 
 bool Game_History::undo_take_over() {
     int32_t go = 0;
+    const int32_t left = branches_.current();
     if (film_->empty() || branches_.undo(*film_, position(), &go)) return false;
-    went_to(go);
+    went_to(left, go);
     return true;
 }
 
 bool Game_History::redo_take_over() {
     int32_t go = 0;
+    const int32_t left = branches_.current();
     if (film_->empty() || branches_.redo(*film_, position(), &go)) return false;
-    went_to(go);
+    went_to(left, go);
     return true;
 }
 
 bool Game_History::switch_branch(int32_t id) {
     int32_t go = 0;
+    const int32_t left = branches_.current();
     if (film_->empty() || branches_.switch_to(*film_, id, position(), &go)) return false;
-    went_to(go);
+    went_to(left, go);
     return true;
 }
 

@@ -73,6 +73,9 @@ public:
     // Counts the times the history was rewritten: what was taken from it
     // before may no longer be in it.
     uint32_t edits() const { return edits_; }
+    // Counts the times another history took its place (a reset, a load, a
+    // game opened): a branch's frames stay as they were until then.
+    uint32_t replacements() const { return replacements_; }
     void mark_edited() { edits_++; }
 
     Nes_Recorder& recorder() { return recorder_; }
@@ -91,6 +94,7 @@ private:
     std::unique_ptr<Nes_Cartridge> cartridge_;
     uint32_t crc_ = 0;
     uint32_t edits_ = 0;
+    uint32_t replacements_ = 0;
     std::unique_ptr<Nes_Cartridge> checked; // by check(), for open_checked()
     uint32_t checked_crc = 0;
     std::string load_error; // the text of the last refused cartridge
@@ -103,5 +107,5 @@ private:
     // A movie's branches come along into `branches` when given.
     emu_error_t load_film(const std::string& path, const std::function<void(Nes_Film&)>& start,
                           Film_Branches* branches = nullptr);
-    void went_to(int32_t frame);
+    void went_to(int32_t left, int32_t frame);
 };

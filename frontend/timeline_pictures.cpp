@@ -46,10 +46,12 @@ void Timeline_Pictures::forget() {
 }
 
 void Timeline_Pictures::follow(const Game_History& history) {
-    if (edits_known && edits == history.edits()) return;
-    // Keyframes of a branch after a cut are those of a new play.
+    // A branch's frames never change while it exists (a take-over keeps the
+    // branch it cut as it was and goes on in a new one); another history
+    // numbers its branches anew.
+    if (edits_known && edits == history.replacements()) return;
     if (edits_known) forget();
-    edits = history.edits();
+    edits = history.replacements();
     edits_known = true;
 }
 

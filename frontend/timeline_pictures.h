@@ -42,9 +42,9 @@ public:
     // first); the number made. The filter gives the colours.
     int decode_wanted(const Game_History& history, Composite_Filter& filter, int count);
     bool has_wanted() const { return !wanted.empty(); }
-    // The history was rewritten, or another game opened.
+    // Another history took the place of the one shown.
     void forget();
-    // Forgets when the history's count of edits has moved.
+    // Forgets when another history took its place.
     void follow(const Game_History& history);
 
     // Bytes one thumbnail holds, and all of those kept.

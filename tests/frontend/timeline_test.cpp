@@ -139,8 +139,12 @@ TEST_F(Timeline_Test, ThumbnailsAlongALaneShowItsKeyframes) {
     EXPECT_NE(a->pixels, b->pixels);
     EXPECT_EQ(pictures.memory_used(), 2 * Timeline_Pictures::picture_bytes);
 
-    // A rewritten history forgets them.
+    // A take-over keeps the branch it cuts as it was: its thumbnails stay.
     take_over(3100, 0x02, 10);
+    pictures.follow(rig.session.history());
+    EXPECT_EQ(pictures.count(), 2u);
+    // Another history (a reset) numbers its branches anew: they go.
+    rig.session.reset();
     pictures.follow(rig.session.history());
     EXPECT_EQ(pictures.count(), 0u);
 }

@@ -119,6 +119,24 @@ TEST_F(Branches_Fixture, UndoAndRedoReturnToTheExactFrameLeft) {
     EXPECT_TRUE(replays_as_seen(0, 1000, 1500, 83));
 }
 
+TEST_F(Branches_Fixture, RecentKeyframesBeforeTheForkOutliveASwitch) {
+    play_to(3000, rig_joypads, 0);
+    take_over_at(1500);
+    play_to(2000, other_joypads, 1);
+    ASSERT_NE(rig.rec.recent_keyframe(1740), nullptr); // the new branch's
+    int32_t go = -1;
+    ASSERT_EQ(branches.undo(rig.film, rig.rec.tell(), &go), nullptr);
+    const int32_t same_until = branches.divergence(1, rig.film);
+    EXPECT_EQ(same_until, 1500);
+    rig.rec.film_changed(same_until, go);
+    EXPECT_NE(rig.rec.recent_keyframe(1440), nullptr);
+    EXPECT_NE(rig.rec.recent_keyframe(1500), nullptr);
+    EXPECT_EQ(rig.rec.recent_keyframe(1560), nullptr);
+    EXPECT_EQ(rig.rec.recent_keyframe(1740), nullptr);
+    EXPECT_EQ(rig.rec.tell(), 1500);
+    EXPECT_TRUE(replays_as_seen(0, 1400, 3000, 37));
+}
+
 TEST_F(Branches_Fixture, LinesFormATreeAndEachKeepsItsFrames) {
     play_to(4000, rig_joypads, 0);
     take_over_at(3000); // line 1 leaves line 0 at 3000
