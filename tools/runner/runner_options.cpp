@@ -201,7 +201,7 @@ const option_t options[] = {
      [](Options& o, const char* a) {
          return branch_action(o, Branch_Action::go_to, a, 0x3FFFFFFF);
      }},
-    {"--play", "N", "then play N ticks (these five repeat, in order)", "a frame count",
+    {"--play", "N", "then play N ticks (these six repeat, in order)", "a frame count",
      [](Options& o, const char* a) { return branch_action(o, Branch_Action::play, a, 100000000); }},
     {"--branch-list", "FILE",
      "at the end, one line per branch: id, parent, fork,\nbegin, end, frame left at, 1 if current",
