@@ -149,6 +149,9 @@ void Game_History::settle() {
 
 emu_error_t Game_History::set_cheats(const cheat_set_t& codes) {
     const bool cut = replaying() || recorder_.reversing();
+    // Codes switched while recorded frames play take over from the shown
+    // frame: the future they cut off is kept as a branch, as a button's is.
+    if (cut) branches_.take_over(*film_, position());
     emu_error_t err = recorder_.set_cheats(codes);
     if (cut) edits_++;
     return err;

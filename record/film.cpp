@@ -167,16 +167,16 @@ emu_error_t Nes_Film::graft(Nes_Film& src, int32_t at) {
         if (c.frame < at || c.frame > last) continue;
         if (emu_error_t err = set_cheats(c.frame, c.codes)) return err;
     }
-    // Keyframes after `at` were this film's own future: src's replace them.
-    // One at or before `at` holds a state both lines share, and fills an
-    // empty slot.
+    // Keyframes from `at` on were this film's own future (a change of cheat
+    // codes at `at` is in the state at its start): src's replace them. One
+    // before `at` holds a state both lines share, and fills an empty slot.
     for (int32_t q = at - floor_mod(at, period_); q <= last; q += period_) {
         Nes_Snapshot* s = edit_snapshot_slot(q);
         if (!s) return err_out_of_memory;
-        if (s->frame != empty_slot && s->frame > at) s->frame = empty_slot;
+        if (s->frame != empty_slot && s->frame >= at) s->frame = empty_slot;
         const Nes_Snapshot* k = src.snapshot_slot(q);
         if (!k || k->frame == empty_slot || k->frame > last) continue;
-        if (k->frame > at || s->frame == empty_slot) s->copy_from(*k);
+        if (k->frame >= at || s->frame == empty_slot) s->copy_from(*k);
     }
     return nullptr;
 }

@@ -332,9 +332,10 @@ void Nes_Recorder::attach_film(Nes_Film* film, int32_t a) {
 
 void Nes_Recorder::film_changed(int32_t same_until, int32_t a) {
     if (recent) {
-        // A state at the start of frame f depends on the frames before f.
+        // A state at the start of frame f depends on the frames before f,
+        // and on a change of cheat codes at f itself.
         for (int i = 0; i < recent_count; i++)
-            if (recent[i].frame > same_until) recent[i].frame = Nes_Snapshot::empty_frame;
+            if (recent[i].frame >= same_until) recent[i].frame = Nes_Snapshot::empty_frame;
     }
     reversing_ = false;
     if (film_empty() || !reverse_frames) return;

@@ -56,7 +56,7 @@ public:
     Nes_Film* film() const { return film_; }
     // The attached film now holds another line of play, the same as the one
     // before it up to frame `same_until` (the first frame that may differ):
-    // the recent keyframes up to it are kept, the rest forgotten, and the
+    // the recent keyframes before it are kept, the rest forgotten, and the
     // recorder goes to frame `frame`.
     void film_changed(int32_t same_until, int32_t frame);
 

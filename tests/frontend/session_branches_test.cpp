@@ -12,6 +12,7 @@
 
 #include "frontend/command_ids.h"
 #include "frontend/session.h"
+#include "tests/support/cheat_support.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/frontend_fakes.h"
 #include "tests/support/runner.h"
@@ -109,6 +110,31 @@ TEST_F(Session_Branches, UndoAndRedoGoBetweenTheBranchesATakeOverMade) {
     rig.ticks(3);
     EXPECT_EQ(rig.screen->presents, presents + 1);
     EXPECT_EQ(rig.session.run_state(), Session::paused);
+}
+
+// Switching cheat codes while recorded frames play takes over too: the
+// future is kept, with the codes it was played with.
+TEST_F(Session_Branches, CheatsSwitchedWhileReplayingKeepTheFuture) {
+    ASSERT_EQ(rig.session.set_cheats(cheat_set({raw_code(0x0010, 0x44)})), nullptr);
+    play_to(600, 0x80);
+    rig.session.seek(300);
+    ASSERT_EQ(rig.session.set_cheats(cheat_set({})), nullptr);
+    play_to(400, 0x80);
+    ASSERT_EQ(rig.session.history().branches().kept_count(), 1);
+    EXPECT_EQ(rig.session.film().end(), 400);
+    ASSERT_TRUE(rig.session.undo_take_over());
+    EXPECT_EQ(rig.session.film().end(), 600);
+    EXPECT_EQ(rig.position(), 300);
+    // Replayed there, the branch kept plays with its code still on; the one
+    // the switch made, without.
+    EXPECT_EQ(rig.session.film().cheats_at(300), nullptr);
+    rig.keys->pads = 0;
+    rig.ticks(3);
+    EXPECT_EQ(rig.session.recorder().machine().cheats().count, 1u);
+    ASSERT_TRUE(rig.session.redo_take_over());
+    rig.session.seek(350);
+    rig.ticks(3);
+    EXPECT_EQ(rig.session.recorder().machine().cheats().count, 0u);
 }
 
 TEST_F(Session_Branches, ScrubbingPlaysThePassedFramesForwardAndBack) {

@@ -130,7 +130,8 @@ TEST_F(Branches_Fixture, RecentKeyframesBeforeTheForkOutliveASwitch) {
     EXPECT_EQ(same_until, 1500);
     rig.rec.film_changed(same_until, go);
     EXPECT_NE(rig.rec.recent_keyframe(1440), nullptr);
-    EXPECT_NE(rig.rec.recent_keyframe(1500), nullptr);
+    // The fork's own state can differ too (codes switched there).
+    EXPECT_EQ(rig.rec.recent_keyframe(1500), nullptr);
     EXPECT_EQ(rig.rec.recent_keyframe(1560), nullptr);
     EXPECT_EQ(rig.rec.recent_keyframe(1740), nullptr);
     EXPECT_EQ(rig.rec.tell(), 1500);
