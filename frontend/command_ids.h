@@ -40,6 +40,9 @@ enum command_id : int {
     cmd_on_screen_messages = 40059,
     cmd_integer_scaling = 40060,
     cmd_composite_video = 40061,
+    cmd_undo_take_over = 40080,
+    cmd_redo_take_over = 40081,
+    cmd_timeline = 40082, // View > Timeline: the panel under the picture
 };
 
 constexpr int quick_slot_count = 10;

@@ -63,6 +63,12 @@ const command_info_t command_table[] = {
      [](Session& s, int) { s.rewind(); }, nullptr},
     {cmd_fast_forward, 1, "&Fast forward", "", "Run up to ten times as fast\nFast forward", true,
      true, [](Session& s, int) { s.fast_forward(); }, nullptr},
+    {cmd_undo_take_over, 1, "&Undo take-over\tCtrl+Z", "Ctrl+Z",
+     "Go back to the branch the last take-over left, where it was left\nUndo take-over", true,
+     false, [](Session& s, int) { s.undo_take_over(); }, nullptr},
+    {cmd_redo_take_over, 1, "Redo ta&ke-over\tCtrl+Y", "Ctrl+Y;Ctrl+Shift+Z",
+     "Go forward again to the branch the last undo left\nRedo take-over", true, false,
+     [](Session& s, int) { s.redo_take_over(); }, nullptr},
     {cmd_record_indefinitely, 1, "Record &indefinitely", "",
      "Keep the whole history instead of its last five minutes\nRecord indefinitely", false, true,
      nullptr, [](Desktop& d, int) { d.toggle_record_indefinitely(); }},
@@ -80,6 +86,9 @@ const command_info_t command_table[] = {
      [](Desktop& d, int) { d.configure_input(); }},
     {cmd_status_bar, 1, "&Status bar", "", "Show or hide the status bar\nStatus bar", false, true,
      nullptr, [](Desktop& d, int) { d.toggle_status_bar(); }},
+    {cmd_timeline, 1, "&Timeline\tCtrl+T", "Ctrl+T",
+     "Show or hide the history's timeline under the picture\nTimeline", false, true, nullptr,
+     [](Desktop& d, int) { d.toggle_timeline(); }},
     {cmd_on_screen_messages, 1, "On-screen &messages", "",
      "Show short messages over the picture\nOn-screen messages", false, true, nullptr,
      [](Desktop& d, int) { d.toggle_view_option(cmd_on_screen_messages); }},
@@ -233,6 +242,7 @@ const int file_menu[] = {
 const int core_menu[] = {
     cmd_reset, 0,
     cmd_pause, cmd_next_frame, cmd_previous_frame, cmd_rewind, cmd_fast_forward, 0,
+    cmd_undo_take_over, cmd_redo_take_over, 0,
     cmd_record_indefinitely, submenu_run_ahead, 0,
     cmd_mute, cmd_volume_up, cmd_volume_down, 0,
     cmd_configure_sound, cmd_configure_input, 0,
@@ -240,7 +250,7 @@ const int core_menu[] = {
 const int view_menu[] = {
     submenu_window_size, 0,
     cmd_composite_video, cmd_integer_scaling, 0,
-    cmd_on_screen_messages, cmd_status_bar};
+    cmd_on_screen_messages, cmd_status_bar, cmd_timeline};
 // clang-format on
 const int window_size_menu[] = {
     cmd_window_scale_1, cmd_window_scale_1 + 1, cmd_window_scale_1 + 2, cmd_window_scale_1 + 3, 0,
@@ -261,6 +271,6 @@ const int menu_count = int(sizeof menu_table / sizeof menu_table[0]);
 const menu_info_t submenu_table[] = {
     {"&Window size", window_size_menu, int(sizeof window_size_menu / sizeof window_size_menu[0])},
     {"&Recent cartridges", nullptr, 0},
-    {"R&un-ahead", run_ahead_menu, int(sizeof run_ahead_menu / sizeof run_ahead_menu[0])},
+    {"Run-ah&ead", run_ahead_menu, int(sizeof run_ahead_menu / sizeof run_ahead_menu[0])},
 };
 const int submenu_count = int(sizeof submenu_table / sizeof submenu_table[0]);

@@ -379,7 +379,8 @@ void Desktop::save_snapshot(const std::string& path) {
 
 void Desktop::save_movie(const std::string& path) {
     if (!game_loaded()) return;
-    if (emu_error_t err = save_movie_file(session_.film(), path.c_str()))
+    if (emu_error_t err =
+            save_movie_file(session_.film(), path.c_str(), &session_.history().branches()))
         notify(save_error_text("the film", path, err));
 }
 
@@ -474,6 +475,12 @@ void Desktop::toggle_status_bar() {
     core_.status_bar = core_.status_bar ? 0 : 1;
     view_.show_status_bar(core_.status_bar != 0);
     view_.set_checked(cmd_status_bar, core_.status_bar != 0);
+}
+
+void Desktop::toggle_timeline() {
+    timeline_shown_ = !timeline_shown_;
+    view_.show_timeline(timeline_shown_);
+    view_.set_checked(cmd_timeline, timeline_shown_);
 }
 
 void Desktop::configure_input() {

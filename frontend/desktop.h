@@ -84,6 +84,8 @@ public:
     // Core > Run-ahead, 0 to 3 frames, kept in core.cfg.
     void set_run_ahead(int frames);
     void toggle_status_bar();
+    void toggle_timeline();
+    bool timeline_shown() const { return timeline_shown_; }
     // The volume (percent, in steps) and mute, kept in sound.cfg; they reach
     // the output at once. The change shows over the picture.
     void change_volume(int delta);
@@ -232,4 +234,5 @@ private:
     emu_error_t save_cheats();
     void forget_quick_slots();
     void add_recent(const std::string& path);
+    bool timeline_shown_ = false;
 };

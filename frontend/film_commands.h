@@ -5,6 +5,7 @@
 
 #include "core/nes_types.h"
 
+class Film_Branches;
 class Nes_Film;
 class Nes_Recorder;
 
@@ -22,7 +23,9 @@ extern const char err_other_cartridge[];
 // Writes the last frames of the history up to its end. The old file is kept
 // when anything fails.
 emu_error_t save_snapshot_file(Nes_Film& film, const char* path);
-// Writes the whole history (its latest max_film_frames at most).
+// Writes the whole history (its latest max_film_frames at most), with the
+// branches kept beside it when given.
+emu_error_t save_movie_file(Nes_Film& film, const char* path, const Film_Branches* branches);
 emu_error_t save_movie_file(Nes_Film& film, const char* path);
 // Loading a file made on another cartridge than the loaded one (whose
 // cartridge_crc, frontend/cartridge_open.h, is given) is refused with
@@ -31,13 +34,17 @@ emu_error_t save_movie_file(Nes_Film& film, const char* path);
 // file. Files without a CRC load; afterwards the film carries cartridge_crc.
 // Any other failure leaves the film empty.
 //
-// Reads a film or snapshot file into the film.
-emu_error_t read_film_file(Nes_Film& film, const char* path, uint32_t cartridge_crc);
+// Reads a film or snapshot file into the film; with branches, the film's
+// branches into them (emptied when it has none).
+emu_error_t read_film_file(Nes_Film& film, const char* path, uint32_t cartridge_crc,
+                           Film_Branches* branches = nullptr);
 // Plays on from a film read from a snapshot file: from its end.
 void start_snapshot(Nes_Recorder& recorder, Nes_Film& film);
 // Plays a film read from a movie from its start, keeping only the last
-// kept_history_frames unless record_indefinitely is set.
-void start_movie(Nes_Recorder& recorder, Nes_Film& film, bool record_indefinitely);
+// kept_history_frames unless record_indefinitely is set (of its branches
+// too, when given).
+void start_movie(Nes_Recorder& recorder, Nes_Film& film, bool record_indefinitely,
+                 Film_Branches* branches = nullptr);
 // Each file read into the film, then started.
 emu_error_t load_snapshot_file(Nes_Recorder& recorder, Nes_Film& film, const char* path,
                                uint32_t cartridge_crc);

@@ -19,7 +19,9 @@ void Game_History::close() {
     cartridge_->clear();
     // The history goes with its game, even when no other game takes its place.
     film_->clear(keyframe_period);
+    branches_.clear();
     edits_++;
+    replacements_++;
 }
 
 emu_error_t Game_History::refused(emu_error_t err, const Nes_Cartridge& cart) {
@@ -61,13 +63,20 @@ emu_error_t Game_History::open(const std::string& path, opened_game_t* game) {
 }
 
 emu_error_t Game_History::load_film(const std::string& path,
-                                    const std::function<void(Nes_Film&)>& start) {
+                                    const std::function<void(Nes_Film&)>& start,
+                                    Film_Branches* read_branches) {
     std::unique_ptr<Nes_Film> read = new_film();
-    if (emu_error_t err = read_film_file(*read, path.c_str(), crc_)) return err;
+    if (emu_error_t err = read_film_file(*read, path.c_str(), crc_, read_branches)) return err;
     // The old history is freed at the end, once the recorder has let it go.
     film_.swap(read);
+    // A snapshot is a history of its own, without branches.
+    if (read_branches)
+        std::swap(branches_, *read_branches);
+    else
+        branches_.clear();
     start(*film_);
     edits_++;
+    replacements_++;
     return nullptr;
 }
 
@@ -76,19 +85,62 @@ emu_error_t Game_History::load_snapshot(const std::string& path) {
 }
 
 emu_error_t Game_History::play_movie(const std::string& path, bool keep_all) {
-    return load_film(path, [&](Nes_Film& film) { start_movie(recorder_, film, keep_all); });
+    Film_Branches read;
+    return load_film(
+        path, [&](Nes_Film& film) { start_movie(recorder_, film, keep_all, &branches_); }, &read);
 }
 
 void Game_History::reset() {
     recorder_.reset(true, false);
+    branches_.clear();
     edits_++;
+    replacements_++;
 }
 
 void Game_History::take_over() {
-    const bool cut = replaying();
-    film_->trim(film_->begin(), position());
+    if (!replaying()) return;
+    const int32_t at = position();
+    // Out of memory for the branch: the future goes, as it did before
+    // branches were kept, and the game goes on.
+    branches_.take_over(*film_, at);
+    film_->trim(film_->begin(), at);
     // Keyframes after the cut will be those of the new play.
-    if (cut) edits_++;
+    edits_++;
+}
+
+// The film holds another branch, the same as the one left before the frame
+// where the two part: the recorder keeps what it has of the frames before.
+void Game_History::went_to(int32_t left, int32_t frame) {
+    if (left == branches_.current()) return;
+    int32_t same_until = branches_.divergence(left, *film_);
+    // Not known: nothing is kept.
+    if (same_until == Nes_Film::empty_slot) same_until = -1;
+    recorder_.film_changed(same_until, frame);
+    edits_++;
+}
+
+bool Game_History::undo_take_over() {
+    int32_t go = 0;
+    const int32_t left = branches_.current();
+    if (film_->empty() || branches_.undo(*film_, position(), &go)) return false;
+    went_to(left, go);
+    return true;
+}
+
+bool Game_History::redo_take_over() {
+    int32_t go = 0;
+    const int32_t left = branches_.current();
+    if (film_->empty() || branches_.redo(*film_, position(), &go)) return false;
+    went_to(left, go);
+    return true;
+}
+
+bool Game_History::switch_branch(int32_t id) {
+    int32_t go = 0;
+    const int32_t left = branches_.current();
+    if (film_->empty() || branches_.switch_to(*film_, id, position(), &go)) return false;
+    went_to(left, go);
+    return true;
 }
 
 void Game_History::settle() {
@@ -97,6 +149,9 @@ void Game_History::settle() {
 
 emu_error_t Game_History::set_cheats(const cheat_set_t& codes) {
     const bool cut = replaying() || recorder_.reversing();
+    // Codes switched while recorded frames play take over from the shown
+    // frame: the future they cut off is kept as a branch, as a button's is.
+    if (cut) branches_.take_over(*film_, position());
     emu_error_t err = recorder_.set_cheats(codes);
     if (cut) edits_++;
     return err;
@@ -112,5 +167,6 @@ bool Game_History::keep_last_minutes(bool rewinding) {
         return false;
     }
     film_->trim(c, film_->end());
+    branches_.trim(film_->begin());
     return true;
 }

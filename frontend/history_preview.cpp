@@ -70,24 +70,51 @@ bool History_Preview::show(const Nes_Recorder& recorder, const Nes_Cartridge& ca
     const int32_t k = keyframe_for(recorder, position);
     if (k == Nes_Snapshot::empty_frame) return false;
     if (k == shown && loaded == &cartridge) return true;
-    if (loaded != &cartridge || !emu.cartridge_loaded()) {
-        loaded = nullptr;
-        if (emu.load_cartridge(&cartridge)) return false;
-        loaded = &cartridge;
-    }
-    if (!decode(recorder, k)) return false;
+    if (!use_cartridge(cartridge) || !decode(recorder, k)) return false;
     shown = k;
     time = position_text(k);
     return true;
 }
 
-// The keyframe's state, then its frame played with the input the film gives
-// it, as a replay from there plays it.
+bool History_Preview::show_keyframe(const Nes_Film& film, const Nes_Cartridge& cartridge,
+                                    int32_t k) {
+    if (!palette.has_colors() || !use_cartridge(cartridge)) return false;
+    scratch.forget(); // another film than the last one, maybe
+    if (!decode_state(film, film.peek_keyframe(k, scratch), k)) return false;
+    shown = k;
+    time = position_text(k);
+    return true;
+}
+
+bool History_Preview::show_keyframe(const Nes_Recorder& recorder, const Nes_Cartridge& cartridge,
+                                    int32_t k) {
+    if (!palette.has_colors() || !recorder.film() || !use_cartridge(cartridge) ||
+        !decode(recorder, k))
+        return false;
+    shown = k;
+    time = position_text(k);
+    return true;
+}
+
+bool History_Preview::use_cartridge(const Nes_Cartridge& cartridge) {
+    if (loaded == &cartridge && emu.cartridge_loaded()) return true;
+    loaded = nullptr;
+    if (emu.load_cartridge(&cartridge)) return false;
+    loaded = &cartridge;
+    return true;
+}
+
 bool History_Preview::decode(const Nes_Recorder& recorder, int32_t k) {
     const Nes_Film& film = *recorder.film();
     scratch.forget(); // the film has moved on since the last decode
     const Nes_Snapshot* state = recorder.recent_keyframe(k);
     if (!state || film.keyframe_frame(k) == k) state = film.peek_keyframe(k, scratch);
+    return decode_state(film, state, k);
+}
+
+// The keyframe's state, then its frame played with the input the film gives
+// it, as a replay from there plays it.
+bool History_Preview::decode_state(const Nes_Film& film, const Nes_Snapshot* state, int32_t k) {
     if (!state || state->frame != k) return false;
     emu.load_state(*state);
     Peeked_Film peeked{film, scratch, film.marks_unpolled};

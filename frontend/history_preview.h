@@ -40,6 +40,12 @@ public:
     // shown. False when there is none to show (no game, an empty history)
     // or it cannot be decoded.
     bool show(const Nes_Recorder& recorder, const Nes_Cartridge& cartridge, int32_t position);
+    // Shows keyframe k of a film (a kept branch's, say), which must be one
+    // of its keyframes. False when it is none or cannot be decoded.
+    bool show_keyframe(const Nes_Film& film, const Nes_Cartridge& cartridge, int32_t k);
+    // The same for a keyframe of the recorder's film or of its recent ring
+    // (Nes_Recorder::keyframe_before gives them).
+    bool show_keyframe(const Nes_Recorder& recorder, const Nes_Cartridge& cartridge, int32_t k);
     // Forgets the picture and the cartridge: the history was rewritten or
     // another game opened.
     void forget();
@@ -67,4 +73,6 @@ private:
     int decodes_ = 0;
 
     bool decode(const Nes_Recorder& recorder, int32_t keyframe);
+    bool decode_state(const Nes_Film& film, const Nes_Snapshot* state, int32_t keyframe);
+    bool use_cartridge(const Nes_Cartridge& cartridge);
 };

@@ -188,6 +188,7 @@ bool Session::tick() {
             return false;
         }
     }
+    if (scrubbing_) return scrub_tick();
     const joypads_t joypads = read_input();
     if (pace.direction < 0 && !history_.has_past()) {
         shown.status(text_paused);
@@ -216,6 +217,11 @@ joypads_t Session::read_input() {
         shown.check(cmd_fast_forward, pace.fast_forward);
     }
     const joypads_t joypads = in->joypads();
+    if (keep_next_joypads) {
+        keep_next_joypads = false;
+        previous_joypads = joypads;
+        return joypads;
+    }
     // The player pressed something while watching the history: from this
     // frame on it is the player's game again, and what was recorded after it
     // is dropped.
@@ -323,6 +329,97 @@ bool Session::paused_tick() {
     return step_back_paused();
 }
 
+// Scrubbing
+
+bool Session::scrub_tick() {
+    Nes_Recorder& r = recorder();
+    const int32_t target = film().clamp(scrub_target);
+    scrub_sound.clear();
+    int16_t samples[Nes_Recorder::reverse_samples];
+    auto collect = [&]() {
+        const long n = r.fetch_samples(samples, Nes_Recorder::reverse_samples);
+        scrub_sound.insert(scrub_sound.end(), samples, samples + n);
+    };
+    const int32_t distance = target - shown_frame_;
+    if (distance > scrub_reach || distance < -scrub_reach) {
+        // Too far for one tick: where a slider drag would land, silent.
+        const int32_t k = r.nearest_keyframe(target);
+        if (k != shown_frame_ || !r.frame()) {
+            r.seek(k);
+            shown_frame_ = r.tell();
+            r.play_forward();
+            if (!r.frame()) shown_frame_ = target;
+        }
+    } else if (distance > 0) {
+        for (int i = 0; i < scrub_reach && shown_frame_ < target && history_.replaying(); i++) {
+            shown_frame_ = r.tell();
+            r.play_forward();
+            collect();
+        }
+    } else if (distance < 0) {
+        for (int i = 0; i < scrub_reach && shown_frame_ > target && history_.has_past(); i++) {
+            r.step_back();
+            shown_frame_ = r.tell();
+            collect();
+        }
+    }
+    squeeze_scrub_sound();
+    picture_.draw(r.frame());
+    picture_.present(sound_.ahead());
+    if (emu_error_t err =
+            sound_.queue_samples(scrub_out.data(), long(scrub_out.size()), shown.view)) {
+        stop(err);
+        return false;
+    }
+    update_slider();
+    refresh_status();
+    return true;
+}
+
+// The passed frames' samples in one frame's time: every n-th sample frame,
+// stereo pairs kept together. A tick that passed no frame is silent.
+void Session::squeeze_scrub_sound() {
+    const long c = sound_.channels();
+    const long out_frames = std::max<long>(sound_.frame_samples() / c, 1);
+    const long in_frames = long(scrub_sound.size()) / c;
+    if (in_frames <= out_frames) {
+        scrub_out = scrub_sound;
+        if (in_frames == 0) scrub_out.assign(size_t(out_frames * c), 0);
+        return;
+    }
+    scrub_out.resize(size_t(out_frames * c));
+    for (long i = 0; i < out_frames; i++) {
+        const long from = i * in_frames / out_frames;
+        for (long ch = 0; ch < c; ch++)
+            scrub_out[size_t(i * c + ch)] = scrub_sound[size_t(from * c + ch)];
+    }
+}
+
+void Session::scrub(int32_t frame) {
+    if (!game_loaded()) return;
+    if (!scrubbing_) {
+        scrubbing_ = true;
+        // A tick about to show a frame and pause again (after a jump to
+        // another branch, say) counts as paused.
+        paused_before_scrub = run_state_ == paused || frames_to_run > 0;
+        if (!recorder().frame()) shown_frame_ = history_.position();
+    }
+    scrub_target = frame;
+    run_state_ = running;
+    frames_to_run = 0;
+    sound_.pause(false);
+}
+
+void Session::scrub_released(int32_t frame) {
+    if (!game_loaded() || !scrubbing_) return;
+    scrubbing_ = false;
+    recorder().seek(film().clamp(frame));
+    run_state_ = running;
+    // Paused, one tick shows the frame let go at and the game pauses again.
+    frames_to_run = paused_before_scrub ? 1 : 0;
+    update_slider();
+}
+
 // Commands
 
 void Session::reset() {
@@ -411,6 +508,30 @@ void Session::set_composite_video(bool on) {
         picture_.draw(shown_machine().frame());
         picture_.present(false);
     }
+}
+
+// After a jump to another branch: paused, one tick shows where it landed.
+bool Session::went_elsewhere(bool went) {
+    if (!went) return false;
+    keep_next_joypads = true;
+    if (run_state_ == paused) {
+        frames_to_run = 1;
+        run_state_ = running;
+    }
+    update_slider();
+    return true;
+}
+
+bool Session::undo_take_over() {
+    return game_loaded() && went_elsewhere(history_.undo_take_over());
+}
+
+bool Session::redo_take_over() {
+    return game_loaded() && went_elsewhere(history_.redo_take_over());
+}
+
+bool Session::switch_branch(int32_t id) {
+    return game_loaded() && went_elsewhere(history_.switch_branch(id));
 }
 
 void Session::set_active(bool active) {

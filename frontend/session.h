@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/joypads.h"
 #include "frontend/cartridge_open.h"
@@ -117,6 +118,19 @@ public:
     // The machine whose picture the last tick drew: the run-ahead one after
     // a live frame with run-ahead on, else the recorder.
     const Nes_Emu& shown_machine() const;
+    // Back to the branch the last take-over left, at the frame it was left,
+    // and forward again; or to any kept branch (Film_Branches ids). Paused,
+    // the frame gone to is shown and the game stays paused. False when there
+    // was none to go to.
+    bool undo_take_over();
+    bool redo_take_over();
+    bool switch_branch(int32_t id);
+    // The buttons held now count as newly pressed at the next tick, as after
+    // a snapshot load: held there while recorded frames play, they take over.
+    void forget_held_buttons() {
+        previous_joypads = {};
+        keep_next_joypads = false;
+    }
     // The next tick opens the output anew with these; a change of only the
     // volume or mute reaches the output at once instead.
     void set_sound_settings(const sound_settings_t& s) { sound_.set_settings(s); }
@@ -129,6 +143,17 @@ public:
     // The position slider: the thumb dragged to a frame, and let go there.
     void slider_moved(int32_t position);
     void slider_released(int32_t position);
+    // The timeline's position dragged to `frame`: each tick the picture
+    // follows, playing the frames passed since the tick before (backwards
+    // when dragged back) with their sound squeezed into one tick, as a tape
+    // head plays what passes it; farther than a tick's reach it jumps to the
+    // nearest keyframe, silent. Let go, it goes to the frame exactly and the
+    // game goes on as before the drag, paused or running.
+    void scrub(int32_t frame);
+    void scrub_released(int32_t frame);
+    bool scrubbing() const { return scrubbing_; }
+    // Frames a tick of scrubbing plays at most; the fast-forward speed.
+    enum { scrub_reach = tick_pace_t::max_speed * 2 };
 
     run_state_t run_state() const { return run_state_; }
     bool game_loaded() const { return run_state_ != no_game; }
@@ -179,6 +204,15 @@ private:
     // Paused while recording, not while watching the history: frames
     // stepped back to from there are played on as the player's own.
     bool paused_live = false;
+    // After going to another branch, the joypads of the next tick are taken
+    // as they are: the keys of the command (Z of Ctrl+Z is a joypad button
+    // by default) must not take over at once.
+    bool keep_next_joypads = false;
+    bool scrubbing_ = false;
+    bool paused_before_scrub = false;
+    int32_t scrub_target = 0;
+    std::vector<int16_t> scrub_sound; // the passed frames' samples, in playing order
+    std::vector<int16_t> scrub_out;   // squeezed into one tick
 
     // The tick's steps.
     joypads_t read_input();
@@ -189,6 +223,9 @@ private:
     void update_indicator();
 
     void stop(emu_error_t err);
+    bool went_elsewhere(bool went);
+    bool scrub_tick();
+    void squeeze_scrub_sound();
     void update_slider();
     void update_idle_state();
     void reset_tick_state(run_state_t state);

@@ -1,5 +1,7 @@
 #include "frontend/sound_queue.h"
 
+#include <algorithm>
+
 #include "core/nes_emu.h"
 #include "frontend/view.h"
 
@@ -62,6 +64,18 @@ void Sound_Queue::pause(bool paused) {
 emu_error_t Sound_Queue::queue(Nes_Emu& emu, session_view& view) {
     if (!out) return nullptr;
     long n = emu.fetch_samples(samples.data(), long(samples.size()));
+    return queue_samples(samples.data(), n, view);
+}
+
+long Sound_Queue::frame_samples() const {
+    return long(settings_.sample_rate) / 60 * channels();
+}
+
+emu_error_t Sound_Queue::queue_samples(const int16_t* in, long n, session_view& view) {
+    if (!out) return nullptr;
+    n = std::min<long>(n, long(samples.size()));
+    // The volume is applied to our own copy: the caller's samples stay as they are.
+    if (in != samples.data()) std::copy(in, in + n, samples.data());
     apply_volume(settings_, samples.data(), n);
     emu_error_t err = out->write(samples.data(), n, true);
     if (err != err_opening_output) return err;

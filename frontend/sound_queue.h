@@ -51,6 +51,12 @@ public:
     // went away and did not come back is a notice: the output keeps trying
     // while the game goes on. Any other error stops the game.
     emu_error_t queue(Nes_Emu& emu, session_view& view);
+    // Queues these samples (both channels together) instead, at most a
+    // packet's worth, with the same handling of errors.
+    emu_error_t queue_samples(const int16_t* in, long count, session_view& view);
+    // Samples (both channels together) of one frame at the output's rate.
+    long frame_samples() const;
+    int channels() const { return settings_.effects ? 2 : 1; }
     // Whether enough is queued for present to wait for the screen.
     bool ahead() const { return out && out->queued_count() >= packets_before_waiting; }
 

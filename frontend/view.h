@@ -45,6 +45,9 @@ public:
     // view.
     virtual void picture_area(int* width, int* height) = 0;
     virtual void show_status_bar(bool shown) = 0;
+    // View > Timeline: the panel under the picture; windows without one
+    // pass over it.
+    virtual void show_timeline(bool) {}
     // The window at the chosen size (or full screen), with or without the
     // status bar.
     virtual void show_view_settings(const view_settings_t& settings, bool status_bar) = 0;

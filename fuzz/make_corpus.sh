@@ -79,12 +79,16 @@ open_rules cprom_four_screen 0 56 "" "$carts/cprom_board.nes"
 printf '0 -\n20 A\n50 R\n80 AB\n1900 L\n2500 -\n3700 U\n' >"$work/input.txt"
 "$run" --frames 4000 --input "$work/input.txt" --save-film "$work/spine.film" \
     "$carts/spine.nes" >/dev/null
+# With branches: two take-overs, the first one undone.
+"$run" --frames 3000 --input "$work/input.txt" --take-over 1200:300:B --take-over 700:200:A \
+    --undo --save-film "$work/branches.film" "$carts/spine.nes" >/dev/null
 "$run" --frames 120 --save-snapshot "$work/spine.snap" "$carts/spine.nes" >/dev/null
 "$run" --frames 120 --save-snapshot "$work/vrc7.snap" "$carts/vrc7_sound.nes" >/dev/null
 "$run" --frames 120 --save-snapshot "$work/namco106.snap" "$carts/namco106_sound.nes" >/dev/null
 "$run" --frames 120 --cheat C000?78:EA --cheat 0000:10 --save-snapshot "$work/spine_cheats.snap" \
     "$carts/spine.nes" >/dev/null
 zcat "$work/spine.film" >"$out/film/spine"
+zcat "$work/branches.film" >"$out/film/spine_branches"
 # Cheat codes: switched on at a snapshot's end, so that the film carries a
 # change of codes ("CHTC") and its later keyframes the codes ("CHTS").
 "$run" --frames 1900 --input "$work/input.txt" --cheat 0000:10 --cheat SXIOPO --cheat 0002?00:07 \

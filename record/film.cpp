@@ -29,6 +29,36 @@ static_assert(Nes_Snapshot::empty_frame == Nes_Film::empty_slot);
 static_assert(Nes_Snapshot::chr_max == 32768 && Nes_Snapshot::sram_max == 65536,
               "the rooms a film has until its owner sets them");
 
+// A stored form may be shared by several films (a branch keeps the blocks
+// of the line it left unchanged): two words ahead of it count its owners.
+// Only a form with one owner is ever changed.
+constexpr size_t owners_words = 2;
+
+uint32_t* stored_alloc(size_t bytes) {
+    auto* p = static_cast<uint32_t*>(std::malloc(bytes + owners_words * 4));
+    if (!p) return nullptr;
+    p[0] = 1;
+    return p + owners_words;
+}
+
+uint32_t* stored_realloc(uint32_t* stored, size_t bytes) {
+    if (!stored) return stored_alloc(bytes);
+    void* p = std::realloc(stored - owners_words, bytes + owners_words * 4);
+    return p ? static_cast<uint32_t*>(p) + owners_words : nullptr;
+}
+
+uint32_t& stored_owners(uint32_t* stored) {
+    return stored[-int(owners_words)];
+}
+
+uint32_t stored_owners(const uint32_t* stored) {
+    return stored[-int(owners_words)];
+}
+
+void stored_release(uint32_t* stored) {
+    if (stored && --stored_owners(stored) == 0) std::free(stored - owners_words);
+}
+
 // Compresses a block of size bytes into its stored form, from the offset in
 // the form's word 1 on (stored has room for the coder's worst case), and
 // gives back the room the result does not need; a failed shrink keeps the
@@ -40,8 +70,8 @@ void store_block(uint32_t* table, const uint8_t* block, size_t size, uint32_t*& 
         compressor::compress(table, reinterpret_cast<const uint32_t*>(block), uint32_t(offset / 4),
                              uint32_t((size - offset) / 4), stored + 2);
     stored[0] = uint32_t(bytes);
-    if (void* p = std::realloc(stored, bytes + 8)) {
-        stored = static_cast<uint32_t*>(p);
+    if (uint32_t* p = stored_realloc(stored, bytes + 8)) {
+        stored = p;
         capacity = bytes + 8;
     }
 }
@@ -65,6 +95,116 @@ Nes_Film::Nes_Film() {
 Nes_Film::~Nes_Film() {
     clear(period_);
     std::free(hash_table);
+}
+
+void Nes_Film::swap(Nes_Film& other) {
+    std::swap(begin_, other.begin_);
+    std::swap(end_, other.end_);
+    std::swap(period_, other.period_);
+    std::swap(frames_per_block_, other.frames_per_block_);
+    std::swap(base_, other.base_);
+    std::swap(rooms_, other.rooms_);
+    std::swap(blocks, other.blocks);
+    std::swap(block_count_, other.block_count_);
+    std::swap(block_capacity, other.block_capacity);
+    std::swap(work_block, other.work_block);
+    std::swap(work_size, other.work_size);
+    std::swap(open_index_, other.open_index_);
+    std::swap(dirty, other.dirty);
+    std::swap(store_from, other.store_from);
+    std::swap(hash_table, other.hash_table);
+    std::swap(layout, other.layout);
+    std::swap(marks_unpolled, other.marks_unpolled);
+    std::swap(has_joypad2, other.has_joypad2);
+    std::swap(cartridge_crc, other.cartridge_crc);
+    std::swap(cheat_changes_, other.cheat_changes_);
+}
+
+emu_error_t Nes_Film::share_into(Nes_Film& out) {
+    if (&out == this) return nullptr;
+    flush(); // every stored form up to date
+    out.clear(period_);
+    Block_Entry* copy = nullptr;
+    if (block_count_ > 0) {
+        copy = static_cast<Block_Entry*>(std::malloc(size_t(block_count_) * sizeof(Block_Entry)));
+        if (!copy) return err_out_of_memory;
+        std::memcpy(copy, blocks, size_t(block_count_) * sizeof(Block_Entry));
+        for (int32_t i = 0; i < block_count_; i++)
+            if (copy[i].stored) stored_owners(copy[i].stored)++;
+    }
+    out.blocks = copy;
+    out.block_count_ = out.block_capacity = block_count_;
+    out.begin_ = begin_;
+    out.end_ = end_;
+    out.base_ = base_;
+    out.rooms_ = rooms_;
+    out.layout = layout;
+    out.marks_unpolled = marks_unpolled;
+    out.has_joypad2 = has_joypad2;
+    out.cartridge_crc = cartridge_crc;
+    out.cheat_changes_ = cheat_changes_;
+    return nullptr;
+}
+
+emu_error_t Nes_Film::graft(Nes_Film& src, int32_t at) {
+    if (&src == this || src.empty() || at < src.begin() || at > src.end() ||
+        src.period() != period_)
+        return err_corrupt_file;
+    if (empty() || at < begin_) return src.share_into(*this);
+    if (at > end_) return err_corrupt_file;
+    trim(begin_, at);
+    const int32_t last = src.end();
+    if (emu_error_t err = resize_blocks((last - base_) / frames_per_block_ + 2)) return err;
+    const bool joypad2 = has_joypad2 || src.has_joypad2;
+    for (int32_t f = at; f < last; f++) {
+        if (emu_error_t err = set_joypad(f, src.joypad_at(f))) return err;
+    }
+    end_ = last;
+    has_joypad2 = joypad2;
+    // The codes changed where src's play changed them, from `at` on.
+    drop_cheat_changes_outside(base_, at - 1);
+    for (const cheat_change_t& c : src.cheat_changes_) {
+        if (c.frame < at || c.frame > last) continue;
+        if (emu_error_t err = set_cheats(c.frame, c.codes)) return err;
+    }
+    // Keyframes from `at` on were this film's own future (a change of cheat
+    // codes at `at` is in the state at its start): src's replace them. One
+    // before `at` holds a state both lines share, and fills an empty slot.
+    for (int32_t q = at - floor_mod(at, period_); q <= last; q += period_) {
+        Nes_Snapshot* s = edit_snapshot_slot(q);
+        if (!s) return err_out_of_memory;
+        if (s->frame != empty_slot && s->frame >= at) s->frame = empty_slot;
+        const Nes_Snapshot* k = src.snapshot_slot(q);
+        if (!k || k->frame == empty_slot || k->frame > last) continue;
+        if (k->frame >= at || s->frame == empty_slot) s->copy_from(*k);
+    }
+    return nullptr;
+}
+
+void Nes_Film::release_work_block() {
+    flush();
+    std::free(work_block);
+    work_block = nullptr;
+    work_size = 0;
+    std::free(hash_table);
+    hash_table = nullptr;
+}
+
+// The working block and the coder's table, made when a block is first
+// opened (a film kept aside holds neither).
+bool Nes_Film::make_work_block() {
+    if (!hash_table) {
+        hash_table = static_cast<uint32_t*>(std::calloc(compressor::hash_size, sizeof(uint32_t)));
+        if (!hash_table) return false;
+    }
+    if (!work_block) {
+        work_block = static_cast<uint8_t*>(std::calloc(layout.size, 1));
+        if (!work_block) return false;
+        work_size = layout.size;
+        // Entries refer to positions in the old buffer.
+        std::fill(hash_table, hash_table + compressor::hash_size, 0u);
+    }
+    return true;
 }
 
 // Layout
@@ -188,11 +328,12 @@ emu_error_t Nes_Film::set_rooms(snapshot_rooms_t rooms) {
     rooms = Nes_Snapshot::rooms_for(rooms.chr, rooms.sram);
     if (rooms == rooms_) return nullptr;
     const Layout to = layout_for(frames_per_block_, rooms);
-    if (!work_block) {
+    if (!work_block && block_count_ == 0) {
         rooms_ = rooms;
         layout = to;
         return nullptr;
     }
+    if (!make_work_block()) return err_out_of_memory;
 
     // Every stored block is decoded in the old layout, copied into the new
     // one and stored again; the film changes only once all of them are.
@@ -220,7 +361,7 @@ emu_error_t Nes_Film::set_rooms(snapshot_rooms_t rooms) {
         const size_t offset = full ? 0 : to.joypad1;
         Stored& out = stored[i];
         out.capacity = 8 + compressor::max_compressed_words((to.size - offset) / 4) * 4;
-        out.words = static_cast<uint32_t*>(std::malloc(out.capacity));
+        out.words = stored_alloc(out.capacity);
         if (!out.words) {
             err = err_out_of_memory;
             break;
@@ -230,7 +371,7 @@ emu_error_t Nes_Film::set_rooms(snapshot_rooms_t rooms) {
     }
     open_index_ = -1; // the working block is about to change
     if (err) {
-        for (int32_t i = 0; stored && i < block_count_; i++) std::free(stored[i].words);
+        for (int32_t i = 0; stored && i < block_count_; i++) stored_release(stored[i].words);
         std::free(stored);
         std::free(fresh);
         std::fill(hash_table, hash_table + compressor::hash_size, 0u);
@@ -238,7 +379,7 @@ emu_error_t Nes_Film::set_rooms(snapshot_rooms_t rooms) {
     }
     for (int32_t i = 0; i < block_count_; i++) {
         if (!stored[i].words) continue;
-        std::free(blocks[i].stored);
+        stored_release(blocks[i].stored);
         blocks[i].stored = stored[i].words;
         blocks[i].capacity = stored[i].capacity;
     }
@@ -253,7 +394,7 @@ emu_error_t Nes_Film::set_rooms(snapshot_rooms_t rooms) {
 }
 
 void Nes_Film::free_block(int32_t i) {
-    std::free(blocks[i].stored);
+    stored_release(blocks[i].stored);
     blocks[i].stored = nullptr;
     blocks[i].capacity = 0;
 }
@@ -270,17 +411,7 @@ emu_error_t Nes_Film::resize_blocks(int32_t n) {
     // No frame up to max_frame lies beyond this many blocks.
     if (n > max_frame / frames_per_block_ + 3) return err_out_of_memory;
 
-    if (!hash_table) {
-        hash_table = static_cast<uint32_t*>(std::calloc(compressor::hash_size, sizeof(uint32_t)));
-        if (!hash_table) return err_out_of_memory;
-    }
-    if (!work_block) {
-        work_block = static_cast<uint8_t*>(std::calloc(layout.size, 1));
-        if (!work_block) return err_out_of_memory;
-        work_size = layout.size;
-        // Entries refer to positions in the old buffer.
-        std::fill(hash_table, hash_table + compressor::hash_size, 0u);
-    }
+    if (!make_work_block()) return err_out_of_memory;
     if (n > block_capacity) {
         int32_t cap = std::max(n, block_capacity * 2);
         void* p = std::realloc(blocks, size_t(cap) * sizeof(Block_Entry));
@@ -317,7 +448,7 @@ void Nes_Film::discard_open_block() {
 }
 
 uint8_t* Nes_Film::open_block(int32_t i) {
-    if (i < 0 || i >= block_count_ || !work_block) return nullptr;
+    if (i < 0 || i >= block_count_ || !make_work_block()) return nullptr;
     if (i == open_index_) return work_block;
     flush();
     open_index_ = i;
@@ -342,10 +473,18 @@ uint8_t* Nes_Film::edit_block(int32_t i) {
         // Room for the largest stored form, the coder's worst case.
         const size_t need = 8 + compressor::max_compressed_words((work_size - store_from) / 4) * 4;
         Block_Entry& b = blocks[i];
-        if (b.capacity < need) {
-            void* p = std::realloc(b.stored, need);
+        if (b.stored && stored_owners(b.stored) > 1) {
+            // Shared with another film: this one gets a form of its own (the
+            // working block holds the contents).
+            uint32_t* own = stored_alloc(need);
+            if (!own) return nullptr;
+            stored_release(b.stored);
+            b.stored = own;
+            b.capacity = need;
+        } else if (b.capacity < need) {
+            uint32_t* p = stored_realloc(b.stored, need);
             if (!p) return nullptr;
-            b.stored = static_cast<uint32_t*>(p);
+            b.stored = p;
             b.capacity = need;
         }
         b.stored[0] = 0;
@@ -426,16 +565,17 @@ int32_t Nes_Film::keyframe_frame(int32_t f) const {
 // its stored form decompressed into the scratch space. Null for a block
 // never written or damaged, which opens with zero joypads and no keyframes.
 const uint8_t* Nes_Film::peek_block(int32_t i, Nes_Film_Scratch& scratch) const {
-    if (i < 0 || i >= block_count_ || !work_block) return nullptr;
+    if (i < 0 || i >= block_count_) return nullptr;
     if (i == open_index_) return work_block;
     // Bytes of another layout (the film's CHR room changed) are decoded anew.
-    if (scratch.block == i && scratch.bytes.size() == work_size) return scratch.bytes.data();
+    const size_t size = layout.size;
+    if (scratch.block == i && scratch.bytes.size() == size) return scratch.bytes.data();
     const uint32_t* stored = blocks[i].stored;
     if (!stored) return nullptr;
-    if (stored[1] >= work_size) return nullptr;
+    if (stored[1] >= size) return nullptr;
     scratch.forget();
-    scratch.bytes.resize(work_size);
-    if (!decode_block(stored, scratch.bytes.data(), work_size)) return nullptr;
+    scratch.bytes.resize(size);
+    if (!decode_block(stored, scratch.bytes.data(), size)) return nullptr;
     scratch.block = i;
     return scratch.bytes.data();
 }
@@ -572,6 +712,11 @@ emu_error_t Nes_Film::prepare_range(int32_t first, int32_t last) {
 size_t Nes_Film::memory_used() const {
     size_t total = work_size + size_t(block_capacity) * sizeof(Block_Entry);
     if (hash_table) total += compressor::hash_size * sizeof(uint32_t);
-    for (int32_t i = 0; i < block_count_; i++) total += blocks[i].capacity;
+    // A form shared by several films counts a share in each, so that the
+    // films' figures add up to what is held.
+    for (int32_t i = 0; i < block_count_; i++) {
+        if (const uint32_t* s = blocks[i].stored)
+            total += (blocks[i].capacity + owners_words * 4) / stored_owners(s);
+    }
     return total + cheat_changes_.capacity() * sizeof(cheat_change_t);
 }

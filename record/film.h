@@ -21,6 +21,7 @@
 #include "io/snapshot.h"
 class Data_Reader;
 class Data_Writer;
+class Film_Branches;
 
 // Room for reading a film's blocks beside the working block: see
 // Nes_Film::peek_keyframe. It keeps the last block it was given, so what it
@@ -49,6 +50,24 @@ public:
     ~Nes_Film();
     Nes_Film(const Nes_Film&) = delete;
     Nes_Film& operator=(const Nes_Film&) = delete;
+
+    // Exchanges everything two films hold.
+    void swap(Nes_Film& other);
+    // Makes `out` a copy of this film that shares its stored blocks: a block
+    // either of them changes later is stored anew for that one alone, so a
+    // copy costs the block list and, as the two go apart, the blocks that
+    // differ. The copy has no working block until it opens one. "Out of
+    // memory" leaves `out` empty.
+    emu_error_t share_into(Nes_Film& out);
+    // This film keeps its frames before `at` and takes src's from `at` to
+    // src's end, keyframes with them (the two lines are the same before
+    // `at`). When this film has nothing before `at`, it becomes a copy of
+    // src. "Corrupt file" when `at` lies outside src or after this film's
+    // end; "Out of memory".
+    emu_error_t graft(Nes_Film& src, int32_t at);
+    // Stores the open block and lets the working block and the coder's table
+    // go, for a film kept aside; the next block opened makes them again.
+    void release_work_block();
 
     // Empties the film and sets the keyframe period (frames, at least 1). The
     // rooms stay.
@@ -162,8 +181,12 @@ public:
     emu_error_t prepare_range(int32_t first, int32_t end);
 
     // Writing and reading film files, defined with the film file format.
-    emu_error_t save(Data_Writer& out, int32_t first, int32_t end, int32_t spacing);
-    emu_error_t load(Data_Reader& in);
+    // With branches, the lines kept aside go into the file too (save), or
+    // come back from it in place of those branches held (load; cleared
+    // when the load fails).
+    emu_error_t save(Data_Writer& out, int32_t first, int32_t end, int32_t spacing,
+                     const Film_Branches* branches = nullptr);
+    emu_error_t load(Data_Reader& in, Film_Branches* branches = nullptr);
 
     // Bytes held: stored blocks, the working block, the coder's table and
     // the block list.
@@ -215,6 +238,7 @@ private:
     static void point_slots(uint8_t* block, const Layout& l);
     static void point_slot(Nes_Snapshot* s, uint8_t* block, const Layout& l, int i);
 
+    bool make_work_block();
     void flush();
     void drop_cheat_changes_outside(int32_t first, int32_t last);
     void discard_open_block();

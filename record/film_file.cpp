@@ -6,6 +6,7 @@
 
 #include "io/snapshot.h"
 #include "record/film.h"
+#include "record/film_branches.h"
 
 namespace {
 
@@ -211,11 +212,15 @@ emu_error_t Nes_Film_Writer::write_film(Data_Writer& out, int32_t a, int32_t b, 
             next += c;
         }
     }
+    if (branches_) {
+        if (emu_error_t err = branches_->write_group(*this, film)) return err;
+    }
     return close_group();
 }
 
-emu_error_t Nes_Film::save(Data_Writer& out, int32_t first, int32_t end, int32_t spacing) {
-    Nes_Film_Writer writer(*this);
+emu_error_t Nes_Film::save(Data_Writer& out, int32_t first, int32_t end, int32_t spacing,
+                           const Film_Branches* branches) {
+    Nes_Film_Writer writer(*this, branches);
     return writer.write_film(out, first, end, spacing);
 }
 
@@ -339,6 +344,10 @@ emu_error_t Nes_Film_Reader::read_film(Data_Reader& in) {
         } else if (at_data_block(film_cheats_tag)) {
             // Placed by the range, so only once that is known.
             if (prepared) err = read_cheat_changes();
+        } else if (branches_ && prepared && !branches_read && at_group(film_branches_tag)) {
+            // After the film's own contents, as our files put it.
+            branches_read = true;
+            err = branches_->read_group(*this, film_.period());
         }
         // Anything else is skipped by the next advance_block.
         if (err) return err;
@@ -347,8 +356,9 @@ emu_error_t Nes_Film_Reader::read_film(Data_Reader& in) {
     return nullptr;
 }
 
-emu_error_t Nes_Film::load(Data_Reader& in) {
-    Nes_Film_Reader reader(*this);
+emu_error_t Nes_Film::load(Data_Reader& in, Film_Branches* branches) {
+    if (branches) branches->clear();
+    Nes_Film_Reader reader(*this, branches);
     emu_error_t err = reader.read_film(in);
     if (!err) {
         // The range was opened from the first keyframe so that it would be
@@ -358,9 +368,11 @@ emu_error_t Nes_Film::load(Data_Reader& in) {
     }
     if (err) {
         clear(period_);
+        if (branches) branches->clear();
         return err;
     }
     cartridge_crc = reader.cartridge_crc();
+    if (branches) branches->attach_read(*this);
     return nullptr;
 }
 

@@ -13,6 +13,9 @@
 //             Older readers skip it, and play with the keyframes' codes.
 //     group "NESS" per keyframe (a snapshot), in increasing frame order, the
 //                  first at or before the stretch's first frame
+//     group "BRCH" the lines the history kept aside, each a film of its own
+//                  from where it leaves this one (record/film_branches.h);
+//                  older readers pass over it
 //
 // A snapshot file is such a film too, one that stops at the moment saved.
 // Nes_Film::save and Nes_Film::load (record/film.h) are defined with these.
@@ -23,6 +26,7 @@
 
 #include "io/block_file.h"
 
+class Film_Branches;
 class Nes_Film;
 class Nes_Snapshot;
 
@@ -60,13 +64,15 @@ static_assert(sizeof(film_info_t) == film_info_t::size);
 // Writes a stretch of a film.
 class Nes_Film_Writer : public Nes_File_Writer {
 public:
-    explicit Nes_Film_Writer(Nes_Film& film) : film_(film) {}
+    explicit Nes_Film_Writer(Nes_Film& film, const Film_Branches* branches = nullptr)
+        : film_(film), branches_(branches) {}
     // Frames first .. end - 1 with keyframes chosen at `spacing` frames.
     emu_error_t write_film(Data_Writer& out, int32_t first, int32_t end, int32_t spacing);
 
 private:
     emu_error_t write_keyframe(const Nes_Snapshot& s);
     Nes_Film& film_;
+    const Film_Branches* branches_;
 };
 
 // Reads a film file into a film, which it clears first. On success the film
@@ -74,7 +80,10 @@ private:
 // its begin to info().first_frame.
 class Nes_Film_Reader : public Nes_File_Reader {
 public:
-    explicit Nes_Film_Reader(Nes_Film& film) : film_(film) {}
+    // With branches, a branch group is read into them (Film_Branches::
+    // read_group) for the caller to attach once the film is whole.
+    explicit Nes_Film_Reader(Nes_Film& film, Film_Branches* branches = nullptr)
+        : film_(film), branches_(branches) {}
     emu_error_t read_film(Data_Reader& in);
     const film_info_t& info() const { return info_; }
     const std::optional<uint32_t>& cartridge_crc() const { return cartridge_crc_; }
@@ -86,6 +95,8 @@ private:
     emu_error_t read_cheat_changes();
 
     Nes_Film& film_;
+    Film_Branches* branches_;
+    bool branches_read = false;
     bool prepared = false;
     film_info_t info_ = {};
     bool info_read = false;

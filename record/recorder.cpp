@@ -330,6 +330,20 @@ void Nes_Recorder::attach_film(Nes_Film* film, int32_t a) {
     seek_machine(a);
 }
 
+void Nes_Recorder::film_changed(int32_t same_until, int32_t a) {
+    if (recent) {
+        // A state at the start of frame f depends on the frames before f,
+        // and on a change of cheat codes at f itself.
+        for (int i = 0; i < recent_count; i++)
+            if (recent[i].frame >= same_until) recent[i].frame = Nes_Snapshot::empty_frame;
+    }
+    reversing_ = false;
+    if (film_empty() || !reverse_frames) return;
+    a = film_->clamp(a);
+    tell_ = a;
+    seek_machine(a);
+}
+
 int32_t Nes_Recorder::nearest_keyframe(int32_t a) const {
     if (film_empty()) return a;
     if (a <= film_->begin() || a >= film_->end()) return a;

@@ -54,6 +54,11 @@ public:
     // (if memory for that runs out, they keep the room they had).
     void attach_film(Nes_Film* film, int32_t frame);
     Nes_Film* film() const { return film_; }
+    // The attached film now holds another line of play, the same as the one
+    // before it up to frame `same_until` (the first frame that may differ):
+    // the recent keyframes before it are kept, the rest forgotten, and the
+    // recorder goes to frame `frame`.
+    void film_changed(int32_t same_until, int32_t frame);
 
     // Switches the cheat codes in force from the next frame emulated on: the
     // shown frame's successor, or while rewinding the shown frame itself.

@@ -7,7 +7,7 @@
 //   - the rate control's resampling ratios; processor time, per second and
 //     per shown frame; the speed fast forward reaches.
 //   vantarex_pacing [--clock] [--raster | --gl] [--run-ahead N] [--latency MS] [--probe]
-//                   [--preview] CARTRIDGE [SECONDS]
+//                   [--preview] [--timeline] CARTRIDGE [SECONDS]
 // --clock plays into the silent output that keeps time by the steady clock
 // (what the program falls back to without a sound device); otherwise SDL's
 // device is used. --raster draws without OpenGL, --gl through it even on a
@@ -17,7 +17,9 @@
 // at random moments while the bird stands still and reports the time from
 // each press to the first presented picture that shows the bird moved the way
 // pressed. --preview rests the pointer on the position slider and reports
-// what the history preview costs.
+// what the history preview costs. --timeline opens View > Timeline and,
+// while measuring, zooms and scrolls it ten times a second, and reports its
+// paint times.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +37,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "frontend/platform/display_i_qt.h"
 #include "frontend/platform/game_view_qt.h"
@@ -42,6 +45,7 @@
 #include "frontend/platform/history_preview_qt.h"
 #include "frontend/platform/main_window_qt.h"
 #include "frontend/platform/sound_out_i_sdl.h"
+#include "frontend/platform/timeline_qt.h"
 #include "frontend/sound_out_i_null.h"
 
 namespace {
@@ -151,7 +155,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QStringList args = app.arguments();
     main_window_qt::devices_t devices;
-    bool with_preview = false, with_probe = false;
+    bool with_preview = false, with_probe = false, with_timeline = false;
     int run_ahead = 0;
     int latency = 0; // ms; 0 keeps the default
     while (args.size() > 1 && args[1].startsWith("--")) {
@@ -163,6 +167,8 @@ int main(int argc, char** argv) {
             devices.gl = game_view_qt::gl_anywhere;
         } else if (args[1] == "--preview") {
             with_preview = true;
+        } else if (args[1] == "--timeline") {
+            with_timeline = true;
         } else if (args[1] == "--probe") {
             with_probe = true;
         } else if (args[1] == "--run-ahead" && args.size() > 2) {
@@ -177,8 +183,9 @@ int main(int argc, char** argv) {
         args.removeAt(1);
     }
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: vantarex_pacing [--clock] [--raster | --gl] [--run-ahead N] "
-                             "[--latency MS] [--probe] [--preview] CARTRIDGE [SECONDS]\n");
+        std::fprintf(stderr,
+                     "usage: vantarex_pacing [--clock] [--raster | --gl] [--run-ahead N] "
+                     "[--latency MS] [--probe] [--preview] [--timeline] CARTRIDGE [SECONDS]\n");
         return 2;
     }
     const double seconds = args.size() > 2 ? args[2].toDouble() : 60.0;
@@ -225,6 +232,29 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+
+    timeline_qt* timeline = window.timeline();
+    QTimer scroller;
+    int scrolls = 0;
+    if (with_timeline) {
+        window.desktop().toggle_timeline();
+        timeline->keep_paint_times();
+        run_for(200);
+        // Zoom out and in, and scroll back and forth, as a player looking
+        // through the history does.
+        QObject::connect(&scroller, &QTimer::timeout, [&]() {
+            const int phase = scrolls++ % 8;
+            const QPointF at(timeline->width() / 2, timeline->height() / 2);
+            const bool zoom = phase < 4;
+            const int delta = (phase % 4 < 2) ? 120 : -120;
+            QWheelEvent wheel(at, timeline->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                              Qt::NoButton, zoom ? Qt::NoModifier : Qt::ShiftModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(timeline, &wheel);
+        });
+        scroller.start(100);
+    }
+    const size_t paints_before = timeline->paint_times().size();
 
     auto* sdl = dynamic_cast<sound_out_i_sdl*>(frame.sound());
     auto* silent = dynamic_cast<sound_out_i_null*>(frame.sound());
@@ -301,6 +331,20 @@ int main(int argc, char** argv) {
                     "shown in the first picture after the press: %d; not shown: %d\n",
                     n, probe.latency_ms.at(0.5), probe.latency_ms.at(0.9), probe.first_picture,
                     probe.missed);
+    }
+    if (with_timeline) {
+        scroller.stop();
+        std::vector<double> paints(timeline->paint_times().begin() + long(paints_before),
+                                   timeline->paint_times().end());
+        std::sort(paints.begin(), paints.end());
+        auto at = [&](double q) {
+            return paints.empty() ? 0.0
+                                  : paints[std::min(paints.size() - 1, size_t(q * paints.size()))];
+        };
+        std::printf(
+            "timeline: %zu paints over %d zooms and scrolls, paint median %.0f us, p99 %.0f "
+            "us, max %.0f us; %zu thumbnails held\n",
+            paints.size(), scrolls, at(0.5), at(0.99), at(1.0), timeline->pictures().count());
     }
     if (with_preview) {
         std::printf("preview: %s, showing frame %d\n", preview->isVisible() ? "shown" : "hidden",

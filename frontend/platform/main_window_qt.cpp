@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -36,6 +37,7 @@
 #include "frontend/platform/gl_picture_qt.h"
 #include "frontend/platform/history_preview_qt.h"
 #include "frontend/platform/history_search_dialog_qt.h"
+#include "frontend/platform/timeline_qt.h"
 #include "frontend/platform/input_qt.h"
 #include "frontend/platform/menus_qt.h"
 #include "frontend/platform/sound_dialog_qt.h"
@@ -101,11 +103,25 @@ main_window_qt::main_window_qt(devices_t d) : desktop_(*this), devices(d) {
     statusBar()->setSizeGripEnabled(false);
 
     preview = new history_preview_qt(slider_, desktop_, this);
+    // The timeline docks under the picture, without a title bar of its own:
+    // View > Timeline shows and hides it, its top edge resizes it.
+    auto* dock = new QDockWidget(this);
+    dock->setTitleBarWidget(new QWidget(dock));
+    dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    timeline_ = new timeline_qt(desktop_, dock);
+    dock->setWidget(timeline_);
+    addDockWidget(Qt::BottomDockWidgetArea, dock);
+    dock->hide();
+    timeline_dock = dock;
+    timeline_->steered = [this]() { update_timer(); };
     sizes = new window_size_qt(this, view_, bar, *this, [this](QSize size) {
         desktop_.remember_view_size(size.width(), size.height());
     });
     menus = new menus_qt(this, desktop_, [this](int id) { command_triggered(id); });
     sizes->attach_actions(menus->actions());
+    timeline_->resize_around = [this](const std::function<void()>& change) {
+        sizes->keep_view_size(change);
+    };
     // Core > Run-ahead: one of its four choices, shown as such.
     auto* run_ahead_group = new QActionGroup(this);
     for (int i = 0; i <= core_settings_t::max_run_ahead; i++)
@@ -305,6 +321,7 @@ void main_window_qt::run_tick() {
     if (display_ && display_->presents() != presents)
         pacer_.tick_presented(display_->present_started_at() - now);
     if (sound_out* s = session.sound()) pacer_.follow_sound_clock(s->clock_speed());
+    if (timeline_->isVisible()) timeline_->follow();
     if (tick_observer) tick_observer();
     update_timer();
 }
@@ -387,9 +404,13 @@ void main_window_qt::set_game_loaded(bool loaded) {
 }
 
 void main_window_qt::show_status_bar(bool shown) {
-    statusBar()->setVisible(shown);
     // The view keeps its size; the window grows or shrinks around it.
-    sizes->fit();
+    sizes->keep_view_size([&]() { statusBar()->setVisible(shown); });
+}
+
+void main_window_qt::show_timeline(bool shown) {
+    sizes->keep_view_size([&]() { timeline_dock->setVisible(shown); });
+    if (shown) timeline_->follow();
 }
 
 void main_window_qt::show_view_settings(const view_settings_t& s, bool status_bar) {

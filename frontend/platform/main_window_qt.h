@@ -30,6 +30,7 @@ class display_i_qt;
 class cheats_dialog_qt;
 class history_search_dialog_qt;
 class history_preview_qt;
+class timeline_qt;
 class menus_qt;
 class start_screen_qt;
 class window_size_qt;
@@ -67,6 +68,9 @@ public:
     window_size_qt* window_size() const { return sizes; }
     QMenu* recent_menu() const;
     history_preview_qt* history_preview() const { return preview; }
+    // View > Timeline's panel (hidden until chosen). Other parts of the
+    // program put marks on it with its set_marks.
+    timeline_qt* timeline() const { return timeline_; }
     const frame_pacer& pacer() const { return pacer_; }
     display_i_qt* display() const { return display_; }
     // When the last tick read its input, on the steady clock (ns).
@@ -97,6 +101,7 @@ public:
     void set_checked(command_id id, bool checked) override;
     void set_game_loaded(bool loaded) override;
     void show_status_bar(bool shown) override;
+    void show_timeline(bool shown) override;
     void show_view_settings(const view_settings_t& settings, bool status_bar) override;
     std::string choose_file(const file_dialog_info_t& dialog) override;
     bool edit_sound_settings(sound_settings_t* settings) override;
@@ -147,6 +152,8 @@ private:
     history_preview_qt* preview = nullptr;
     cheats_dialog_qt* cheats = nullptr;
     history_search_dialog_qt* searches = nullptr;
+    timeline_qt* timeline_ = nullptr;
+    QWidget* timeline_dock = nullptr;
     bool slider_dragging = false;
     bool shut_down = false;
     bool ask_on_quit = true;

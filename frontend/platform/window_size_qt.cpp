@@ -167,11 +167,15 @@ void window_size_qt::lay_out_window(const view_settings_t& s) {
     if (scale < s.window_scale) notices.show_notice(text_window_too_big);
 }
 
-void window_size_qt::fit() {
+void window_size_qt::keep_view_size(const std::function<void()>& change) {
+    // The area's size before the change: a bar or panel shown squeezes it
+    // at once, before the window could grow.
+    const QSize before = area()->size();
+    change();
     // Before the first choice is applied the view has no size of its own.
     if (!applied || settings_.full_screen || window->isFullScreen() || window->isMaximized())
         return;
-    set_view_size(area()->size().expandedTo(view->minimumSizeHint()));
+    set_view_size(before.expandedTo(view->minimumSizeHint()));
 }
 
 void window_size_qt::enter_full_screen() {

@@ -46,9 +46,10 @@ public:
     // Hears no more of the window, which is being destroyed.
     void detach();
 
-    // Lays the window out again (the status bar came or went): outside full
-    // screen and unless maximised, the view keeps its size.
-    void fit();
+    // Makes a change to the window's bars or panels (the status bar comes
+    // or goes, say) and lays the window out again: outside full screen and
+    // unless maximised, the view keeps the size it had before the change.
+    void keep_view_size(const std::function<void()>& change);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <string>
 
 #include "frontend/commands.h"
@@ -69,6 +70,41 @@ TEST(Command_Words, SentenceCaseAndFilmsNotMovies) {
     }
     for (int m = 0; m < menu_count; m++) check(menu_words(menu_table[m].title));
     for (int m = 0; m < submenu_count; m++) check(menu_words(submenu_table[m].title));
+}
+
+// Alt and a letter must reach one item: no two items of a menu (or two
+// menus of the bar) share their underlined letter.
+TEST(Command_Words, EachMenuUnderlinesEveryLetterOnce) {
+    auto mnemonic = [](const char* text) {
+        const char* amp = std::strchr(text, '&');
+        return amp && amp[1] ? char(std::tolower((unsigned char)amp[1])) : '\0';
+    };
+    auto check = [&](const menu_info_t& menu) {
+        SCOPED_TRACE(menu.title);
+        std::string seen;
+        for (int i = 0; i < menu.count; i++) {
+            const int item = menu.items[i];
+            const char* text = nullptr;
+            if (item < 0) {
+                text = submenu_table[-1 - item].title;
+            } else if (const command_info_t* c = find_command(item)) {
+                text = c->menu_text;
+            }
+            if (!text) continue;
+            const char m = mnemonic(text);
+            if (!m) continue;
+            EXPECT_EQ(seen.find(m), std::string::npos) << text;
+            seen += m;
+        }
+    };
+    std::string bar;
+    for (int m = 0; m < menu_count; m++) {
+        check(menu_table[m]);
+        const char t = mnemonic(menu_table[m].title);
+        EXPECT_EQ(bar.find(t), std::string::npos) << menu_table[m].title;
+        bar += t;
+    }
+    for (int m = 0; m < submenu_count; m++) check(submenu_table[m]);
 }
 
 } // namespace

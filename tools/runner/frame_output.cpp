@@ -13,14 +13,16 @@ emu_error_t Frame_Output::open() {
 }
 
 void Frame_Output::frame_shown(const Nes_Emu& emu, int32_t frame,
-                               const std::vector<int16_t>& samples) {
+                               const std::vector<int16_t>& samples, int32_t line) {
     const long n = long(samples.size());
     crc = sound_crc(crc, samples.data(), n);
     if (!opt.wav_path.empty()) recording.insert(recording.end(), samples.begin(), samples.end());
     if (hashes) {
         const frame_report_t* f = emu.frame();
-        std::fprintf(hashes, "%d %08x %08x\n", frame, f ? picture_crc(*f) : 0,
+        std::fprintf(hashes, "%d %08x %08x", frame, f ? picture_crc(*f) : 0,
                      sound_crc(crc_start, samples.data(), n));
+        if (line >= 0) std::fprintf(hashes, " %d", line);
+        std::fputc('\n', hashes);
     }
 }
 

@@ -1,6 +1,7 @@
 // What a run shows, frame by frame: each shown frame's samples go into the
 // sound checksum and the WAV file, and its checksums into the --hashes file
-// as "FRAME PICTURE-CRC SOUND-CRC".
+// as "FRAME PICTURE-CRC SOUND-CRC", followed by the branch shown when the
+// run works with branches.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +18,9 @@ public:
 
     emu_error_t open();
     // After each tick: the frame it showed and the samples it queued.
-    void frame_shown(const Nes_Emu& emu, int32_t frame, const std::vector<int16_t>& samples);
+    // line: the branch, or -1 for none.
+    void frame_shown(const Nes_Emu& emu, int32_t frame, const std::vector<int16_t>& samples,
+                     int32_t line = -1);
     // The hashes file's write error, or the WAV file's.
     emu_error_t close();
 

@@ -100,7 +100,56 @@ emu_error_t Run::tick() {
 }
 
 void Run::show() {
-    output.frame_shown(session_.recorder(), session_.shown_frame(), written);
+    const int32_t line = opt.actions.empty() ? -1 : session_.history().branches().current();
+    output.frame_shown(session_.recorder(), session_.shown_frame(), written, line);
+}
+
+// No branch to go to is an error here; the window passes over it.
+const char err_no_branch[] = "No branch to go to";
+
+emu_error_t Run::run_action(const Branch_Action& a) {
+    int ticks = 0;
+    switch (a.kind) {
+    case Branch_Action::take_over:
+        session_.seek(a.frame);
+        // Pressed at the next tick, over whatever was held before.
+        script_input->held = a.pads;
+        session_.forget_held_buttons();
+        ticks = a.count;
+        break;
+    case Branch_Action::undo:
+        if (!session_.undo_take_over()) return err_no_branch;
+        break;
+    case Branch_Action::redo:
+        if (!session_.redo_take_over()) return err_no_branch;
+        break;
+    case Branch_Action::branch:
+        if (!session_.switch_branch(a.frame)) return err_no_branch;
+        break;
+    case Branch_Action::go_to: session_.seek(a.frame); break;
+    case Branch_Action::play: ticks = a.count; break;
+    }
+    for (int i = 0; i < ticks; i++) {
+        if (emu_error_t err = tick()) return err;
+        show();
+    }
+    script_input->held.reset();
+    return nullptr;
+}
+
+emu_error_t Run::write_branch_list() const {
+    FILE* out = std::fopen(opt.branch_list_path.c_str(), "w");
+    if (!out) return err_open_write_error;
+    const Game_History& h = const_cast<Session&>(session_).history();
+    const Film_Branches& b = h.branches();
+    for (const Film_Branches::line_t& l : b.lines()) {
+        const bool current = l.id == b.current();
+        const Nes_Film* f = current ? &h.film() : l.film.get();
+        if (!f || f->empty()) continue;
+        std::fprintf(out, "%d %d %d %d %d %d %d\n", l.id, l.parent, l.fork, f->begin(), f->end(),
+                     current ? h.position() : l.left_at, current ? 1 : 0);
+    }
+    return std::fclose(out) == 0 ? nullptr : err_write_error;
 }
 
 emu_error_t Run::play() {
@@ -128,6 +177,11 @@ emu_error_t Run::play() {
             }
         }
     }
+    script_input->watch_recorded = true;
+    for (const Branch_Action& a : opt.actions) {
+        if (emu_error_t err = run_action(a)) return err;
+    }
+    script_input->watch_recorded = false;
     seconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
     if (opt.seek_frame >= 0) emu.seek(film.clamp(opt.seek_frame));
@@ -148,10 +202,15 @@ emu_error_t Run::save() {
     if (emu_error_t err = output.close()) return err;
     Nes_Film& film = session_.film();
     if (!opt.save_film_path.empty()) {
-        if (emu_error_t err = save_movie_file(film, opt.save_film_path.c_str())) return err;
+        if (emu_error_t err =
+                save_movie_file(film, opt.save_film_path.c_str(), &session_.history().branches()))
+            return err;
     }
     if (!opt.save_snapshot_path.empty()) {
         if (emu_error_t err = save_snapshot_file(film, opt.save_snapshot_path.c_str())) return err;
+    }
+    if (!opt.branch_list_path.empty()) {
+        if (emu_error_t err = write_branch_list()) return err;
     }
     return nullptr;
 }

@@ -57,6 +57,8 @@ private:
 
     emu_error_t tick();
     void show();
+    emu_error_t run_action(const Branch_Action& action);
+    emu_error_t write_branch_list() const;
 };
 
 // The program's report through $6000: a status byte below $80 after the

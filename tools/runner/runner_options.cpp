@@ -50,6 +50,47 @@ bool peek(const char* arg, Options& o) {
     return true;
 }
 
+// "F:N:PADS", the pads as a joypad script writes them (at least one button).
+bool take_over(const char* arg, Options& o) {
+    if (!arg) return false;
+    const std::string text = arg;
+    const size_t a = text.find(':');
+    const size_t b = a == std::string::npos ? a : text.find(':', a + 1);
+    if (b == std::string::npos) return false;
+    long frame = 0, count = 0;
+    if (!parse_number(text.substr(0, a).c_str(), 0, 0x3FFFFFFF, &frame) ||
+        !parse_number(text.substr(a + 1, b - a - 1).c_str(), 1, 100000000, &count))
+        return false;
+    Joypad_Script pads;
+    if (pads.parse("0 " + text.substr(b + 1)) != nullptr) return false;
+    Branch_Action act;
+    act.kind = Branch_Action::take_over;
+    act.frame = int32_t(frame);
+    act.count = int(count);
+    act.pads = pads.pads_at(0);
+    if (act.pads.bits == 0) return false;
+    o.actions.push_back(act);
+    return true;
+}
+
+bool branch_action(Options& o, Branch_Action::kind_t kind, const char* arg = nullptr,
+                   long max = 0) {
+    Branch_Action act;
+    act.kind = kind;
+    if (kind == Branch_Action::undo || kind == Branch_Action::redo) {
+        o.actions.push_back(act);
+        return true;
+    }
+    long v = 0;
+    if (!parse_number(arg, kind == Branch_Action::play ? 1 : 0, max, &v)) return false;
+    if (kind == Branch_Action::play)
+        act.count = int(v);
+    else
+        act.frame = int32_t(v);
+    o.actions.push_back(act);
+    return true;
+}
+
 // One option: its name, what follows it (null for none), its line of the
 // usage text ('\n' goes on below it), what its argument must be, and what
 // it sets. set is false when the argument is not of that kind.
@@ -144,8 +185,31 @@ const option_t options[] = {
          o.cheats.push_back(a);
          return true;
      }},
-    {"--hashes", "FILE", "one line per shown frame: frame, picture CRC, sound CRC", "a file",
-     [](Options& o, const char* a) { return file(a, &o.hashes_path); }},
+    {"--take-over", "F:N:PADS",
+     "after the run, go to frame F and hold PADS for N ticks,\ntaking over there; the future "
+     "is kept as a branch",
+     "F:N:PADS with a button", [](Options& o, const char* a) { return take_over(a, o); }},
+    {"--undo", nullptr, "then go back to the branch the last take-over left", nullptr,
+     [](Options& o, const char*) { return branch_action(o, Branch_Action::undo); }},
+    {"--redo", nullptr, "then go forward again to the branch --undo left", nullptr,
+     [](Options& o, const char*) { return branch_action(o, Branch_Action::redo); }},
+    {"--branch", "ID", "then switch to branch ID, where it was left", "a branch number",
+     [](Options& o, const char* a) {
+         return branch_action(o, Branch_Action::branch, a, 0x7FFFFFFF);
+     }},
+    {"--goto", "F", "then go to frame F of the branch played", "a frame number",
+     [](Options& o, const char* a) {
+         return branch_action(o, Branch_Action::go_to, a, 0x3FFFFFFF);
+     }},
+    {"--play", "N", "then play N ticks (these six repeat, in order)", "a frame count",
+     [](Options& o, const char* a) { return branch_action(o, Branch_Action::play, a, 100000000); }},
+    {"--branch-list", "FILE",
+     "at the end, one line per branch: id, parent, fork,\nbegin, end, frame left at, 1 if current",
+     "a file", [](Options& o, const char* a) { return file(a, &o.branch_list_path); }},
+    {"--hashes", "FILE",
+     "one line per shown frame: frame, picture CRC, sound CRC\n(and the branch, with the "
+     "options above)",
+     "a file", [](Options& o, const char* a) { return file(a, &o.hashes_path); }},
     {"--bench", nullptr, "print frames per second", nullptr,
      [](Options& o, const char*) { return flag(&o.bench, true); }},
     {"--json", nullptr, "print a one-line summary", nullptr,

@@ -4,11 +4,22 @@
 #include <string>
 #include <vector>
 
+#include "core/joypads.h"
 #include "core/nes_types.h"
 
 struct Peek_Request {
     uint32_t address;
     int length;
+};
+
+// What the run does with the history's branches after its frames, in the
+// order given.
+struct Branch_Action {
+    enum kind_t { take_over, undo, redo, branch, go_to, play };
+    kind_t kind = play;
+    int32_t frame = 0; // take_over and go_to: the frame; branch: its id
+    int count = 0;     // take_over and play: ticks
+    joypads_t pads;    // take_over: held for its ticks
 };
 
 struct Runner_Options {
@@ -44,6 +55,8 @@ struct Runner_Options {
     std::string screenshot_path;     // the last frame through the composite filter
     std::string screenshot_raw_path; // the last frame, one RGB colour per pixel
     std::vector<std::string> cheats; // codes switched on from the start of live play
+    std::vector<Branch_Action> actions;
+    std::string branch_list_path;
 };
 
 // Empty, or what was wrong with the command line.

@@ -2,6 +2,8 @@
 // emulated, and the rewind key held when the run rewinds.
 #pragma once
 
+#include <optional>
+
 #include "frontend/input.h"
 #include "frontend/joypad_script.h"
 
@@ -28,6 +30,11 @@ public:
     void set_active(bool) override {}
 
     bool rewinding = false;
+    // Pads held instead of the script's (a scripted take-over).
+    std::optional<joypads_t> held;
+    // Recorded frames are watched with the pads released, so that only a
+    // scripted take-over takes over; past the end the script plays on.
+    bool watch_recorded = false;
 
 private:
     const Joypad_Script& script;

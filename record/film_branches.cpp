@@ -1,0 +1,353 @@
+#include "record/film_branches.h"
+
+#include <algorithm>
+
+#include "record/film_file.h"
+
+const char err_no_such_line[] = "No such branch";
+
+Film_Branches::Film_Branches() {
+    clear();
+}
+
+void Film_Branches::clear() {
+    lines_.clear();
+    lines_.push_back(line_t{0, no_line, 0, 0, nullptr});
+    current_ = 0;
+    next_id = 1;
+    undo_steps.clear();
+    redo_steps.clear();
+    read_lines.clear();
+    read_current = no_line;
+}
+
+Film_Branches::line_t* Film_Branches::find(int32_t id) {
+    for (line_t& l : lines_)
+        if (l.id == id) return &l;
+    return nullptr;
+}
+
+const Film_Branches::line_t* Film_Branches::find(int32_t id) const {
+    for (const line_t& l : lines_)
+        if (l.id == id) return &l;
+    return nullptr;
+}
+
+const Film_Branches::line_t* Film_Branches::line(int32_t id) const {
+    return find(id);
+}
+
+const Nes_Film* Film_Branches::kept_film(int32_t id) const {
+    const line_t* l = find(id);
+    return l && l->id != current_ ? l->film.get() : nullptr;
+}
+
+int Film_Branches::kept_count() const {
+    int n = 0;
+    for (const line_t& l : lines_)
+        if (l.id != current_ && l.film) n++;
+    return n;
+}
+
+emu_error_t Film_Branches::take_over(Nes_Film& film, int32_t at) {
+    if (film.empty() || at >= film.end()) return nullptr;
+    line_t* cur = find(current_);
+    auto kept = std::make_unique<Nes_Film>();
+    if (emu_error_t err = film.share_into(*kept)) return err;
+    // The new line leaves the deepest line whose own frames hold `at`: before
+    // a line's fork its frames are its parent's.
+    int32_t parent = current_;
+    for (const line_t* p = cur; p && p->parent != no_line && at <= p->fork; p = find(p->parent))
+        parent = p->parent;
+    cur->film = std::move(kept);
+    cur->left_at = at;
+    const int32_t id = next_id++;
+    lines_.push_back(line_t{id, parent, at, at, nullptr});
+    undo_steps.push_back({current_, id});
+    redo_steps.clear();
+    current_ = id;
+    return nullptr;
+}
+
+// Puts the current line aside and brings line `id` into the film.
+emu_error_t Film_Branches::go(Nes_Film& film, int32_t id, int32_t position, int32_t* go_to) {
+    line_t* to = find(id);
+    if (!to || id == current_ || !to->film || to->film->empty()) return err_no_such_line;
+    line_t* cur = find(current_);
+    film.swap(*to->film);
+    cur->film = std::move(to->film);
+    cur->film->release_work_block();
+    cur->left_at = position;
+    current_ = id;
+    *go_to = film.clamp(to->left_at);
+    return nullptr;
+}
+
+emu_error_t Film_Branches::switch_to(Nes_Film& film, int32_t id, int32_t position, int32_t* go_to) {
+    // The line being played: nothing to do.
+    if (id == current_) {
+        *go_to = film.clamp(position);
+        return nullptr;
+    }
+    const int32_t from = current_;
+    if (emu_error_t err = go(film, id, position, go_to)) return err;
+    undo_steps.push_back({from, id});
+    redo_steps.clear();
+    return nullptr;
+}
+
+bool Film_Branches::can_undo() const {
+    for (const step_t& s : undo_steps) {
+        const line_t* l = find(s.from);
+        if (l && l->film && s.from != current_) return true;
+    }
+    return false;
+}
+
+bool Film_Branches::can_redo() const {
+    for (const step_t& s : redo_steps) {
+        const line_t* l = find(s.to);
+        if (l && l->film && s.to != current_) return true;
+    }
+    return false;
+}
+
+// Takes steps off one list until one leads to a kept line, goes there and
+// files the step on the other list.
+emu_error_t Film_Branches::step(std::vector<step_t>& from, std::vector<step_t>& to, bool back,
+                                Nes_Film& film, int32_t position, int32_t* go_to) {
+    while (!from.empty()) {
+        const step_t s = from.back();
+        from.pop_back();
+        const int32_t target = back ? s.from : s.to;
+        const line_t* l = find(target);
+        if (!l || !l->film || target == current_) continue;
+        // The step is filed as it was taken, from the line now left.
+        const step_t filed = back ? step_t{target, current_} : step_t{current_, target};
+        if (emu_error_t err = go(film, target, position, go_to)) return err;
+        to.push_back(filed);
+        return nullptr;
+    }
+    return err_no_such_line;
+}
+
+emu_error_t Film_Branches::undo(Nes_Film& film, int32_t position, int32_t* go_to) {
+    return step(undo_steps, redo_steps, true, film, position, go_to);
+}
+
+emu_error_t Film_Branches::redo(Nes_Film& film, int32_t position, int32_t* go_to) {
+    return step(redo_steps, undo_steps, false, film, position, go_to);
+}
+
+void Film_Branches::trim(int32_t first) {
+    bool gone = false;
+    for (line_t& l : lines_) {
+        if (!l.film || l.id == current_) continue;
+        if (l.film->end() <= first) {
+            l.film.reset();
+            gone = true;
+            continue;
+        }
+        l.film->trim(first, l.film->end());
+        l.left_at = l.film->clamp(l.left_at);
+    }
+    // Lines that are gone and have no line left that came from them go from
+    // the tree too, so that a long session of short-lived branches does not
+    // keep growing it.
+    for (bool removed = gone; removed;) {
+        removed = false;
+        for (size_t i = 0; i < lines_.size(); i++) {
+            const line_t& l = lines_[i];
+            if (l.film || l.id == current_) continue;
+            const bool has_child = std::any_of(lines_.begin(), lines_.end(),
+                                               [&](const line_t& c) { return c.parent == l.id; });
+            if (has_child) continue;
+            lines_.erase(lines_.begin() + long(i));
+            removed = true;
+            break;
+        }
+    }
+}
+
+int32_t Film_Branches::divergence(int32_t id, const Nes_Film& film) const {
+    if (id == current_) return film.begin();
+    // The current line's path from the first line, as a chain of forks.
+    std::vector<int32_t> path;
+    for (const line_t* p = find(current_); p; p = find(p->parent)) path.push_back(p->id);
+    auto on_path = [&](int32_t x) { return std::find(path.begin(), path.end(), x) != path.end(); };
+    // The fork where the current line's path leaves line x, or none.
+    auto path_leaves = [&](int32_t x) -> int32_t {
+        for (const line_t& l : lines_)
+            if (l.parent == x && on_path(l.id)) return l.fork;
+        return Nes_Film::empty_slot;
+    };
+    const line_t* l = find(id);
+    if (!l) return Nes_Film::empty_slot;
+    if (on_path(id)) return path_leaves(id);
+    // Climb to the line whose parent lies on the path; the two part at the
+    // earlier of its fork and the path's own leaving of that parent.
+    while (l->parent != no_line && !on_path(l->parent)) l = find(l->parent);
+    if (!l || l->parent == no_line) return Nes_Film::empty_slot;
+    return std::min(l->fork, path_leaves(l->parent));
+}
+
+size_t Film_Branches::memory_used() const {
+    size_t total = lines_.capacity() * sizeof(line_t);
+    for (const line_t& l : lines_)
+        if (l.film && l.id != current_) total += l.film->memory_used();
+    return total;
+}
+
+// The branch group
+
+namespace {
+
+constexpr nes_tag_t line_tag = nes_tag("LINE");
+constexpr nes_tag_t line_header_tag = nes_tag("LHDR");
+constexpr nes_tag_t line_film_tag = nes_tag("FILM");
+constexpr nes_tag_t current_line_tag = nes_tag("LCUR");
+
+// Lines a file may bring back: each costs a film's worth of reading, and all
+// of them together at most as many frames as one film may span (a few
+// megabytes of gzip could claim hundreds of films of the longest kind, each
+// taking most of a second to read).
+constexpr int max_read_lines = 256;
+// Bytes the group may take. Readers that pass over it count what they skip
+// (Nes_File_Reader::max_skipped_bytes): the group stays well below that, and
+// lines past it are left out, the farthest ones last in the file.
+constexpr int64_t max_group_bytes = 40 << 20;
+
+// The line's header block, little-endian: where it leaves the file's line,
+// where the player left it, and its number (so that a session's branch
+// numbers stay those of the file). The group's "LCUR" block holds the
+// number of the file's own line.
+struct line_header_t {
+    enum { size = 12 };
+    int32_t fork;
+    int32_t left_at;
+    int32_t id;
+};
+
+// Counts what would be written.
+class Counting_Writer : public Data_Writer {
+public:
+    emu_error_t write(const void*, int32_t n) override {
+        count += n;
+        return nullptr;
+    }
+    int64_t count = 0;
+};
+
+} // namespace
+
+emu_error_t Film_Branches::write_group(Nes_File_Writer& out, Nes_Film& film) const {
+    if (kept_count() == 0) return nullptr;
+    if (emu_error_t err = out.open_group(film_branches_tag)) return err;
+    uint8_t cur[4];
+    set_le32(cur, uint32_t(current_));
+    if (emu_error_t err = out.put_block(current_line_tag, cur, sizeof cur)) return err;
+    int64_t total = 0;
+    for (const line_t& l : lines_) {
+        if (l.id == current_ || !l.film || l.film->empty()) continue;
+        Nes_Film& f = *l.film;
+        const int32_t d = f.clamp(divergence(l.id, film));
+        if (d == Nes_Film::empty_slot || d >= f.end()) continue;
+        // The film block's size comes first: a dry run measures it.
+        Counting_Writer counter;
+        const bool fits = f.save(counter, d, f.end(), f.period()) == nullptr &&
+                          counter.count < INT32_MAX && total + counter.count <= max_group_bytes;
+        if (!fits) {
+            f.release_work_block();
+            continue;
+        }
+        total += counter.count;
+        uint8_t header[line_header_t::size] = {};
+        set_le32(header + 0, uint32_t(d));
+        set_le32(header + 4, uint32_t(l.left_at));
+        set_le32(header + 8, uint32_t(l.id));
+        emu_error_t err = out.open_group(line_tag);
+        if (!err) err = out.put_block(line_header_tag, header, sizeof header);
+        if (!err) err = out.begin_block(line_film_tag, int32_t(counter.count));
+        if (!err) err = f.save(out, d, f.end(), f.period());
+        if (!err) err = out.close_group();
+        f.release_work_block();
+        if (err) return err;
+    }
+    return out.close_group();
+}
+
+emu_error_t Film_Branches::read_group(Nes_File_Reader& in, int32_t period) {
+    read_lines.clear();
+    read_current = no_line;
+    int64_t frames_read = 0;
+    in.descend_group();
+    for (;;) {
+        if (emu_error_t err = in.advance_block()) return err;
+        if (in.block_kind() == Nes_File_Reader::group_end) break;
+        if (in.at_data_block(current_line_tag) && in.remain() >= 4) {
+            uint8_t b[4];
+            if (emu_error_t err = in.read_block_data(b, sizeof b)) return err;
+            read_current = int32_t(get_le32(b));
+            continue;
+        }
+        if (!in.at_group(line_tag) || int(read_lines.size()) >= max_read_lines) continue;
+        in.descend_group();
+        read_line_t r{no_line, Nes_Film::empty_slot, 0, nullptr};
+        bool header = false;
+        for (;;) {
+            if (emu_error_t err = in.advance_block()) return err;
+            if (in.block_kind() == Nes_File_Reader::group_end) break;
+            if (in.at_data_block(line_header_tag) && !header) {
+                uint8_t b[line_header_t::size] = {};
+                if (emu_error_t err = in.read_block_data(b, sizeof b)) return err;
+                r.fork = int32_t(get_le32(b + 0));
+                r.left_at = int32_t(get_le32(b + 4));
+                r.id = int32_t(get_le32(b + 8));
+                header = true;
+            } else if (in.at_data_block(line_film_tag) && header && !r.film &&
+                       frames_read < max_film_frames) {
+                auto f = std::make_unique<Nes_Film>();
+                f->clear(period);
+                // A line that does not read is left out; the rest of its
+                // block is passed over.
+                const bool read = f->load(in) == nullptr;
+                if (read) frames_read += int64_t(f->end()) - f->base();
+                if (read && f->begin() == r.fork) {
+                    f->release_work_block();
+                    r.film = std::move(f);
+                }
+            }
+        }
+        if (emu_error_t err = in.ascend_group()) return err;
+        if (r.film) read_lines.push_back(std::move(r));
+    }
+    return in.ascend_group();
+}
+
+void Film_Branches::attach_read(Nes_Film& film) {
+    std::vector<read_line_t> read = std::move(read_lines);
+    read_lines.clear();
+    // The file's numbers where they are sound and unique; fresh ones else.
+    auto usable = [&](int32_t id) { return id >= 0 && id < max_line_id && !find(id); };
+    if (read_current != no_line && read_current >= 0 && read_current < max_line_id) {
+        lines_.front().id = read_current;
+        current_ = read_current;
+    }
+    for (const read_line_t& r : read)
+        if (r.id >= next_id && r.id < max_line_id) next_id = r.id + 1;
+    if (current_ >= next_id) next_id = current_ + 1;
+    for (read_line_t& r : read) {
+        // A line with no frames of its own offers nothing to go to.
+        if (r.film->end() <= r.fork) continue;
+        auto full = std::make_unique<Nes_Film>();
+        if (film.share_into(*full) != nullptr) continue;
+        full->set_rooms(film.rooms());
+        if (full->graft(*r.film, r.fork) != nullptr) continue;
+        full->release_work_block();
+        const int32_t id = usable(r.id) ? r.id : next_id++;
+        const int32_t left_at = full->clamp(r.left_at);
+        lines_.push_back(line_t{id, current_, r.fork, left_at, std::move(full)});
+    }
+    // What the film release_work_block'd for its reading is made again when
+    // the recorder opens a block.
+}
