@@ -33,7 +33,7 @@ window_size_qt::window_size_qt(QMainWindow* w, game_view_qt* v, QToolBar* b, ses
     area_->installEventFilter(this);
 }
 
-QWidget* window_size_qt::area() const {
+QWidget* window_size_qt::central_area() const {
     return area_;
 }
 
@@ -63,7 +63,7 @@ void window_size_qt::attach_actions(const std::map<int, QAction*>& all) {
 int window_size_qt::shown_scale() const {
     if (settings_.full_screen) return 0;
     for (int scale = min_window_scale; scale <= max_window_scale; scale++)
-        if (area()->size() == size_for_scale(scale)) return scale;
+        if (central_area()->size() == size_for_scale(scale)) return scale;
     return 0;
 }
 
@@ -83,14 +83,14 @@ bool window_size_qt::eventFilter(QObject* watched, QEvent* event) {
         update_checks();
         if (applied && !laying_out && !settings_.full_screen && !window->isFullScreen() &&
             view_resized)
-            view_resized(area()->size());
+            view_resized(central_area()->size());
     }
     return false;
 }
 
 QSize window_size_qt::extra_size() const {
     window->layout()->activate();
-    const QSize bars = window->size() - area()->size();
+    const QSize bars = window->size() - central_area()->size();
     // Nothing until the window manager has framed the window.
     const QSize frame = window->frameGeometry().size() - window->geometry().size();
     return bars + frame;
@@ -101,7 +101,7 @@ void window_size_qt::set_view_size(QSize size) {
     if (window->isMaximized()) window->setWindowState(window->windowState() & ~Qt::WindowMaximized);
     // The layout gives the window the size that holds the view at exactly
     // this size; the view then follows the window again.
-    QWidget* a = area();
+    QWidget* a = central_area();
     a->setFixedSize(size);
     window->layout()->activate();
     const QSize whole = window->sizeHint().expandedTo(window->minimumSizeHint());
@@ -170,7 +170,7 @@ void window_size_qt::lay_out_window(const view_settings_t& s) {
 void window_size_qt::keep_view_size(const std::function<void()>& change) {
     // The area's size before the change: a bar or panel shown squeezes it
     // at once, before the window could grow.
-    const QSize before = area()->size();
+    const QSize before = central_area()->size();
     change();
     // Before the first choice is applied the view has no size of its own.
     if (!applied || settings_.full_screen || window->isFullScreen() || window->isMaximized())
@@ -201,5 +201,5 @@ void window_size_qt::leave_full_screen() {
         });
     }
     laying_out = false;
-    if (view_resized) view_resized(area()->size());
+    if (view_resized) view_resized(central_area()->size());
 }

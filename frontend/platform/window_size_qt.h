@@ -68,7 +68,7 @@ private:
     bool laying_out = false;
     bool applied = false; // a choice has been laid out
 
-    QWidget* area() const;
+    QWidget* central_area() const;
     void update_checks();
     // The window's own parts around the view (bars, the window manager's
     // frame): what a view size needs beyond itself.
