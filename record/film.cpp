@@ -686,13 +686,17 @@ const cheat_set_t* Nes_Film::cheats_at(int32_t f) const {
     return it != cheat_changes_.end() && it->frame == f ? &it->codes : nullptr;
 }
 
+// The changes are kept in frame order, so both ends are found by halving:
+// this runs on every recorded frame and for every change a file brings.
 void Nes_Film::drop_cheat_changes_outside(int32_t first, int32_t last) {
-    auto past = [last](const cheat_change_t& c) { return c.frame > last; };
-    cheat_changes_.erase(std::find_if(cheat_changes_.begin(), cheat_changes_.end(), past),
-                         cheat_changes_.end());
-    auto kept = std::find_if(cheat_changes_.begin(), cheat_changes_.end(),
-                             [first](const cheat_change_t& c) { return c.frame >= first; });
-    cheat_changes_.erase(cheat_changes_.begin(), kept);
+    auto by_frame = [](const cheat_change_t& c, int32_t frame) { return c.frame < frame; };
+    auto after = [](int32_t frame, const cheat_change_t& c) { return frame < c.frame; };
+    cheat_changes_.erase(
+        std::upper_bound(cheat_changes_.begin(), cheat_changes_.end(), last, after),
+        cheat_changes_.end());
+    cheat_changes_.erase(
+        cheat_changes_.begin(),
+        std::lower_bound(cheat_changes_.begin(), cheat_changes_.end(), first, by_frame));
 }
 
 emu_error_t Nes_Film::prepare_range(int32_t first, int32_t last) {
