@@ -28,6 +28,21 @@ cp "$spine" patched.nes
 zcat real.film >real.raw
 size=$(stat -c %s real.raw)
 { head -c $((size - 8)) real.raw | gzip; zeros 15; tail -c 8 real.raw | gzip; } >padded.film
+# A film with the most changes of cheat codes one may hold, each at a frame
+# of its own, without codes: about 100 KB on disk.
+cheat_changes() {
+    local i lo hi
+    printf 'CHTC\x00\x00\x05\x00'
+    for ((i = 0; i < 65536; i++)); do
+        printf -v lo '%02x' $((i & 255))
+        printf -v hi '%02x' $((i >> 8))
+        printf "\\x$lo\\x$hi\\x00\\x00\\x00"
+    done
+}
+"$run" --frames 65600 --save-film long.film "$spine" >/dev/null
+zcat long.film >long.raw
+size=$(stat -c %s long.raw)
+{ head -c $((size - 8)) long.raw; cheat_changes; tail -c 8 long.raw; } | gzip >changes.film
 # A cartridge image that never ends, with a patch so that all of it is read.
 { printf 'NES\x1a\x01\x01\0\0\0\0\0\0\0\0\0\0' | gzip; zeros 15; } >endless.nes
 printf PATCHEOF >endless.ips
@@ -53,6 +68,7 @@ measure_run() { # NAME BOMB RUNNER_ARGS...
 measure_run patch patched.ips patched.nes
 measure_run film padded.film --film padded.film "$spine"
 measure_run snapshot padded.film --snapshot padded.film "$spine"
+measure_run "cheat changes" changes.film --film changes.film "$spine"
 measure_run image endless.nes endless.nes
 
 # The desktop program's files, each in a copy of a configuration folder that

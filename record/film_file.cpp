@@ -291,26 +291,38 @@ emu_error_t Nes_Film_Reader::read_keyframe() {
 }
 
 // Changes outside the film's range are of no use, and a frame met twice
-// keeps its last; the film takes them in frame order.
+// keeps its last; the film takes them in frame order. Until they are in
+// order each is kept as the bytes it came in: a change in the film is a
+// whole set of codes, hundreds of bytes.
 emu_error_t Nes_Film_Reader::read_cheat_changes() {
-    std::vector<Nes_Film::cheat_change_t> changes;
+    struct read_change_t {
+        int32_t frame;
+        int32_t at, size; // its codes' bytes in `codes`
+    };
+    std::vector<read_change_t> changes;
+    std::vector<uint8_t> codes;
     while (remain() >= 5) {
         uint8_t head[5];
         if (emu_error_t err = read(head, sizeof head)) return err;
         const int32_t frame = int32_t(get_le32(head));
         const int32_t n = std::min<int32_t>(head[4], cheat_set_t::max_codes) * cheat_code_bytes;
-        uint8_t codes[max_cheat_bytes];
         if (n > remain()) return err_corrupt_file;
-        if (emu_error_t err = read(codes, n)) return err;
-        if (frame < film_.begin() || frame > film_.end()) continue;
+        const size_t at = codes.size();
+        codes.resize(at + size_t(n));
+        if (emu_error_t err = read(codes.data() + at, n)) return err;
+        if (frame < film_.begin() || frame > film_.end()) {
+            codes.resize(at);
+            continue;
+        }
         if (changes.size() >= Nes_Film::max_cheat_changes) return err_corrupt_file;
-        changes.push_back({frame, {}});
-        decode_cheats(codes, n, &changes.back().codes);
+        changes.push_back({frame, int32_t(at), n});
     }
     std::stable_sort(changes.begin(), changes.end(),
                      [](const auto& a, const auto& b) { return a.frame < b.frame; });
-    for (const Nes_Film::cheat_change_t& c : changes) {
-        if (emu_error_t err = film_.set_cheats(c.frame, c.codes)) return err;
+    for (const read_change_t& c : changes) {
+        cheat_set_t set;
+        decode_cheats(codes.data() + c.at, c.size, &set);
+        if (emu_error_t err = film_.set_cheats(c.frame, set)) return err;
     }
     return nullptr;
 }
