@@ -207,16 +207,6 @@ constexpr nes_tag_t line_header_tag = nes_tag("LHDR");
 constexpr nes_tag_t line_film_tag = nes_tag("FILM");
 constexpr nes_tag_t current_line_tag = nes_tag("LCUR");
 
-// Lines a file may bring back: each costs a film's worth of reading, and all
-// of them together at most as many frames as one film may span (a few
-// megabytes of gzip could claim hundreds of films of the longest kind, each
-// taking most of a second to read).
-constexpr int max_read_lines = 256;
-// Bytes the group may take. Readers that pass over it count what they skip
-// (Nes_File_Reader::max_skipped_bytes): the group stays well below that, and
-// lines past it are left out, the farthest ones last in the file.
-constexpr int64_t max_group_bytes = 40 << 20;
-
 // The line's header block, little-endian: where it leaves the file's line,
 // where the player left it, and its number (so that a session's branch
 // numbers stay those of the file). The group's "LCUR" block holds the
@@ -280,6 +270,8 @@ emu_error_t Film_Branches::read_group(Nes_File_Reader& in, int32_t period) {
     read_lines.clear();
     read_current = no_line;
     int64_t frames_read = 0;
+    int lines_tried = 0;
+    int64_t film_bytes = 0;
     in.descend_group();
     for (;;) {
         if (emu_error_t err = in.advance_block()) return err;
@@ -290,10 +282,12 @@ emu_error_t Film_Branches::read_group(Nes_File_Reader& in, int32_t period) {
             read_current = int32_t(get_le32(b));
             continue;
         }
-        if (!in.at_group(line_tag) || int(read_lines.size()) >= max_read_lines) continue;
+        // Lines that do not read count too: each costs a film set up.
+        if (!in.at_group(line_tag) || lines_tried >= max_read_lines) continue;
+        lines_tried++;
         in.descend_group();
         read_line_t r{no_line, Nes_Film::empty_slot, 0, nullptr};
-        bool header = false;
+        bool header = false, film_tried = false;
         for (;;) {
             if (emu_error_t err = in.advance_block()) return err;
             if (in.block_kind() == Nes_File_Reader::group_end) break;
@@ -304,8 +298,13 @@ emu_error_t Film_Branches::read_group(Nes_File_Reader& in, int32_t period) {
                 r.left_at = int32_t(get_le32(b + 4));
                 r.id = int32_t(get_le32(b + 8));
                 header = true;
-            } else if (in.at_data_block(line_film_tag) && header && !r.film &&
-                       frames_read < max_film_frames) {
+            } else if (in.at_data_block(line_film_tag) && header && !film_tried &&
+                       frames_read < max_film_frames &&
+                       film_bytes + in.remain() <= max_group_bytes) {
+                // One film a line, and as many bytes in all as a writer puts
+                // into the group, whether they read or not.
+                film_tried = true;
+                film_bytes += in.remain();
                 auto f = std::make_unique<Nes_Film>();
                 f->clear(period);
                 // A line that does not read is left out; the rest of its

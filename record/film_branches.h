@@ -26,6 +26,16 @@ constexpr nes_tag_t film_branches_tag = nes_tag("BRCH");
 class Film_Branches {
 public:
     enum { no_line = -1, max_line_id = 1 << 24 };
+    // Lines a file's group may have tried: each costs a film's worth of
+    // reading, and all of them together at most as many frames as one film
+    // may span (a few megabytes of gzip could claim hundreds of films of the
+    // longest kind, each taking most of a second to read).
+    enum { max_read_lines = 256 };
+    // Bytes of films the group may hold. Readers that pass over it count what
+    // they skip (Nes_File_Reader::max_skipped_bytes): the group stays well
+    // below that, and lines past it are left out, the farthest ones last in
+    // the file.
+    static constexpr int64_t max_group_bytes = 40 << 20;
 
     struct line_t {
         int32_t id;

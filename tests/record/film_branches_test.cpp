@@ -4,6 +4,7 @@
 // over by those that do not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -304,6 +305,65 @@ TEST_F(Branch_File_Fixture, DamagedLinesArePassedOverAndTheFilmStillLoads) {
     ASSERT_EQ(load(bytes, film, &read), nullptr);
     EXPECT_EQ(film.end(), 7000);
     EXPECT_EQ(read.kept_count(), 1);
+}
+
+// What a branch group may have read is bounded by what a writer could have
+// put there: lines tried, read or not, and the bytes of their films. Damaged
+// lines (their films' bytes zeros) go ahead of the two sound ones.
+TEST_F(Branch_File_Fixture, DamagedLinesCountAgainstWhatTheGroupMayHold) {
+    make_three_lines();
+    const std::vector<uint8_t> bytes = saved(true);
+    auto tag_at = [&](size_t i, const char* tag) {
+        return i + 8 <= bytes.size() && std::equal(tag, tag + 4, bytes.begin() + long(i)) &&
+               get_le32(&bytes[i + 4]) == 0xFFFFFFFFu;
+    };
+    size_t first = 0;
+    while (first < bytes.size() && !tag_at(first, "LINE")) first++;
+    ASSERT_LT(first, bytes.size());
+    // A line group: its header, "LHDR" (12 bytes), "FILM", the group's end.
+    const size_t film_at = first + 8 + 8 + 12;
+    ASSERT_TRUE(
+        std::equal(bytes.begin() + long(film_at), bytes.begin() + long(film_at) + 4, "FILM"));
+    const std::vector<uint8_t> line_head(bytes.begin() + long(first),
+                                         bytes.begin() + long(film_at));
+
+    struct Case {
+        const char* name;
+        int damaged;
+        int32_t film_size; // of each damaged line
+        int kept;
+    };
+    const Case cases[] = {
+        {"a few damaged lines", 3, 64, 2},
+        {"as many damaged lines as may be tried", Film_Branches::max_read_lines, 64, 0},
+        {"a damaged line as large as the group may be", 1, int32_t(Film_Branches::max_group_bytes),
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> file(bytes.begin(), bytes.begin() + long(first));
+        for (int i = 0; i < c.damaged; i++) {
+            file.insert(file.end(), line_head.begin(), line_head.end());
+            const uint8_t header[8] = {'F',
+                                       'I',
+                                       'L',
+                                       'M',
+                                       uint8_t(c.film_size),
+                                       uint8_t(c.film_size >> 8),
+                                       uint8_t(c.film_size >> 16),
+                                       uint8_t(c.film_size >> 24)};
+            file.insert(file.end(), header, header + 8);
+            file.resize(file.size() + size_t(c.film_size), 0);
+            const uint8_t end[8] = {'g', 'e', 'n', 'd', 0, 0, 0, 0};
+            file.insert(file.end(), end, end + 8);
+        }
+        file.insert(file.end(), bytes.begin() + long(first), bytes.end());
+        Nes_Film film;
+        Film_Branches read;
+        ASSERT_EQ(load(file, film, &read), nullptr);
+        EXPECT_EQ(film.end(), 7000);
+        EXPECT_EQ(read.kept_count(), c.kept);
+    }
 }
 
 } // namespace
