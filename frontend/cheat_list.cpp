@@ -145,14 +145,19 @@ emu_error_t Cheat_List::read(Data_Reader& in) {
     return nullptr;
 }
 
-emu_error_t Cheat_List::write(Data_Writer& out) const {
+std::string Cheat_List::text() const {
     std::string text = file_heading;
     for (const cheat_entry_t& e : entries_) {
         text += e.text + (e.on ? " on" : " off");
         if (!e.name.empty()) text += " " + e.name;
         text += "\n";
     }
-    return out.write(text.data(), int32_t(text.size()));
+    return text;
+}
+
+emu_error_t Cheat_List::write(Data_Writer& out) const {
+    const std::string t = text();
+    return out.write(t.data(), int32_t(t.size()));
 }
 
 std::string cheat_file_path(const std::string& config_folder, const std::string& game_name) {

@@ -62,6 +62,8 @@ public:
     // Replaces the list with what the file holds.
     emu_error_t read(Data_Reader& in);
     emu_error_t write(Data_Writer& out) const;
+    // What write() writes.
+    std::string text() const;
 
 private:
     std::vector<cheat_entry_t> entries_;

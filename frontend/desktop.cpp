@@ -223,7 +223,11 @@ emu_error_t Desktop::save_cheats() {
     // A game whose list was never filled leaves no file.
     const std::string path = cheat_file_path(config_folder_, game_.name);
     if (path.empty() || (cheats_.empty() && !is_regular_file(path))) return nullptr;
-    return save_cheat_file(path, cheats());
+    const std::string text = cheats().text();
+    if (text == cheats_saved) return nullptr;
+    emu_error_t err = save_cheat_file(path, cheats_);
+    if (!err) cheats_saved = text;
+    return err;
 }
 
 const Cheat_List& Desktop::cheats() {
@@ -342,6 +346,7 @@ void Desktop::open_cartridge(const std::string& path) {
                   session_.history().cartridge().battery_backed(), session_.recorder(),
                   !config_folder_.empty());
     cheats_ = load_cheat_file(cheat_file_path(read_folder, game_.name));
+    cheats_saved = cheats_.text();
     show_notice(session_.set_cheats(cheats_.active()));
     view_.set_game_title(game_title(game_.name).c_str());
 }

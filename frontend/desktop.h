@@ -201,6 +201,10 @@ private:
     Recent_Files recent_;
     History_Preview preview_;
     Cheat_List cheats_;
+    // The list as its file was read or last written: a list the player left
+    // as it was is not written over what the file holds besides (comments,
+    // lines that hold no code, codes past the list's end).
+    std::string cheats_saved;
     Ram_Search ram_search_;
     History_Search search_;
     bool search_running = false;

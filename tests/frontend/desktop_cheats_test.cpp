@@ -3,6 +3,7 @@
 // and the list following the codes a film or a seek brings.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "frontend/desktop.h"
@@ -113,4 +114,34 @@ TEST_F(Desktop_Cheats, AFailedSaveIsANoticeAndTheCodesStillHold) {
     rig.ticks(2);
     EXPECT_EQ(ram(0x00), 0x11);
     EXPECT_TRUE(rig.session.game_loaded());
+}
+
+// A file a person wrote holds more than the list takes from it: left as the
+// player found it, it is never written over, whatever the game did.
+TEST_F(Desktop_Cheats, AListLeftAsItWasLeavesItsFileAlone) {
+    std::string many = "# one code for each byte of a page\n";
+    for (int i = 0; i < 300; i++) {
+        char line[32];
+        std::snprintf(line, sizeof line, "0%03X:01 off\n", 0x100 + i);
+        many += line;
+    }
+    struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"comments and a line without a code",
+         "# my codes\n0000:10 on Slow\n\x01garbage\n\n0001?00:03 off Pad\n"},
+        {"more codes than a list holds", many},
+    };
+    ASSERT_TRUE(make_folder(dir / "config/Vantarex/cheats"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_text(cht(), c.text);
+        open();
+        rig.ticks(10);
+        rig.session.seek(5);
+        rig.ticks(2);
+        ASSERT_EQ(rig.desktop.shut_down(), nullptr);
+        EXPECT_EQ(read_text(cht()), c.text);
+    }
 }
