@@ -171,10 +171,14 @@ void Film_Branches::trim(int32_t first) {
 
 int32_t Film_Branches::divergence(int32_t id, const Nes_Film& film) const {
     if (id == current_) return film.begin();
-    // The current line's path from the first line, as a chain of forks.
-    std::vector<int32_t> path;
-    for (const line_t* p = find(current_); p; p = find(p->parent)) path.push_back(p->id);
-    auto on_path = [&](int32_t x) { return std::find(path.begin(), path.end(), x) != path.end(); };
+    // Whether line x lies on the current line's path from the first line.
+    // The path is walked each time instead of listed: the timeline asks
+    // this for every lane on every tick.
+    auto on_path = [&](int32_t x) {
+        for (const line_t* p = find(current_); p; p = find(p->parent))
+            if (p->id == x) return true;
+        return false;
+    };
     // The fork where the current line's path leaves line x, or none.
     auto path_leaves = [&](int32_t x) -> int32_t {
         for (const line_t& l : lines_)
