@@ -1,7 +1,5 @@
 #include "frontend/ram_search.h"
 
-#include <algorithm>
-
 #include "core/nes_machine.h"
 
 void Ram_Search::start(const Nes_Machine& m) {
@@ -17,22 +15,24 @@ void Ram_Search::start(const Nes_Machine& m) {
 
 void Ram_Search::narrow(const Nes_Machine& m, const step_t& step) {
     if (!started_) return;
-    auto passes = [&](candidate_t& c) {
-        const uint8_t now = value_of(m, c.address);
+    auto passes = [&](const candidate_t& c, uint8_t now) {
         const uint8_t with = step.with_previous ? c.previous : step.value;
-        bool pass = false;
         switch (step.compare) {
-        case equal: pass = now == with; break;
-        case not_equal: pass = now != with; break;
-        case greater: pass = now > with; break;
-        case less: pass = now < with; break;
+        case equal: return now == with;
+        case not_equal: return now != with;
+        case greater: return now > with;
+        case less: return now < with;
         }
-        c.previous = now;
-        return pass;
+        return false;
     };
-    candidates_.erase(std::remove_if(candidates_.begin(), candidates_.end(),
-                                     [&](candidate_t& c) { return !passes(c); }),
-                      candidates_.end());
+    // Kept in place with their values now: remove_if's test may not change
+    // what it looks at.
+    size_t kept = 0;
+    for (const candidate_t& c : candidates_) {
+        const uint8_t now = value_of(m, c.address);
+        if (passes(c, now)) candidates_[kept++] = {c.address, now};
+    }
+    candidates_.resize(kept);
 }
 
 void Ram_Search::clear() {
