@@ -510,11 +510,25 @@ void Session::set_composite_video(bool on) {
     }
 }
 
-// After a jump to another branch: paused, one tick shows where it landed.
+// Before a jump to another branch: paused after steps back, the recorder
+// stands on the shown frame rather than after it, and the branch would be
+// left a frame early. Nothing changes where no branch is to be gone to.
+void Session::leaving_branch(bool can_go) {
+    if (can_go && run_state_ == paused) history_.settle();
+}
+
+// After a jump to another branch. Paused, the frame shown is the one before
+// where the branch was left, as it was when it was left: there and back
+// again is the same picture. Playing, the game goes on from there.
 bool Session::went_elsewhere(bool went) {
     if (!went) return false;
     keep_next_joypads = true;
     if (run_state_ == paused) {
+        const int32_t at = history_.position();
+        if (at > film().begin()) {
+            show_frame_at(at - 1);
+            return true;
+        }
         frames_to_run = 1;
         run_state_ = running;
     }
@@ -523,15 +537,21 @@ bool Session::went_elsewhere(bool went) {
 }
 
 bool Session::undo_take_over() {
-    return game_loaded() && went_elsewhere(history_.undo_take_over());
+    if (!game_loaded()) return false;
+    leaving_branch(history_.branches().can_undo());
+    return went_elsewhere(history_.undo_take_over());
 }
 
 bool Session::redo_take_over() {
-    return game_loaded() && went_elsewhere(history_.redo_take_over());
+    if (!game_loaded()) return false;
+    leaving_branch(history_.branches().can_redo());
+    return went_elsewhere(history_.redo_take_over());
 }
 
 bool Session::switch_branch(int32_t id) {
-    return game_loaded() && went_elsewhere(history_.switch_branch(id));
+    if (!game_loaded()) return false;
+    leaving_branch(id != history_.branches().current() && history_.branches().line(id));
+    return went_elsewhere(history_.switch_branch(id));
 }
 
 void Session::set_active(bool active) {

@@ -223,6 +223,7 @@ private:
     void update_indicator();
 
     void stop(emu_error_t err);
+    void leaving_branch(bool can_go);
     bool went_elsewhere(bool went);
     bool scrub_tick();
     void squeeze_scrub_sound();

@@ -14,19 +14,18 @@ const char text_error[] = "Error";
 const char text_config_dirs[] = "Setting up configuration directories";
 const char text_needs_cartridge[] = "Open the game's cartridge first, then its film or snapshot";
 
-const file_dialog_info_t dialog_open_cartridge = {"Select a cartridge file...",
-                                                  "NES cartridge files",
+const file_dialog_info_t dialog_open_cartridge = {"Open cartridge", "NES cartridge files",
                                                   "*.nes *.NES *.nes.gz *.NES.GZ", "nes", false};
-const file_dialog_info_t dialog_load_snapshot = {"Select a snapshot...", "Snapshot files",
-                                                 "*.sav *.SAV", "sav", false};
-const file_dialog_info_t dialog_save_snapshot = {"Save snapshot...", "Snapshot files",
-                                                 "*.sav *.SAV", "sav", true};
-const file_dialog_info_t dialog_play_movie = {"Load film...", "Vantarex film files",
-                                              "*.film *.FILM", "film", false};
-const file_dialog_info_t dialog_save_movie = {"Save film...", "Vantarex film files",
-                                              "*.film *.FILM", "film", true};
-const file_dialog_info_t dialog_save_screenshot = {"Save screenshot...", "PNG pictures",
-                                                   "*.png *.PNG", "png", true};
+const file_dialog_info_t dialog_load_snapshot = {"Load snapshot", "Snapshot files", "*.sav *.SAV",
+                                                 "sav", false};
+const file_dialog_info_t dialog_save_snapshot = {"Save snapshot", "Snapshot files", "*.sav *.SAV",
+                                                 "sav", true};
+const file_dialog_info_t dialog_play_movie = {"Play film", "Vantarex film files", "*.film *.FILM",
+                                              "film", false};
+const file_dialog_info_t dialog_save_movie = {"Save film", "Vantarex film files", "*.film *.FILM",
+                                              "film", true};
+const file_dialog_info_t dialog_save_screenshot = {"Save screenshot", "PNG pictures", "*.png *.PNG",
+                                                   "png", true};
 
 const char text_screenshot_saved[] = "Screenshot saved to ";
 const char text_window_too_big[] = "The chosen window size does not fit the screen";

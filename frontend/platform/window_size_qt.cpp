@@ -147,6 +147,12 @@ void window_size_qt::apply(const view_settings_t& s, bool status_bar) {
         update_checks();
         return;
     }
+    // A maximised window stays so for the view's options: only a Window size
+    // (which asks for a size of its own) takes it back to a normal one.
+    if (window->isMaximized() && s.view_width > 0 && s.view_height > 0) {
+        update_checks();
+        return;
+    }
     lay_out_window(settings_);
 }
 

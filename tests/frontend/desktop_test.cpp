@@ -90,10 +90,9 @@ TEST_F(Desktop_Test, FileCommandsTakeThePathTheDialogChose) {
     rig.view.chosen = dir / "chosen.sav";
     rig.command(cmd_load_snapshot);
     EXPECT_EQ(rig.position(), 40) << "a snapshot goes on from its moment";
-    EXPECT_EQ(
-        rig.view.dialogs,
-        (std::vector<std::string>{"Select a cartridge file...", "Save film...", "Save snapshot...",
-                                  "Save screenshot...", "Load film...", "Select a snapshot..."}));
+    EXPECT_EQ(rig.view.dialogs,
+              (std::vector<std::string>{"Open cartridge", "Save film", "Save snapshot",
+                                        "Save screenshot", "Play film", "Load snapshot"}));
 
     rig.view.chosen.clear();
     for (int id : {int(cmd_save_movie), int(cmd_open), int(cmd_play_movie)}) rig.command(id);

@@ -112,6 +112,51 @@ TEST_F(Session_Branches, UndoAndRedoGoBetweenTheBranchesATakeOverMade) {
     EXPECT_EQ(rig.session.run_state(), Session::paused);
 }
 
+// Paused, going to the other branch and back shows the frame that was on
+// screen, after stepping forward or back alike: no round trip moves it on.
+TEST_F(Session_Branches, PausedUndoAndRedoComeBackToTheFrameShown) {
+    play_to(600, 0);
+    rig.session.seek(300);
+    rig.keys->pads = 0x01;
+    rig.session.tick();
+    play_to(400, 0x01);
+    rig.keys->pads = 0;
+    rig.session.seek(350);
+    rig.session.tick();
+    rig.command(cmd_pause);
+    ASSERT_EQ(rig.session.run_state(), Session::paused);
+
+    struct step_t {
+        const char* what;
+        int command; // shown before the round trip, 0 for none
+    };
+    const step_t steps[] = {
+        {"paused while playing", 0},
+        {"after Next frame", cmd_next_frame},
+        {"after Previous frame", cmd_previous_frame},
+        {"after two Previous frames", cmd_previous_frame},
+    };
+    for (const step_t& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.command) {
+            rig.command(step.command);
+            rig.ticks(2);
+        }
+        const int32_t shown = rig.session.shown_frame();
+        const std::vector<uint16_t> picture = rig.screen->surface;
+        for (int trip = 0; trip < 3; trip++) {
+            ASSERT_TRUE(rig.command(cmd_undo_take_over));
+            rig.ticks(2);
+            EXPECT_EQ(rig.session.film().end(), 600);
+            ASSERT_TRUE(rig.command(cmd_redo_take_over));
+            rig.ticks(2);
+            EXPECT_EQ(rig.session.run_state(), Session::paused);
+            EXPECT_EQ(rig.session.shown_frame(), shown) << "trip " << trip;
+            EXPECT_TRUE(rig.screen->surface == picture) << "trip " << trip;
+        }
+    }
+}
+
 // Switching cheat codes while recorded frames play takes over too: the
 // future is kept, with the codes it was played with.
 TEST_F(Session_Branches, CheatsSwitchedWhileReplayingKeepTheFuture) {

@@ -146,6 +146,14 @@ TEST_F(Desktop_Player, WindowSizedAtWillKeepsThePictureInProportion) {
     window->showMaximized();
     QTRY_VERIFY(window->isMaximized());
     QTRY_VERIFY(area().height() > 600);
+    // The view's options change the picture, not the window.
+    for (command_id id : {cmd_integer_scaling, cmd_composite_video, cmd_on_screen_messages}) {
+        const QSize maximised = area();
+        trigger(id);
+        EXPECT_TRUE(window->isMaximized()) << id;
+        EXPECT_EQ(area(), maximised) << id;
+        trigger(id);
+    }
     trigger(cmd_window_scale_1);
     QTRY_VERIFY(!window->isMaximized());
     EXPECT_EQ(area(), QSize(602, 480));
