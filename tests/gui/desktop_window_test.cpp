@@ -150,9 +150,7 @@ TEST_F(Desktop_Window, ScreenshotsAreThePictureAsShown) {
     QFile::resize(chosen + ".png", 10);
     bool asked = false;
     answer_file_dialog(chosen + ".png");
-    QTimer::singleShot(150, [&]() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
+    when_modal<QMessageBox>([&](QMessageBox* box) {
         asked = true;
         box->button(QMessageBox::Yes)->click();
     });

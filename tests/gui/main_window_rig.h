@@ -3,11 +3,10 @@
 // restart().
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
-
-#include <functional>
 
 #include <QAction>
 #include <QApplication>
@@ -34,12 +33,35 @@ inline std::string spine_cartridge() {
     return std::string(VANTAREX_CARTS_DIR) + "/spine.nes";
 }
 
+// Calls act on the next modal window of type T once it is the active one.
+// It looks every 10 ms rather than at a fixed moment: a slow build (the
+// sanitizers, a loaded machine) may open it late, and a missed dialog would
+// wait for an answer for ever. After 30 s it fails and closes the window
+// that is open, so that the test goes on.
+template <class T> void when_modal(std::function<void(T*)> act) {
+    auto waited = std::make_shared<int>(0);
+    auto look = std::make_shared<std::function<void()>>();
+    *look = [act, waited, look]() {
+        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            act(w);
+            *look = nullptr; // the lambda no longer keeps itself alive
+            return;
+        }
+        if (++*waited > 3000) {
+            ADD_FAILURE() << "the window to answer never opened";
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+            *look = nullptr;
+            return;
+        }
+        QTimer::singleShot(10, *look);
+    };
+    QTimer::singleShot(10, *look);
+}
+
 // Answers the next file dialog with a path typed into its name box, once it
 // is open.
 inline void answer_file_dialog(const QString& path) {
-    QTimer::singleShot(50, [path]() {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
+    when_modal<QFileDialog>([path](QFileDialog* dialog) {
         auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
         ASSERT_NE(name, nullptr);
         name->setText(path);

@@ -26,9 +26,7 @@ protected:
     void lock_folder(bool locked) { chmod(folder().c_str(), locked ? 0500 : 0700); }
     // Answers the question once it is open: what it said, then answer().
     void when_asked(std::function<void(QMessageBox*)> answer) {
-        QTimer::singleShot(100, [this, answer]() {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            ASSERT_NE(box, nullptr) << "no question";
+        when_modal<QMessageBox>([this, answer](QMessageBox* box) {
             asked++;
             question = box->text().toStdString();
             for (QAbstractButton* b : box->buttons()) buttons.push_back(b->text().toStdString());
