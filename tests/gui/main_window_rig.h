@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -59,9 +60,14 @@ template <class T> void when_modal(std::function<void(T*)> act) {
 }
 
 // Answers the next file dialog with a path typed into its name box, once it
-// is open.
+// is open. The dialog takes a file selected in its list over the name box,
+// and selects the file it was opened on when its folder's listing arrives,
+// which a slow build sees just before the answer: the selection is dropped
+// first, as a player's typing would leave none.
 inline void answer_file_dialog(const QString& path) {
     when_modal<QFileDialog>([path](QFileDialog* dialog) {
+        for (auto* view : dialog->findChildren<QAbstractItemView*>())
+            if (view->selectionModel()) view->selectionModel()->clear();
         auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
         ASSERT_NE(name, nullptr);
         name->setText(path);
