@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/mappers/nes_mapper.h"
+#include "io/snapshot.h"
 #include "tests/support/board_layouts.h"
 
 namespace {
@@ -685,6 +686,37 @@ TEST(MoreAsicBoards, X1017RamPartsAndKeys) {
     board.write(0x6800, 0x55);
     EXPECT_EQ(board.read(0x6800), 0x68) << "each part has its own key";
     EXPECT_EQ(board.read(0x6123), 0x40);
+}
+
+// The Taito chips keep their RAM in the machine's save RAM with the $6000
+// window shut: a snapshot restores the RAM and leaves the window shut, so
+// the rest of $6000-$7FFF stays open bus and its writes reach no RAM.
+TEST(MoreAsicBoards, TaitoRamStaysTheChipsAfterASnapshot) {
+    struct Case {
+        int mapper;
+        bus_write_t unlock;
+        uint32_t cell;    // in the chip's RAM
+        uint32_t outside; // of $6000-$7FFF, no RAM of the chip
+    } cases[] = {{80, {0x7EF8, 0xA3}, 0x7F05, 0x6000}, {82, {0x7EF7, 0xCA}, 0x6005, 0x7400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mapper);
+        Mapper_Board board;
+        ASSERT_EQ(load(board, c.mapper, 256, 256), nullptr);
+        board.apply({c.unlock, {c.cell, 0x5A}});
+        Nes_Free_Snapshot snap;
+        board.machine.save_state(&snap);
+        ASSERT_NE(snap.sram_size, 0) << "the chip's RAM is carried";
+
+        Mapper_Board restored;
+        ASSERT_EQ(load(restored, c.mapper, 256, 256), nullptr);
+        restored.machine.load_state(snap);
+        EXPECT_EQ(restored.read(c.cell), 0x5A);
+        EXPECT_EQ(restored.read(c.outside), int(c.outside >> 8)) << "open bus";
+        const uint8_t before = restored.machine.save_ram[c.outside & 0x1FFF];
+        restored.write(c.outside, 0x33);
+        EXPECT_EQ(restored.machine.save_ram[c.outside & 0x1FFF], before);
+        EXPECT_EQ(restored.machine.peek(c.outside), int(c.outside >> 8)) << "no code there";
+    }
 }
 
 // The CHR RAM beside the ROM takes PPU writes where a bank value reaches
