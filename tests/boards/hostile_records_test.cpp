@@ -3,6 +3,7 @@
 // CPU with bytes and keep running frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,7 +20,8 @@ namespace {
 struct board_choice_t {
     std::string name;
     int number;
-    int submapper; // any_submapper: an iNES 1 header
+    int submapper; // any_submapper: an iNES 1 header where the number fits one
+    bool nes2() const { return submapper != any_submapper || number > 255; }
 };
 
 std::vector<board_choice_t> every_board() {
@@ -44,11 +46,20 @@ mapper_regs_t filled_record(uint8_t fill) {
 const uint8_t fills[] = {0xFF, 0x80, 0x5A};
 
 emu_error_t prepare(Mapper_Board& board, const board_choice_t& b) {
-    if (b.submapper == any_submapper) return board.load(b.number, 256 * 1024, 256 * 1024);
-    if (emu_error_t err =
-            board.prepare_nes2(b.number, b.submapper, 256 * 1024, 256 * 1024, {0, 8192, 0, 0}))
+    if (!b.nes2()) return board.load(b.number, 256 * 1024, 256 * 1024);
+    if (emu_error_t err = board.prepare_nes2(b.number, std::max(b.submapper, 0), 256 * 1024,
+                                             256 * 1024, {0, 8192, 0, 0}))
         return err;
     return board.insert();
+}
+
+// Only a creator that runs out of memory (one of the tests' own rows) leaves
+// a row without a board.
+bool loaded(emu_error_t err) {
+    if (err) {
+        EXPECT_STREQ(err, "Out of memory");
+    }
+    return !err;
 }
 
 TEST(HostileRecords, ReadsAnswerBytes) {
@@ -57,7 +68,7 @@ TEST(HostileRecords, ReadsAnswerBytes) {
         for (uint8_t fill : fills) {
             SCOPED_TRACE(int(fill));
             Mapper_Board board;
-            if (prepare(board, b)) continue; // a test family's row without a board
+            if (!loaded(prepare(board, b))) continue;
             board.load_regs(filled_record(fill));
             int bad = 0;
             for (uint32_t a = 0x4020; a < 0x10000 && bad < 3; a++) {
@@ -73,41 +84,50 @@ TEST(HostileRecords, ReadsAnswerBytes) {
 
 // The program is whatever the restored banks show (the ROM bytes are bank
 // numbers, so the CPU runs through its registers' addresses), with the
-// picture and the sound unit busy.
+// picture and the sound unit busy; on large ROMs, on the smallest with CHR
+// RAM, and on sizes that are not powers of two.
 TEST(HostileRecords, FramesRun) {
-    for (const board_choice_t& b : every_board()) {
-        SCOPED_TRACE(b.name);
-        cart_layout layout;
-        layout.mapper = b.number;
-        layout.nes2 = b.submapper != any_submapper;
-        layout.submapper = layout.nes2 ? b.submapper : 0;
-        layout.byte10 = 0x07; // NES 2.0: 8 KB of PRG RAM
-        layout.prg_banks = 16;
-        layout.chr_banks = 32;
-        std::vector<uint8_t> image = build_ines(layout);
-        Nes_Cartridge cart;
-        ASSERT_EQ(load_cart(cart, image), nullptr);
-        Nes_Emu emu;
-        Nes_Buffer sound;
-        ASSERT_EQ(emu.set_output_rate(44100, &sound), nullptr);
-        std::vector<uint8_t> pixels(size_t(emu.picture_rows() + 1) * Nes_Emu::picture_row_bytes);
-        emu.attach_picture_buffer(pixels.data() + Nes_Emu::picture_row_bytes,
-                                  Nes_Emu::picture_row_bytes);
-        if (emu.load_cartridge(&cart)) continue; // a test family's row without a board
-        std::vector<int16_t> samples(4096);
-        auto run = [&] {
-            ASSERT_EQ(emu.advance_frame({}), nullptr);
-            emu.fetch_samples(samples.data(), long(samples.size()));
-        };
-        run();
-        Nes_Free_Snapshot snap;
-        emu.save_state(&snap);
-        for (uint8_t fill : fills) {
-            SCOPED_TRACE(int(fill));
-            *snap.mapper = filled_record(fill);
-            snap.has_mapper = true;
-            emu.load_state(snap);
-            for (int f = 0; f < 3; f++) run();
+    struct Size {
+        int prg_banks, chr_banks; // 16 KB and 8 KB
+    } sizes[] = {{16, 32}, {1, 0}, {3, 3}};
+    for (const Size& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.prg_banks) + " x 16 KB, " +
+                     std::to_string(size.chr_banks) + " x 8 KB");
+        for (const board_choice_t& b : every_board()) {
+            SCOPED_TRACE(b.name);
+            cart_layout layout;
+            layout.mapper = b.number;
+            layout.nes2 = b.nes2();
+            layout.submapper = std::max(b.submapper, 0);
+            layout.byte10 = 0x07; // NES 2.0: 8 KB of PRG RAM
+            layout.prg_banks = size.prg_banks;
+            layout.chr_banks = size.chr_banks;
+            std::vector<uint8_t> image = build_ines(layout);
+            Nes_Cartridge cart;
+            ASSERT_EQ(load_cart(cart, image), nullptr);
+            Nes_Emu emu;
+            Nes_Buffer sound;
+            ASSERT_EQ(emu.set_output_rate(44100, &sound), nullptr);
+            std::vector<uint8_t> pixels(size_t(emu.picture_rows() + 1) *
+                                        Nes_Emu::picture_row_bytes);
+            emu.attach_picture_buffer(pixels.data() + Nes_Emu::picture_row_bytes,
+                                      Nes_Emu::picture_row_bytes);
+            if (!loaded(emu.load_cartridge(&cart))) continue;
+            std::vector<int16_t> samples(4096);
+            auto run = [&] {
+                ASSERT_EQ(emu.advance_frame({}), nullptr);
+                emu.fetch_samples(samples.data(), long(samples.size()));
+            };
+            run();
+            Nes_Free_Snapshot snap;
+            emu.save_state(&snap);
+            for (uint8_t fill : fills) {
+                SCOPED_TRACE(int(fill));
+                *snap.mapper = filled_record(fill);
+                snap.has_mapper = true;
+                emu.load_state(snap);
+                for (int f = 0; f < 3; f++) run();
+            }
         }
     }
 }
