@@ -688,27 +688,41 @@ TEST(MoreAsicBoards, X1017RamPartsAndKeys) {
     EXPECT_EQ(board.read(0x6123), 0x40);
 }
 
-// The Taito chips keep their RAM in the machine's save RAM with the $6000
-// window shut: a snapshot restores the RAM and leaves the window shut, so
-// the rest of $6000-$7FFF stays open bus and its writes reach no RAM.
-TEST(MoreAsicBoards, TaitoRamStaysTheChipsAfterASnapshot) {
+// The boards with RAM of their own (the Taito chips, MMC6) keep it in the
+// machine's save RAM with the $6000 window shut: a snapshot restores the RAM
+// and leaves the window shut, so the rest of $6000-$7FFF stays open bus and
+// its writes reach no RAM.
+TEST(MoreAsicBoards, BoardRamStaysTheBoardsAfterASnapshot) {
     struct Case {
-        int mapper;
-        bus_write_t unlock;
-        uint32_t cell;    // in the chip's RAM
-        uint32_t outside; // of $6000-$7FFF, no RAM of the chip
-    } cases[] = {{80, {0x7EF8, 0xA3}, 0x7F05, 0x6000}, {82, {0x7EF7, 0xCA}, 0x6005, 0x7400}};
+        const char* name;
+        int mapper, submapper; // submapper -1: an iNES 1 header
+        std::vector<bus_write_t> unlock;
+        uint32_t cell;    // in the board's RAM
+        uint32_t outside; // of $6000-$7FFF, no RAM of the board
+    } cases[] = {
+        {"Taito X1-005", 80, -1, {{0x7EF8, 0xA3}}, 0x7F05, 0x6000},
+        {"Taito X1-017", 82, -1, {{0x7EF7, 0xCA}}, 0x6005, 0x7400},
+        {"MMC6", 4, 1, {{0x8000, 0x20}, {0xA001, 0xF0}}, 0x7005, 0x6000},
+    };
+    auto load_case = [](Mapper_Board& board, const Case& c) {
+        if (c.submapper < 0) return load(board, c.mapper, 256, 256);
+        if (emu_error_t err =
+                board.prepare_nes2(c.mapper, c.submapper, 256 * 1024, 256 * 1024, {0, 0, 0, 0}))
+            return err;
+        return board.insert();
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.mapper);
+        SCOPED_TRACE(c.name);
         Mapper_Board board;
-        ASSERT_EQ(load(board, c.mapper, 256, 256), nullptr);
-        board.apply({c.unlock, {c.cell, 0x5A}});
+        ASSERT_EQ(load_case(board, c), nullptr);
+        board.apply(c.unlock);
+        board.write(c.cell, 0x5A);
         Nes_Free_Snapshot snap;
         board.machine.save_state(&snap);
-        ASSERT_NE(snap.sram_size, 0) << "the chip's RAM is carried";
+        ASSERT_NE(snap.sram_size, 0) << "the board's RAM is carried";
 
         Mapper_Board restored;
-        ASSERT_EQ(load(restored, c.mapper, 256, 256), nullptr);
+        ASSERT_EQ(load_case(restored, c), nullptr);
         restored.machine.load_state(snap);
         EXPECT_EQ(restored.read(c.cell), 0x5A);
         EXPECT_EQ(restored.read(c.outside), int(c.outside >> 8)) << "open bus";
