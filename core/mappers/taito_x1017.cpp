@@ -66,6 +66,10 @@ public:
 
     void write(cpu_time_t, uint32_t, int) override {}
 
+    // The chip's own RAM, at its own addresses whatever an NES 2.0 header
+    // says, so that battery files keep one layout.
+    int32_t work_ram_size() const override { return 0x2000; }
+
     void rebuild_banks() override {
         machine->route_to_mapper(0x6000, 0x2000, true, true);
         machine->set_save_ram_mode(false, false); // the RAM is the chip's

@@ -702,6 +702,10 @@ TEST(MoreAsicBoards, BoardRamStaysTheBoardsAfterASnapshot) {
     } cases[] = {
         {"Taito X1-005", 80, -1, {{0x7EF8, 0xA3}}, 0x7F05, 0x6000},
         {"Taito X1-017", 82, -1, {{0x7EF7, 0xCA}}, 0x6005, 0x7400},
+        // The chips' RAM is inside them: a header that gives none changes
+        // nothing.
+        {"Taito X1-017, NES 2.0 without RAM", 82, 0, {{0x7EF9, 0x84}}, 0x7305, 0x7400},
+        {"Taito X1-005, NES 2.0 without RAM", 80, 0, {{0x7EF8, 0xA3}}, 0x7F05, 0x6000},
         {"MMC6", 4, 1, {{0x8000, 0x20}, {0xA001, 0xF0}}, 0x7005, 0x6000},
     };
     auto load_case = [](Mapper_Board& board, const Case& c) {
