@@ -319,6 +319,12 @@ void Nes_Machine::set_save_ram_bank(int bank) {
     if (save_ram_readable) map_save_ram();
 }
 
+void Nes_Machine::hold_board_ram() {
+    if (save_ram_used) return;
+    set_save_ram_mode(true, false);
+    set_save_ram_mode(false, false);
+}
+
 // The code pages of $6000-$7FFF at the RAM's bank, repeating a RAM smaller
 // than 8 KB in whole pages (approximation: below one page, the page shows
 // the bytes after the RAM too).

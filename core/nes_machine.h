@@ -62,6 +62,12 @@ public:
     void set_save_ram_mode(bool enabled, bool read_only);
     // Which 8 KB of a larger cartridge RAM $6000-$7FFF shows (wrapping).
     void set_save_ram_bank(int bank);
+    // For a board whose RAM is its own, read and written through the board
+    // and not the $6000 window: the save RAM holds it from the first use on
+    // (filled with $FF then), so that snapshots and the battery file carry
+    // it, and the window is shut. A snapshot's restore opens the window for
+    // the RAM it brings, so such a board shuts it again as it rebuilds.
+    void hold_board_ram();
     void mark_prg_at_6000();
     void route_to_mapper(uint32_t address, uint32_t size, bool reads, bool writes);
     void irq_timing_changed();

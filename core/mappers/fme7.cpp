@@ -60,7 +60,8 @@ public:
 
     void advance_to(cpu_time_t time) override {
         int32_t n = int32_t(state.irq_counter) - clock.catch_up(time);
-        if (n <= 0 && (state.irq_control & irq_armed) == irq_armed) state.irq_pending = 1;
+        // The IRQ comes as the count passes 0 (to $FFFF), not as it gets there.
+        if (n < 0 && (state.irq_control & irq_armed) == irq_armed) state.irq_pending = 1;
         // Stopped, the counter holds its value; running, it wraps to $FFFF.
         if (state.irq_control & counter_runs) state.irq_counter = uint16_t(n);
     }

@@ -231,11 +231,7 @@ public:
         if (address >= 0x8000) return Nes_Mapper::claim_write(time, address, data);
         const int both = read_enable(address) | (read_enable(address) >> 1); // and write
         if (address >= 0x7000 && ram_on() && (state.sram_control & both) == both) {
-            if (!machine->save_ram_used) {
-                // Marks the RAM as holding something (filled with $FF first).
-                machine->set_save_ram_mode(true, false);
-                machine->set_save_ram_mode(false, false);
-            }
+            machine->hold_board_ram();
             machine->save_ram[address & 0x3FF] = uint8_t(data);
         }
         return true;

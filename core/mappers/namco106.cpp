@@ -86,17 +86,29 @@ public:
     bool claim_write(cpu_time_t time, uint32_t address, int data) override {
         switch (address & 0xF800) {
         case 0x4800: sound.write_data(time, data); return true;
-        case 0x5000: set_counter((state.irq_counter & 0xFF00) | data); return true;
-        case 0x5800: set_counter((state.irq_counter & 0x00FF) | (data << 8)); return true;
+        case 0x5000:
+            advance_to(time);
+            set_counter((state.irq_counter & 0xFF00) | data);
+            return true;
+        case 0x5800:
+            advance_to(time);
+            set_counter((state.irq_counter & 0x00FF) | (data << 8));
+            return true;
         }
         return false;
     }
 
-    int read(cpu_time_t, uint32_t address) override {
+    int read(cpu_time_t time, uint32_t address) override {
         switch (address & 0xF800) {
         case 0x4800: return sound.read_data();
-        case 0x5000: state.irq_pending = 0; return state.irq_counter & 0xFF;
-        case 0x5800: state.irq_pending = 0; return state.irq_counter >> 8;
+        case 0x5000:
+            advance_to(time);
+            state.irq_pending = 0;
+            return state.irq_counter & 0xFF;
+        case 0x5800:
+            advance_to(time);
+            state.irq_pending = 0;
+            return state.irq_counter >> 8;
         }
         return -1;
     }

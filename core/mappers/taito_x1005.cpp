@@ -47,7 +47,7 @@ public:
         if (address >= 0x8000) return Nes_Mapper::claim_write(time, address, data);
         if (address >= 0x7F00) {
             if (state.ram_enable == ram_unlocked) {
-                mark_ram_used();
+                machine->hold_board_ram();
                 machine->save_ram[ram_offset + (address & 0x7F)] = uint8_t(data);
             }
             return true;
@@ -78,20 +78,13 @@ public:
 
     void rebuild_banks() override {
         machine->route_to_mapper(0x7800, 0x800, true, true);
+        machine->set_save_ram_mode(false, false); // the RAM is the chip's
         for (int i = 0; i < 3; i++) select_prg(0x8000 + 0x2000 * uint32_t(i), 13, state.prg[i]);
         update_chr();
         update_mirroring();
     }
 
 private:
-    // The save RAM holds the chip's RAM from its first write on, so that
-    // snapshots and the battery file carry it.
-    void mark_ram_used() {
-        if (machine->save_ram_used) return;
-        machine->set_save_ram_mode(true, false);
-        machine->set_save_ram_mode(false, false);
-    }
-
     void update_chr() {
         // On mapper 207 bit 7 is the nametable page, not a bank bit.
         int mask = nametable_control ? 0x7F : 0xFF;

@@ -58,7 +58,7 @@ public:
             reg_block[address & 0x0F] = uint8_t(data);
             rebuild_banks();
         } else if (ram_enabled(address)) {
-            mark_ram_used();
+            machine->hold_board_ram();
             machine->save_ram[address & 0x1FFF] = uint8_t(data);
         }
         return true;
@@ -66,8 +66,13 @@ public:
 
     void write(cpu_time_t, uint32_t, int) override {}
 
+    // The chip's own RAM, at its own addresses whatever an NES 2.0 header
+    // says, so that battery files keep one layout.
+    int32_t work_ram_size() const override { return 0x2000; }
+
     void rebuild_banks() override {
         machine->route_to_mapper(0x6000, 0x2000, true, true);
+        machine->set_save_ram_mode(false, false); // the RAM is the chip's
         for (int i = 0; i < 3; i++)
             select_prg(0x8000 + 0x2000 * uint32_t(i), 13, state.prg[i] >> 2);
         uint32_t swap = (state.control & 2) ? 0x1000 : 0;
@@ -86,14 +91,6 @@ private:
                 return state.ram_enable[i] == p.key;
         }
         return false;
-    }
-
-    // The save RAM holds the chip's RAM from its first write on, so that
-    // snapshots and the battery file carry it.
-    void mark_ram_used() {
-        if (machine->save_ram_used) return;
-        machine->set_save_ram_mode(true, false);
-        machine->set_save_ram_mode(false, false);
     }
 
     taito_x1017_state_t state = {};

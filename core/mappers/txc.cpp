@@ -57,7 +57,8 @@ public:
 
     int read(cpu_time_t, uint32_t address) override {
         if (address >= 0x6000 || (address & 0xE103) != 0x4100) return -1;
-        int chip = state.accumulator | ((state.high ^ (state.invert ? 0x30 : 0)) & 0x30);
+        // Masked: a snapshot's record may hold any bytes.
+        int chip = (state.accumulator & 0x0F) | ((state.high ^ (state.invert ? 0x30 : 0)) & 0x30);
         int open_bus = int(address >> 8);
         if (board == board_147) return (open_bus & 0x03) | (chip << 2);
         if (board == board_172) return (open_bus & 0xC0) | reverse6(chip);

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 
+#include "core/mappers/counter_clock.h"
 #include "core/mappers/latch_mapper.h"
 #include "core/mappers/mapper_registry.h"
 #include "core/nes_cartridge.h"
@@ -228,24 +229,19 @@ public:
     void write(cpu_time_t, uint32_t, int) override {}
 
     void advance_to(cpu_time_t time) override {
-        if (time <= last_time) return;
-        if (state.irq_enabled && state.counter < irq_clocks)
-            state.counter =
-                uint16_t(std::min<int32_t>(irq_clocks, state.counter + (time - last_time)));
-        last_time = time;
+        int32_t elapsed = clock.catch_up(time);
+        if (elapsed && state.irq_enabled && state.counter < irq_clocks)
+            state.counter = uint16_t(std::min<int32_t>(irq_clocks, state.counter + elapsed));
     }
     cpu_time_t irq_due_time(cpu_time_t present) override {
         if (!state.irq_enabled) return no_irq;
         if (state.counter >= irq_clocks) return present;
-        return last_time + (irq_clocks - state.counter);
+        return clock.after(irq_clocks - state.counter);
     }
-    void finish_frame(cpu_time_t time) override {
-        advance_to(time);
-        last_time -= time;
-    }
+    void finish_frame(cpu_time_t time) override { clock.finish_frame(*this, time); }
 
     void rebuild_banks() override {
-        last_time = 0;
+        clock.restart();
         machine->route_to_mapper(0x4000, 0x2000, true, true);
         apply();
     }
@@ -262,7 +258,7 @@ private:
     }
 
     smb2j_state_t state = {};
-    cpu_time_t last_time = 0; // CPU time the counter was brought up to
+    Counter_Clock clock;
 };
 
 const mapper_row_t rows[] = {

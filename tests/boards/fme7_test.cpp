@@ -170,8 +170,29 @@ TEST(Fme7Irq, DueCounterPlusOneClocksAfterArming) {
     EXPECT_EQ(mapper.irq_due_time(0), no_irq);
     set_params(board, {{14, 100}, {15, 0}, {13, 0x81}}, 1000);
     EXPECT_EQ(mapper.irq_due_time(1000), 1101);
+    mapper.advance_to(1100);
+    EXPECT_EQ(mapper.irq_due_time(1100), 1101) << "at 0, not yet past it";
     mapper.advance_to(1101);
     EXPECT_EQ(mapper.irq_due_time(1101), 0);
+}
+
+// A counter that has come down to 0 and is written again before it passes 0
+// raises no IRQ: the count goes on from the new value.
+TEST(Fme7Irq, ReloadedAtZeroRaisesNothing) {
+    for (int frame_ends_there : {0, 1}) {
+        SCOPED_TRACE(frame_ends_there);
+        Mapper_Board board;
+        load_fme7(board);
+        Nes_Mapper& mapper = *board.machine.mapper();
+        set_params(board, {{14, 100}, {15, 0}, {13, 0x81}}, 1000);
+        cpu_time_t at = 1100;
+        if (frame_ends_there) {
+            mapper.finish_frame(1100);
+            at = 0;
+        }
+        set_params(board, {{14, 50}}, at);
+        EXPECT_EQ(mapper.irq_due_time(at), at + 51);
+    }
 }
 
 TEST(Fme7Irq, EveryControlWriteAcknowledges) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "core/mappers/nes_mapper.h"
+#include "io/snapshot.h"
 #include "tests/support/board_layouts.h"
 
 namespace {
@@ -685,6 +686,55 @@ TEST(MoreAsicBoards, X1017RamPartsAndKeys) {
     board.write(0x6800, 0x55);
     EXPECT_EQ(board.read(0x6800), 0x68) << "each part has its own key";
     EXPECT_EQ(board.read(0x6123), 0x40);
+}
+
+// The boards with RAM of their own (the Taito chips, MMC6) keep it in the
+// machine's save RAM with the $6000 window shut: a snapshot restores the RAM
+// and leaves the window shut, so the rest of $6000-$7FFF stays open bus and
+// its writes reach no RAM.
+TEST(MoreAsicBoards, BoardRamStaysTheBoardsAfterASnapshot) {
+    struct Case {
+        const char* name;
+        int mapper, submapper; // submapper -1: an iNES 1 header
+        std::vector<bus_write_t> unlock;
+        uint32_t cell;    // in the board's RAM
+        uint32_t outside; // of $6000-$7FFF, no RAM of the board
+    } cases[] = {
+        {"Taito X1-005", 80, -1, {{0x7EF8, 0xA3}}, 0x7F05, 0x6000},
+        {"Taito X1-017", 82, -1, {{0x7EF7, 0xCA}}, 0x6005, 0x7400},
+        // The chips' RAM is inside them: a header that gives none changes
+        // nothing.
+        {"Taito X1-017, NES 2.0 without RAM", 82, 0, {{0x7EF9, 0x84}}, 0x7305, 0x7400},
+        {"Taito X1-005, NES 2.0 without RAM", 80, 0, {{0x7EF8, 0xA3}}, 0x7F05, 0x6000},
+        {"MMC6", 4, 1, {{0x8000, 0x20}, {0xA001, 0xF0}}, 0x7005, 0x6000},
+    };
+    auto load_case = [](Mapper_Board& board, const Case& c) {
+        if (c.submapper < 0) return load(board, c.mapper, 256, 256);
+        if (emu_error_t err =
+                board.prepare_nes2(c.mapper, c.submapper, 256 * 1024, 256 * 1024, {0, 0, 0, 0}))
+            return err;
+        return board.insert();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Mapper_Board board;
+        ASSERT_EQ(load_case(board, c), nullptr);
+        board.apply(c.unlock);
+        board.write(c.cell, 0x5A);
+        Nes_Free_Snapshot snap;
+        board.machine.save_state(&snap);
+        ASSERT_NE(snap.sram_size, 0) << "the board's RAM is carried";
+
+        Mapper_Board restored;
+        ASSERT_EQ(load_case(restored, c), nullptr);
+        restored.machine.load_state(snap);
+        EXPECT_EQ(restored.read(c.cell), 0x5A);
+        EXPECT_EQ(restored.read(c.outside), int(c.outside >> 8)) << "open bus";
+        const uint8_t before = restored.machine.save_ram[c.outside & 0x1FFF];
+        restored.write(c.outside, 0x33);
+        EXPECT_EQ(restored.machine.save_ram[c.outside & 0x1FFF], before);
+        EXPECT_EQ(restored.machine.peek(c.outside), int(c.outside >> 8)) << "no code there";
+    }
 }
 
 // The CHR RAM beside the ROM takes PPU writes where a bank value reaches

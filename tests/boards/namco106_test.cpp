@@ -368,6 +368,21 @@ TEST(Namco106Board, Counter) {
     EXPECT_EQ(board.read(0x5800), 0x7F);
 }
 
+// The counter counts from where it was written, and a read sees the count
+// at the read's own clock, however long ago the board last caught up.
+TEST(Namco106Board, CounterWrittenAndReadInTheMiddleOfAFrame) {
+    Mapper_Board board;
+    ASSERT_EQ(load(board), nullptr);
+    Nes_Mapper& m = *board.machine.mapper();
+    board.write(0x5000, 0x00, 1000);
+    board.write(0x5800, 0xFF, 1000);
+    EXPECT_EQ(m.irq_due_time(1000), 1256);
+    board.apply({{0x5000, 0x00}, {0x5800, 0x80}}, 2000); // $8000
+    EXPECT_EQ(board.read(0x5000, 2300), (0x8000 + 300) & 0xFF);
+    EXPECT_EQ(board.read(0x5800, 2300), (0x8000 + 300) >> 8);
+    EXPECT_EQ(m.irq_due_time(2300), 2000 + 0x8000);
+}
+
 TEST(Namco106Board, CounterAcrossTheFrameEnd) {
     Mapper_Board board;
     ASSERT_EQ(load(board), nullptr);
@@ -388,8 +403,10 @@ TEST(Namco106Board, RecordHoldsTheSoundMemory) {
     for (int i = 0; i < 128; i++) board.write(0x4800, i ^ 0xA5);
     board.write(0xF800, 0x90);
     board.write(0x4800, 0x42); // at $10; the register moves on to $11
-    board.write(0x5000, 0x34);
-    board.write(0x5800, 0x92);
+    // Both counter bytes at one clock, so that it has not counted on when
+    // the record is taken.
+    const cpu_time_t at = board.next_write_time;
+    board.apply({{0x5000, 0x34}, {0x5800, 0x92}}, at);
 
     mapper_regs_t saved = board.save_regs();
     ASSERT_EQ(saved.count, 149u);
