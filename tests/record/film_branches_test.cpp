@@ -320,8 +320,8 @@ TEST_F(Branch_File_Fixture, DamagedLinesCountAgainstWhatTheGroupMayHold) {
     size_t first = 0;
     while (first < bytes.size() && !tag_at(first, "LINE")) first++;
     ASSERT_LT(first, bytes.size());
-    // A line group: its header, "LHDR" (12 bytes), "FILM", the group's end.
-    const size_t film_at = first + 8 + 8 + 12;
+    // A line group: its header, "LHDR" (20 bytes), "FILM", the group's end.
+    const size_t film_at = first + 8 + 8 + 20;
     ASSERT_TRUE(
         std::equal(bytes.begin() + long(film_at), bytes.begin() + long(film_at) + 4, "FILM"));
     const std::vector<uint8_t> line_head(bytes.begin() + long(first),
@@ -343,7 +343,10 @@ TEST_F(Branch_File_Fixture, DamagedLinesCountAgainstWhatTheGroupMayHold) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> file(bytes.begin(), bytes.begin() + long(first));
         for (int i = 0; i < c.damaged; i++) {
+            // Numbered apart from the sound lines, which others rest on.
+            const size_t id_at = file.size() + 16;
             file.insert(file.end(), line_head.begin(), line_head.end());
+            set_le32(&file[id_at], uint32_t(1000 + i));
             const uint8_t header[8] = {'F',
                                        'I',
                                        'L',
