@@ -250,22 +250,34 @@ void Film_Branches::drop_gone_leaves() {
 
 std::vector<Film_Branches::reach_t> Film_Branches::reach_order() const {
     std::vector<reach_t> order;
-    const line_t* cur = find(current_);
-    if (!cur) return order;
-    order.push_back({cur, nullptr, 0});
-    // Each step goes one edge further from the current line: to a line's
-    // parent, which rests on it up to the line's fork, and to its children,
-    // which rest on it up to their own forks. The edge it came in by is not
-    // taken again. The tree has no cycles (attach_read sees to that); the
-    // bound only keeps a broken one from looping.
-    for (size_t i = 0; i < order.size() && order.size() <= lines_.size(); i++) {
-        const reach_t r = order[i];
-        const int32_t came_from = r.anchor ? r.anchor->id : no_line;
-        if (const line_t* p = find(r.line->parent); p && p->id != came_from)
-            order.push_back({p, r.line, r.line->fork});
-        for (const line_t& c : lines_)
-            if (c.parent == r.line->id && c.id != came_from && c.id != r.line->id)
-                order.push_back({&c, r.line, c.fork});
+    auto reached = [&](const line_t* l) {
+        return std::any_of(order.begin(), order.end(),
+                           [&](const reach_t& r) { return r.line == l; });
+    };
+    // Each step goes one edge further out: to a line's parent, which rests
+    // on it up to the line's fork, and to its children, which rest on it up
+    // to their own forks. The tree has no cycles (attach_read sees to that);
+    // the bound only keeps a broken one from looping. A part of the tree
+    // the current line does not reach (a file's line whose parent was not
+    // there) starts anew, without an anchor.
+    const line_t* start = find(current_);
+    for (size_t i = 0; start && order.size() < lines_.size();) {
+        order.push_back({start, nullptr, 0});
+        for (; i < order.size() && order.size() <= lines_.size(); i++) {
+            const reach_t r = order[i];
+            const int32_t came_from = r.anchor ? r.anchor->id : no_line;
+            if (const line_t* p = find(r.line->parent); p && p->id != came_from)
+                order.push_back({p, r.line, r.line->fork});
+            for (const line_t& c : lines_)
+                if (c.parent == r.line->id && c.id != came_from && c.id != r.line->id)
+                    order.push_back({&c, r.line, c.fork});
+        }
+        start = nullptr;
+        for (const line_t& l : lines_)
+            if (!reached(&l)) {
+                start = &l;
+                break;
+            }
     }
     return order;
 }
@@ -286,12 +298,13 @@ emu_error_t Film_Branches::write_group(Nes_File_Writer& out, Nes_Film& film) con
     int64_t total = 0;
     for (size_t i = 1; i < order.size() && int(i) <= max_read_lines; i++) {
         const line_t& l = *order[i].line;
-        const line_t& anchor = *order[i].anchor;
+        const line_t* anchor = order[i].anchor;
         Nes_Film* f = l.film && !l.film->empty() ? l.film.get() : nullptr;
-        const bool anchor_saved = std::find(saved.begin(), saved.end(), anchor.id) != saved.end();
+        const bool anchor_saved =
+            anchor && std::find(saved.begin(), saved.end(), anchor->id) != saved.end();
         // An anchor that is gone (trimmed away) has no frames in common with
         // the line any more: the line's film is saved whole.
-        const bool whole = anchor.id != current_ && !anchor.film;
+        const bool whole = !anchor || (anchor->id != current_ && !anchor->film);
         int32_t from = 0;
         Counting_Writer counter;
         if (f && (anchor_saved || whole)) {
@@ -312,7 +325,7 @@ emu_error_t Film_Branches::write_group(Nes_File_Writer& out, Nes_Film& film) con
         set_le32(header + 4, uint32_t(l.parent));
         set_le32(header + 8, uint32_t(l.fork));
         set_le32(header + 12, uint32_t(l.left_at));
-        set_le32(header + 16, uint32_t(whole ? int32_t(no_line) : anchor.id));
+        set_le32(header + 16, uint32_t(whole ? int32_t(no_line) : anchor->id));
         emu_error_t err = out.open_group(line_tag);
         if (!err) err = out.put_block(line_header_tag, header, sizeof header);
         if (f) {
