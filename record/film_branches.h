@@ -33,8 +33,8 @@ public:
     enum { max_read_lines = 256 };
     // Bytes of films the group may hold. Readers that pass over it count what
     // they skip (Nes_File_Reader::max_skipped_bytes): the group stays well
-    // below that, and lines past it are left out, the farthest ones last in
-    // the file.
+    // below that, and lines past it are left out with the lines resting on
+    // them, the farthest from the current line last in the file.
     static constexpr int64_t max_group_bytes = 40 << 20;
 
     struct line_t {
