@@ -3,7 +3,8 @@
 // range, joypads and cartridge CRC, and survives trimming. Reading the CRC
 // ahead of a load finds what the load takes, so that no file slips past the
 // check for another cartridge. The branches a file brings are whole films
-// that the film can switch to and back, and save again.
+// that the film can switch to and back, and save again; their tree has no
+// cycle.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -32,8 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t home = branches.current();
     const int32_t home_end = film.end();
     std::vector<int32_t> ids;
-    for (const Film_Branches::line_t& l : branches.lines())
-        if (l.id != home) ids.push_back(l.id);
+    for (const Film_Branches::line_t& l : branches.lines()) {
+        if (l.id != home && branches.kept_film(l.id)) ids.push_back(l.id);
+        // The tree has no cycle: every line's way up ends.
+        size_t steps = 0;
+        for (const Film_Branches::line_t* p = branches.line(l.parent); p;
+             p = branches.line(p->parent))
+            if (++steps > branches.lines().size()) std::abort();
+    }
     for (int32_t id : ids) {
         int32_t go = 0;
         if (branches.switch_to(film, id, film.begin(), &go)) std::abort();

@@ -82,6 +82,10 @@ printf '0 -\n20 A\n50 R\n80 AB\n1900 L\n2500 -\n3700 U\n' >"$work/input.txt"
 # With branches: two take-overs, the first one undone.
 "$run" --frames 3000 --input "$work/input.txt" --take-over 1200:300:B --take-over 700:200:A \
     --undo --save-film "$work/branches.film" "$carts/spine.nes" >/dev/null
+# A tree three deep, the current line at its bottom, and a line off the first.
+"$run" --frames 3000 --input "$work/input.txt" --take-over 1200:300:B --take-over 1400:200:A \
+    --take-over 1500:50:R --branch 0 --take-over 700:100:S --branch 3 \
+    --save-film "$work/tree.film" "$carts/spine.nes" >/dev/null
 "$run" --frames 120 --save-snapshot "$work/spine.snap" "$carts/spine.nes" >/dev/null
 "$run" --frames 120 --save-snapshot "$work/vrc7.snap" "$carts/vrc7_sound.nes" >/dev/null
 "$run" --frames 120 --save-snapshot "$work/namco106.snap" "$carts/namco106_sound.nes" >/dev/null
@@ -89,6 +93,7 @@ printf '0 -\n20 A\n50 R\n80 AB\n1900 L\n2500 -\n3700 U\n' >"$work/input.txt"
     "$carts/spine.nes" >/dev/null
 zcat "$work/spine.film" >"$out/film/spine"
 zcat "$work/branches.film" >"$out/film/spine_branches"
+zcat "$work/tree.film" >"$out/film/spine_branch_tree"
 # Cheat codes: switched on at a snapshot's end, so that the film carries a
 # change of codes ("CHTC") and its later keyframes the codes ("CHTS").
 "$run" --frames 1900 --input "$work/input.txt" --cheat 0000:10 --cheat SXIOPO --cheat 0002?00:07 \

@@ -151,22 +151,7 @@ void Film_Branches::trim(int32_t first) {
         l.film->trim(first, l.film->end());
         l.left_at = l.film->clamp(l.left_at);
     }
-    // Lines that are gone and have no line left that came from them go from
-    // the tree too, so that a long session of short-lived branches does not
-    // keep growing it.
-    for (bool removed = gone; removed;) {
-        removed = false;
-        for (size_t i = 0; i < lines_.size(); i++) {
-            const line_t& l = lines_[i];
-            if (l.film || l.id == current_) continue;
-            const bool has_child = std::any_of(lines_.begin(), lines_.end(),
-                                               [&](const line_t& c) { return c.parent == l.id; });
-            if (has_child) continue;
-            lines_.erase(lines_.begin() + long(i));
-            removed = true;
-            break;
-        }
-    }
+    if (gone) drop_gone_leaves();
 }
 
 int32_t Film_Branches::divergence(int32_t id, const Nes_Film& film) const {
@@ -211,16 +196,26 @@ constexpr nes_tag_t line_header_tag = nes_tag("LHDR");
 constexpr nes_tag_t line_film_tag = nes_tag("FILM");
 constexpr nes_tag_t current_line_tag = nes_tag("LCUR");
 
-// The line's header block, little-endian: where it leaves the file's line,
-// where the player left it, and its number (so that a session's branch
-// numbers stay those of the file). The group's "LCUR" block holds the
-// number of the file's own line.
+// The line's header block, little-endian. Its place in the tree (its number,
+// kept so that a session's branch numbers stay those of the file, its
+// parent and fork), where the player left it, and the line its saved frames
+// rest on: the "FILM" block holds its frames from that film's first frame
+// on, and the frames before it are the anchor's. The anchor is the line's
+// neighbour on the way to the file's own line, written ahead of it; no_line
+// for a film that holds all of its line's frames. A line whose frames are
+// not in the file (gone, or left out) has a header and no film, so that the
+// tree keeps its shape.
 struct line_header_t {
-    enum { size = 12 };
+    enum { size = 20 };
+    int32_t id;
+    int32_t parent;
     int32_t fork;
     int32_t left_at;
-    int32_t id;
+    int32_t anchor;
 };
+
+// The group's "LCUR" block: the file's own line's number, parent and fork.
+enum { current_line_size = 12 };
 
 // Counts what would be written.
 class Counting_Writer : public Data_Writer {
@@ -234,37 +229,113 @@ public:
 
 } // namespace
 
+void Film_Branches::drop_gone_leaves() {
+    // Lines that are gone and have no line left that came from them go from
+    // the tree, so that a long session of short-lived branches does not keep
+    // growing it.
+    for (bool removed = true; removed;) {
+        removed = false;
+        for (size_t i = 0; i < lines_.size(); i++) {
+            const line_t& l = lines_[i];
+            if (l.film || l.id == current_) continue;
+            const bool has_child = std::any_of(lines_.begin(), lines_.end(),
+                                               [&](const line_t& c) { return c.parent == l.id; });
+            if (has_child) continue;
+            lines_.erase(lines_.begin() + long(i));
+            removed = true;
+            break;
+        }
+    }
+}
+
+std::vector<Film_Branches::reach_t> Film_Branches::reach_order() const {
+    std::vector<reach_t> order;
+    auto reached = [&](const line_t* l) {
+        return std::any_of(order.begin(), order.end(),
+                           [&](const reach_t& r) { return r.line == l; });
+    };
+    // Each step goes one edge further out: to a line's parent, which rests
+    // on it up to the line's fork, and to its children, which rest on it up
+    // to their own forks. The tree has no cycles (attach_read sees to that);
+    // the bound only keeps a broken one from looping. A part of the tree
+    // the current line does not reach (a file's line whose parent was not
+    // there) starts anew, without an anchor.
+    const line_t* start = find(current_);
+    for (size_t i = 0; start && order.size() < lines_.size();) {
+        order.push_back({start, nullptr, 0});
+        for (; i < order.size() && order.size() <= lines_.size(); i++) {
+            const reach_t r = order[i];
+            const int32_t came_from = r.anchor ? r.anchor->id : no_line;
+            if (const line_t* p = find(r.line->parent); p && p->id != came_from)
+                order.push_back({p, r.line, r.line->fork});
+            for (const line_t& c : lines_)
+                if (c.parent == r.line->id && c.id != came_from && c.id != r.line->id)
+                    order.push_back({&c, r.line, c.fork});
+        }
+        start = nullptr;
+        for (const line_t& l : lines_)
+            if (!reached(&l)) {
+                start = &l;
+                break;
+            }
+    }
+    return order;
+}
+
 emu_error_t Film_Branches::write_group(Nes_File_Writer& out, Nes_Film& film) const {
     if (kept_count() == 0) return nullptr;
+    const std::vector<reach_t> order = reach_order();
+    if (order.empty()) return nullptr;
     if (emu_error_t err = out.open_group(film_branches_tag)) return err;
-    uint8_t cur[4];
-    set_le32(cur, uint32_t(current_));
+    uint8_t cur[current_line_size];
+    set_le32(cur + 0, uint32_t(current_));
+    set_le32(cur + 4, uint32_t(order.front().line->parent));
+    set_le32(cur + 8, uint32_t(order.front().line->fork));
     if (emu_error_t err = out.put_block(current_line_tag, cur, sizeof cur)) return err;
+    // The lines whose frames the file holds: a line resting on one left out
+    // is left out too.
+    std::vector<int32_t> saved = {current_};
     int64_t total = 0;
-    for (const line_t& l : lines_) {
-        if (l.id == current_ || !l.film || l.film->empty()) continue;
-        Nes_Film& f = *l.film;
-        const int32_t d = f.clamp(divergence(l.id, film));
-        if (d == Nes_Film::empty_slot || d >= f.end()) continue;
-        // The film block's size comes first: a dry run measures it.
+    for (size_t i = 1; i < order.size() && int(i) <= max_read_lines; i++) {
+        const line_t& l = *order[i].line;
+        const line_t* anchor = order[i].anchor;
+        Nes_Film* f = l.film && !l.film->empty() ? l.film.get() : nullptr;
+        const bool anchor_saved =
+            anchor && std::find(saved.begin(), saved.end(), anchor->id) != saved.end();
+        // An anchor that is gone (trimmed away) has no frames in common with
+        // the line any more: the line's film is saved whole.
+        const bool whole = !anchor || (anchor->id != current_ && !anchor->film);
+        int32_t from = 0;
         Counting_Writer counter;
-        const bool fits = f.save(counter, d, f.end(), f.period()) == nullptr &&
-                          counter.count < INT32_MAX && total + counter.count <= max_group_bytes;
-        if (!fits) {
-            f.release_work_block();
-            continue;
+        if (f && (anchor_saved || whole)) {
+            // From the frame where it leaves its anchor, and at least its
+            // last frame: saving frames the two share does no harm.
+            from = whole ? f->begin() : std::min(f->clamp(order[i].from), f->end() - 1);
+            const bool fits = f->save(counter, from, f->end(), f->period()) == nullptr &&
+                              counter.count < INT32_MAX && total + counter.count <= max_group_bytes;
+            if (!fits) {
+                f->release_work_block();
+                f = nullptr;
+            }
+        } else {
+            f = nullptr;
         }
-        total += counter.count;
         uint8_t header[line_header_t::size] = {};
-        set_le32(header + 0, uint32_t(d));
-        set_le32(header + 4, uint32_t(l.left_at));
-        set_le32(header + 8, uint32_t(l.id));
+        set_le32(header + 0, uint32_t(l.id));
+        set_le32(header + 4, uint32_t(l.parent));
+        set_le32(header + 8, uint32_t(l.fork));
+        set_le32(header + 12, uint32_t(l.left_at));
+        set_le32(header + 16, uint32_t(whole ? int32_t(no_line) : anchor->id));
         emu_error_t err = out.open_group(line_tag);
         if (!err) err = out.put_block(line_header_tag, header, sizeof header);
-        if (!err) err = out.begin_block(line_film_tag, int32_t(counter.count));
-        if (!err) err = f.save(out, d, f.end(), f.period());
+        if (f) {
+            total += counter.count;
+            saved.push_back(l.id);
+            if (!err) err = out.begin_block(line_film_tag, int32_t(counter.count));
+            if (!err) err = f->save(out, from, f->end(), f->period());
+            f->release_work_block();
+        }
         if (!err) err = out.close_group();
-        f.release_work_block();
         if (err) return err;
     }
     return out.close_group();
@@ -273,6 +344,8 @@ emu_error_t Film_Branches::write_group(Nes_File_Writer& out, Nes_Film& film) con
 emu_error_t Film_Branches::read_group(Nes_File_Reader& in, int32_t period) {
     read_lines.clear();
     read_current = no_line;
+    read_current_parent = no_line;
+    read_current_fork = 0;
     int64_t frames_read = 0;
     int lines_tried = 0;
     int64_t film_bytes = 0;
@@ -280,27 +353,32 @@ emu_error_t Film_Branches::read_group(Nes_File_Reader& in, int32_t period) {
     for (;;) {
         if (emu_error_t err = in.advance_block()) return err;
         if (in.block_kind() == Nes_File_Reader::group_end) break;
-        if (in.at_data_block(current_line_tag) && in.remain() >= 4) {
-            uint8_t b[4];
+        if (in.at_data_block(current_line_tag) && in.remain() >= current_line_size) {
+            uint8_t b[current_line_size];
             if (emu_error_t err = in.read_block_data(b, sizeof b)) return err;
-            read_current = int32_t(get_le32(b));
+            read_current = int32_t(get_le32(b + 0));
+            read_current_parent = int32_t(get_le32(b + 4));
+            read_current_fork = int32_t(get_le32(b + 8));
             continue;
         }
         // Lines that do not read count too: each costs a film set up.
         if (!in.at_group(line_tag) || lines_tried >= max_read_lines) continue;
         lines_tried++;
         in.descend_group();
-        read_line_t r{no_line, Nes_Film::empty_slot, 0, nullptr};
+        read_line_t r{no_line, no_line, 0, 0, no_line, nullptr};
         bool header = false, film_tried = false;
         for (;;) {
             if (emu_error_t err = in.advance_block()) return err;
             if (in.block_kind() == Nes_File_Reader::group_end) break;
-            if (in.at_data_block(line_header_tag) && !header) {
-                uint8_t b[line_header_t::size] = {};
+            if (in.at_data_block(line_header_tag) && !header &&
+                in.remain() >= line_header_t::size) {
+                uint8_t b[line_header_t::size];
                 if (emu_error_t err = in.read_block_data(b, sizeof b)) return err;
-                r.fork = int32_t(get_le32(b + 0));
-                r.left_at = int32_t(get_le32(b + 4));
-                r.id = int32_t(get_le32(b + 8));
+                r.id = int32_t(get_le32(b + 0));
+                r.parent = int32_t(get_le32(b + 4));
+                r.fork = int32_t(get_le32(b + 8));
+                r.left_at = int32_t(get_le32(b + 12));
+                r.anchor = int32_t(get_le32(b + 16));
                 header = true;
             } else if (in.at_data_block(line_film_tag) && header && !film_tried &&
                        frames_read < max_film_frames &&
@@ -311,18 +389,17 @@ emu_error_t Film_Branches::read_group(Nes_File_Reader& in, int32_t period) {
                 film_bytes += in.remain();
                 auto f = std::make_unique<Nes_Film>();
                 f->clear(period);
-                // A line that does not read is left out; the rest of its
-                // block is passed over.
-                const bool read = f->load(in) == nullptr;
-                if (read) frames_read += int64_t(f->end()) - f->base();
-                if (read && f->begin() == r.fork) {
+                // A film that does not read leaves its line without frames;
+                // the rest of its block is passed over.
+                if (f->load(in) == nullptr) {
+                    frames_read += int64_t(f->end()) - f->base();
                     f->release_work_block();
                     r.film = std::move(f);
                 }
             }
         }
         if (emu_error_t err = in.ascend_group()) return err;
-        if (r.film) read_lines.push_back(std::move(r));
+        if (header) read_lines.push_back(std::move(r));
     }
     return in.ascend_group();
 }
@@ -330,27 +407,51 @@ emu_error_t Film_Branches::read_group(Nes_File_Reader& in, int32_t period) {
 void Film_Branches::attach_read(Nes_Film& film) {
     std::vector<read_line_t> read = std::move(read_lines);
     read_lines.clear();
-    // The file's numbers where they are sound and unique; fresh ones else.
-    auto usable = [&](int32_t id) { return id >= 0 && id < max_line_id && !find(id); };
-    if (read_current != no_line && read_current >= 0 && read_current < max_line_id) {
-        lines_.front().id = read_current;
-        current_ = read_current;
+    auto sound_id = [](int32_t id) { return id >= 0 && id < max_line_id; };
+    if (sound_id(read_current)) {
+        line_t& cur = lines_.front();
+        cur.id = current_ = read_current;
+        cur.parent = read_current_parent;
+        cur.fork = read_current_fork;
     }
-    for (const read_line_t& r : read)
-        if (r.id >= next_id && r.id < max_line_id) next_id = r.id + 1;
-    if (current_ >= next_id) next_id = current_ + 1;
+    // In the file's order, each line after the one its frames rest on.
     for (read_line_t& r : read) {
-        // A line with no frames of its own offers nothing to go to.
-        if (r.film->end() <= r.fork) continue;
-        auto full = std::make_unique<Nes_Film>();
-        if (film.share_into(*full) != nullptr) continue;
-        full->set_rooms(film.rooms());
-        if (full->graft(*r.film, r.fork) != nullptr) continue;
-        full->release_work_block();
-        const int32_t id = usable(r.id) ? r.id : next_id++;
-        const int32_t left_at = full->clamp(r.left_at);
-        lines_.push_back(line_t{id, current_, r.fork, left_at, std::move(full)});
+        // A line whose number is not sound, or taken, is left out: others
+        // name it by that number.
+        if (!sound_id(r.id) || find(r.id)) continue;
+        std::unique_ptr<Nes_Film> full;
+        if (r.film && r.anchor == no_line) {
+            full = std::move(r.film);
+            if (full->set_rooms(film.rooms()) != nullptr) full.reset();
+        } else if (r.film) {
+            // Its anchor's frames up to where its own begin; an anchor that
+            // did not read takes the line with it.
+            Nes_Film* base = r.anchor == current_ ? &film : nullptr;
+            if (const line_t* a = find(r.anchor); a && a->id != current_) base = a->film.get();
+            full = std::make_unique<Nes_Film>();
+            if (!base || base->share_into(*full) != nullptr ||
+                full->graft(*r.film, r.film->begin()) != nullptr)
+                full.reset();
+            r.film.reset();
+        }
+        if (full) full->release_work_block();
+        const int32_t left_at = full ? full->clamp(r.left_at) : r.left_at;
+        lines_.push_back(line_t{r.id, r.parent, r.fork, left_at, std::move(full)});
     }
+    // The tree as the file has it, made sound: a parent that is not there
+    // makes a line a root, and so does a parent that would close a cycle.
+    for (line_t& l : lines_)
+        if (l.parent == l.id || !find(l.parent)) l.parent = no_line;
+    for (line_t& l : lines_) {
+        size_t steps = 0;
+        for (const line_t* p = find(l.parent); p && steps <= lines_.size(); p = find(p->parent))
+            steps++;
+        if (steps > lines_.size()) l.parent = no_line;
+    }
+    drop_gone_leaves();
+    std::sort(lines_.begin(), lines_.end(),
+              [](const line_t& a, const line_t& b) { return a.id < b.id; });
+    for (const line_t& l : lines_) next_id = std::max(next_id, l.id + 1);
     // What the film release_work_block'd for its reading is made again when
     // the recorder opens a block.
 }

@@ -33,8 +33,8 @@ public:
     enum { max_read_lines = 256 };
     // Bytes of films the group may hold. Readers that pass over it count what
     // they skip (Nes_File_Reader::max_skipped_bytes): the group stays well
-    // below that, and lines past it are left out, the farthest ones last in
-    // the file.
+    // below that, and lines past it are left out with the lines resting on
+    // them, the farthest from the current line last in the file.
     static constexpr int64_t max_group_bytes = 40 << 20;
 
     struct line_t {
@@ -90,16 +90,20 @@ public:
     // common with other films).
     size_t memory_used() const;
 
-    // The group of kept lines saved after a film's keyframes: each line as
-    // a film of its own from where it leaves `film` (the current line, which
-    // the file holds) to its end. Readers that do not know the group pass
-    // over it. Nothing is written without kept lines.
+    // The group of kept lines saved after a film's keyframes. Each line is
+    // saved from where it leaves its neighbour on the way to `film` (the
+    // current line, which the file holds): its parent, or for a line the
+    // current one comes from, its child on that way. Neighbours come first,
+    // so that the frames a line rests on are read before it. Readers that do
+    // not know the group pass over it. Nothing is written without kept lines.
     emu_error_t write_group(Nes_File_Writer& out, Nes_Film& film) const;
     // The lines read and waiting for attach_read().
     int read_count() const { return int(read_lines.size()); }
     // Reads the lines of such a group (the reader at its start) as films of
-    // their own; attach_read() then makes them lines again once `film`
-    // holds the file's current line. A damaged line is passed over.
+    // their own; attach_read() then grafts each onto the frames of the line
+    // it rests on once `film` holds the file's current line, and rebuilds
+    // the tree. A line that does not read, or rests on one that did not, is
+    // kept without frames while lines that read come from it, else left out.
     emu_error_t read_group(Nes_File_Reader& in, int32_t period);
     void attach_read(Nes_Film& film);
 
@@ -108,8 +112,17 @@ private:
         int32_t from, to;
     };
     struct read_line_t {
-        int32_t id, fork, left_at;
+        int32_t id, parent, fork, left_at;
+        int32_t anchor; // the line its film rests on, no_line for a whole one
         std::unique_ptr<Nes_Film> film;
+    };
+    // A line reached going out from the current one, the line it rests on
+    // (its neighbour on the way back, null for the current one) and the frame
+    // from which it may differ from that neighbour.
+    struct reach_t {
+        const line_t* line;
+        const line_t* anchor;
+        int32_t from;
     };
 
     std::vector<line_t> lines_;
@@ -118,9 +131,15 @@ private:
     std::vector<step_t> undo_steps, redo_steps;
     std::vector<read_line_t> read_lines;
     int32_t read_current = no_line;
+    int32_t read_current_parent = no_line;
+    int32_t read_current_fork = 0;
 
     line_t* find(int32_t id);
     const line_t* find(int32_t id) const;
+    void drop_gone_leaves();
+    // Every line reachable from the current one, the current one first and
+    // each after the neighbour it rests on.
+    std::vector<reach_t> reach_order() const;
     emu_error_t go(Nes_Film& film, int32_t id, int32_t position, int32_t* go_to);
     emu_error_t step(std::vector<step_t>& from, std::vector<step_t>& to, bool back, Nes_Film& film,
                      int32_t position, int32_t* go_to);

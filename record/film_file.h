@@ -14,8 +14,8 @@
 //     group "NESS" per keyframe (a snapshot), in increasing frame order, the
 //                  first at or before the stretch's first frame
 //     group "BRCH" the lines the history kept aside, each a film of its own
-//                  from where it leaves this one (record/film_branches.h);
-//                  older readers pass over it
+//                  from where it leaves its neighbour on the way to this one
+//                  (record/film_branches.h); older readers pass over it
 //
 // A snapshot file is such a film too, one that stops at the moment saved.
 // Nes_Film::save and Nes_Film::load (record/film.h) are defined with these.

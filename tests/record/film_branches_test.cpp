@@ -64,7 +64,7 @@ protected:
 
     Recorder_Rig rig;
     Film_Branches branches;
-    std::vector<uint32_t> seen[4];
+    std::vector<uint32_t> seen[6];
 };
 
 TEST_F(Branches_Fixture, SharedCopyKeepsItsFramesWhileTheOriginalGoesOn) {
@@ -273,6 +273,213 @@ TEST_F(Branch_File_Fixture, BranchesComeBackFrameForFrame) {
     }
 }
 
+// A tree three deep with the current line at its bottom, and a line that
+// left the first one after the current line's way did:
+//   0 [0, 6000) -> 1 at 1000 [.., 4000) -> 2 at 3000 [.., 5000) -> 3 at 4000 (current)
+//   0 -> 4 at 4500 [.., 4800)
+class Branch_Tree_Fixture : public Branch_File_Fixture {
+protected:
+    void make_tree() {
+        play_to(6000, rig_joypads, 0);
+        take_over_at(1000);
+        play_to(4000, other_joypads, 1);
+        take_over_at(3000);
+        play_to(5000, rig_joypads, 2);
+        take_over_at(4000);
+        play_to(4500, other_joypads, 3);
+        go_to_line(0);
+        take_over_at(4500);
+        play_to(4800, other_joypads, 4);
+        go_to_line(3);
+    }
+
+    void go_to_line(int32_t id) {
+        int32_t go = -1;
+        ASSERT_EQ(branches.switch_to(rig.film, id, rig.rec.tell(), &go), nullptr);
+        rig.rec.attach_film(&rig.film, go);
+    }
+
+    struct Saved_Line {
+        int32_t id, anchor;
+        size_t header_at;    // of the "LHDR" block's data
+        int32_t first, span; // of its film, when it has one
+    };
+    // The lines of a saved group in file order, found by their "LHDR" blocks.
+    static std::vector<Saved_Line> saved_lines(const std::vector<uint8_t>& bytes) {
+        auto tag_at = [&](size_t i, const char* tag) {
+            return i + 8 <= bytes.size() && std::equal(tag, tag + 4, bytes.begin() + long(i));
+        };
+        std::vector<Saved_Line> lines;
+        for (size_t i = 0; i + 8 + 20 + 8 <= bytes.size(); i++) {
+            if (!tag_at(i, "LHDR") || get_le32(&bytes[i + 4]) != 20) continue;
+            const size_t h = i + 8;
+            Saved_Line l{int32_t(get_le32(&bytes[h])), int32_t(get_le32(&bytes[h + 16])), h, -1,
+                         -1};
+            // "FILM", then the film's "NMOV" group and its "INFO" block.
+            const size_t info = h + 20 + 8 + 8;
+            if (tag_at(h + 20, "FILM") && tag_at(info, "INFO") && info + 16 <= bytes.size()) {
+                l.first = int32_t(get_le32(&bytes[info + 8]));
+                l.span = int32_t(get_le32(&bytes[info + 12]));
+            }
+            lines.push_back(l);
+        }
+        return lines;
+    }
+
+    struct Line_Shape {
+        int32_t id, parent, fork, left_at, begin, end;
+        bool operator==(const Line_Shape&) const = default;
+    };
+    static std::vector<Line_Shape> shape(const Film_Branches& b, const Nes_Film& current) {
+        std::vector<Line_Shape> out;
+        for (const Film_Branches::line_t& l : b.lines()) {
+            const Nes_Film* f = l.id == b.current() ? &current : l.film.get();
+            out.push_back({l.id, l.parent, l.fork, l.id == b.current() ? 0 : l.left_at,
+                           f ? f->begin() : -1, f ? f->end() : -1});
+        }
+        return out;
+    }
+};
+
+TEST_F(Branch_Tree_Fixture, EachLineSavesOnlyItsOwnFrames) {
+    make_tree();
+    const std::vector<Saved_Line> lines = saved_lines(saved(true));
+    // Each after the line it rests on, from where the two part: the current
+    // line's way up (2, 1, 0), each resting on the line below it, then 4 on 0.
+    struct Case {
+        int32_t id, anchor, first, end;
+    };
+    const Case cases[] = {
+        {2, 3, 4000, 5000}, {1, 2, 3000, 4000}, {0, 1, 1000, 6000}, {4, 0, 4500, 4800}};
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (size_t i = 0; i < lines.size(); i++) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(lines[i].id, c.id);
+        EXPECT_EQ(lines[i].anchor, c.anchor);
+        EXPECT_EQ(lines[i].first, c.first);
+        EXPECT_EQ(lines[i].span, c.end - c.first);
+    }
+}
+
+TEST_F(Branch_Tree_Fixture, TheTreeComesBackAsItWas) {
+    make_tree();
+    const std::vector<Line_Shape> before = shape(branches, rig.film);
+    const std::vector<uint8_t> bytes = saved(true);
+
+    Nes_Film film;
+    Film_Branches read;
+    ASSERT_EQ(load(bytes, film, &read), nullptr);
+    EXPECT_EQ(read.current(), 3);
+    EXPECT_EQ(shape(read, film), before);
+    for (int32_t id : {0, 1, 2, 4})
+        EXPECT_EQ(read.divergence(id, film), branches.divergence(id, rig.film)) << id;
+
+    // Every line shows what it showed live, and the frames before its fork
+    // are its parent's.
+    rig.rec.attach_film(&film, film.begin());
+    for (int32_t id : {2, 1, 0, 4}) {
+        SCOPED_TRACE(id);
+        const Film_Branches::line_t& l = *read.line(id);
+        int32_t go = -1;
+        ASSERT_EQ(read.switch_to(film, id, rig.rec.tell(), &go), nullptr);
+        EXPECT_EQ(go, l.left_at);
+        rig.rec.attach_film(&film, go);
+        EXPECT_TRUE(replays_as_seen(id, l.fork, film.end(), 53));
+        if (l.parent != Film_Branches::no_line) {
+            EXPECT_TRUE(replays_as_seen(l.parent, l.fork - 200, l.fork, 47));
+        }
+    }
+    // Taking over again makes a line with a number of its own, in the tree.
+    int32_t go = -1;
+    ASSERT_EQ(read.switch_to(film, 3, rig.rec.tell(), &go), nullptr);
+    ASSERT_EQ(read.take_over(film, 4200), nullptr);
+    EXPECT_EQ(read.current(), 5);
+    EXPECT_EQ(read.line(5)->parent, 3);
+}
+
+// Lines whose frames or place in the tree a file spoils: the film loads, a
+// line without its own frames or without those it rests on is passed over
+// with the lines resting on it, and the tree that comes back has no cycle.
+TEST_F(Branch_Tree_Fixture, SpoiledLinesArePassedOverWithThoseRestingOnThem) {
+    make_tree();
+    const std::vector<uint8_t> bytes = saved(true);
+    const std::vector<Saved_Line> lines = saved_lines(bytes);
+    ASSERT_EQ(lines.size(), 4u);
+    auto header_of = [&](int32_t id) {
+        for (const Saved_Line& l : lines)
+            if (l.id == id) return l.header_at;
+        return size_t(0);
+    };
+    enum { id_at = 0, parent_at = 4, anchor_at = 16, film_at = 20 };
+    struct Case {
+        const char* name;
+        int32_t line;
+        int field;      // where in its header, or its film
+        uint32_t value; // put there (for the film, xor'd over 40 bytes)
+        std::vector<int32_t> kept;
+        std::vector<int32_t> in_tree;
+    };
+    const Case cases[] = {
+        {"a spoiled film", 1, film_at, 0x5A, {2}, {0, 1, 2, 3}},
+        {"an anchor that comes later", 2, anchor_at, 4, {}, {0, 1, 2, 3}},
+        {"an anchor that is no line", 4, anchor_at, 77, {0, 1, 2}, {0, 1, 2, 3}},
+        {"a parent that closes a cycle", 0, parent_at, 3, {0, 1, 2, 4}, {0, 1, 2, 3, 4}},
+        {"a parent that is no line", 4, parent_at, 999, {0, 1, 2, 4}, {0, 1, 2, 3, 4}},
+        {"a number taken twice", 4, id_at, 2, {0, 1, 2}, {0, 1, 2, 3}},
+        {"a number out of range", 4, id_at, 0x80000000u, {0, 1, 2}, {0, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> file = bytes;
+        const size_t h = header_of(c.line);
+        ASSERT_NE(h, 0u);
+        if (c.field == film_at) {
+            for (size_t i = h + 20 + 8; i < h + 20 + 8 + 40; i++) file[i] ^= uint8_t(c.value);
+        } else {
+            set_le32(&file[h + size_t(c.field)], c.value);
+        }
+        Nes_Film film;
+        Film_Branches read;
+        ASSERT_EQ(load(file, film, &read), nullptr);
+        EXPECT_EQ(film.end(), 4500);
+        std::vector<int32_t> kept, in_tree;
+        for (const Film_Branches::line_t& l : read.lines()) {
+            in_tree.push_back(l.id);
+            if (read.kept_film(l.id)) kept.push_back(l.id);
+            size_t steps = 0;
+            for (const Film_Branches::line_t* p = read.line(l.parent); p && steps < 10;
+                 p = read.line(p->parent))
+                steps++;
+            EXPECT_LT(steps, read.lines().size()) << "line " << l.id;
+        }
+        EXPECT_EQ(kept, c.kept);
+        EXPECT_EQ(in_tree, c.in_tree);
+        // What is kept plays as it did live, and saves and reads again.
+        rig.rec.attach_film(&film, film.begin());
+        for (int32_t id : kept) {
+            int32_t go = -1;
+            ASSERT_EQ(read.switch_to(film, id, rig.rec.tell(), &go), nullptr);
+            rig.rec.attach_film(&film, go);
+            EXPECT_TRUE(replays_as_seen(id, read.line(id)->fork, film.end(), 211)) << id;
+        }
+        int32_t go = -1;
+        ASSERT_EQ(read.switch_to(film, 3, rig.rec.tell(), &go), nullptr);
+        Mem_File_Writer again;
+        ASSERT_EQ(film.save(again, film.begin(), film.end(), film.period(), &read), nullptr);
+        Nes_Film film2;
+        Film_Branches read2;
+        ASSERT_EQ(load(again.bytes(), film2, &read2), nullptr);
+        auto kept_lines = [](const Film_Branches& b, const Nes_Film& current) {
+            std::vector<Line_Shape> all = shape(b, current), with_frames;
+            for (const Line_Shape& l : all)
+                if (b.kept_film(l.id)) with_frames.push_back(l);
+            return with_frames;
+        };
+        EXPECT_EQ(kept_lines(read2, film2), kept_lines(read, film));
+    }
+}
+
 TEST_F(Branch_File_Fixture, ReadersThatDoNotKnowTheGroupGetTheCurrentLine) {
     make_three_lines();
     const std::vector<uint8_t> with = saved(true);
@@ -320,8 +527,8 @@ TEST_F(Branch_File_Fixture, DamagedLinesCountAgainstWhatTheGroupMayHold) {
     size_t first = 0;
     while (first < bytes.size() && !tag_at(first, "LINE")) first++;
     ASSERT_LT(first, bytes.size());
-    // A line group: its header, "LHDR" (12 bytes), "FILM", the group's end.
-    const size_t film_at = first + 8 + 8 + 12;
+    // A line group: its header, "LHDR" (20 bytes), "FILM", the group's end.
+    const size_t film_at = first + 8 + 8 + 20;
     ASSERT_TRUE(
         std::equal(bytes.begin() + long(film_at), bytes.begin() + long(film_at) + 4, "FILM"));
     const std::vector<uint8_t> line_head(bytes.begin() + long(first),
@@ -343,7 +550,10 @@ TEST_F(Branch_File_Fixture, DamagedLinesCountAgainstWhatTheGroupMayHold) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> file(bytes.begin(), bytes.begin() + long(first));
         for (int i = 0; i < c.damaged; i++) {
+            // Numbered apart from the sound lines, which others rest on.
+            const size_t id_at = file.size() + 16;
             file.insert(file.end(), line_head.begin(), line_head.end());
+            set_le32(&file[id_at], uint32_t(1000 + i));
             const uint8_t header[8] = {'F',
                                        'I',
                                        'L',

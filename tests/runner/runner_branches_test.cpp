@@ -107,9 +107,22 @@ TEST_F(Runner_Branches, EveryBranchReplaysFromTheFilmAsItWasPlayed) {
                       {"--branch", std::to_string(l.id), "--goto", std::to_string(l.fork), "--play",
                        std::to_string(l.end - l.fork)});
     }
-    replay.insert(replay.end(), {"--hashes", path("replayed.txt")});
+    replay.insert(replay.end(),
+                  {"--hashes", path("replayed.txt"), "--branch-list", path("read.txt")});
     Runner_Result replayed = run(replay);
     ASSERT_EQ(replayed.exit_status, 0) << replayed.err;
+    // The tree comes back as it was played: every branch with its parent,
+    // fork and frames.
+    const std::vector<Branch_Row> read = read_branch_list(path("read.txt"));
+    ASSERT_EQ(read.size(), lines.size());
+    for (size_t i = 0; i < read.size(); i++) {
+        SCOPED_TRACE(lines[i].id);
+        EXPECT_EQ(read[i].id, lines[i].id);
+        EXPECT_EQ(read[i].parent, lines[i].parent);
+        EXPECT_EQ(read[i].fork, lines[i].fork);
+        EXPECT_EQ(read[i].begin, lines[i].begin);
+        EXPECT_EQ(read[i].end, lines[i].end);
+    }
 
     const auto before = read_branch_hashes(path("played.txt"));
     const auto after = read_branch_hashes(path("replayed.txt"));
