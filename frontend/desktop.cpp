@@ -117,7 +117,7 @@ const std::vector<std::string>& Desktop::save_for_quit() {
         if (err) failures.push_back(save_error_text(what, path, err));
     };
     if (emu_error_t err = save_battery()) failures.push_back(err);
-    note(save_cheats(), "the cheat codes", cheat_file_path(config_folder_, game_.name));
+    if (emu_error_t err = save_cheats()) failures.push_back(err);
     if (config_folder_.empty()) return failures;
     auto writes = [&](const settings_file_t& file) { return !unreadable.count(file.name); };
     // input.cfg changes only when the player keeps the dialog's bindings;
@@ -197,6 +197,7 @@ void Desktop::game_stopped() {
     show_notice(save_battery());
     show_notice(save_cheats());
     battery_.close();
+    cheat_file_.close();
     game_.name.clear();
     game_.folder.clear();
     cheats_.clear();
@@ -220,14 +221,7 @@ emu_error_t Desktop::save_battery() {
 }
 
 emu_error_t Desktop::save_cheats() {
-    // A game whose list was never filled leaves no file.
-    const std::string path = cheat_file_path(config_folder_, game_.name);
-    if (path.empty() || (cheats_.empty() && !is_regular_file(path))) return nullptr;
-    const std::string text = cheats().text();
-    if (text == cheats_saved) return nullptr;
-    emu_error_t err = save_cheat_file(path, cheats_);
-    if (!err) cheats_saved = text;
-    return err;
+    return cheat_file_.save(cheats());
 }
 
 const Cheat_List& Desktop::cheats() {
@@ -328,6 +322,7 @@ void Desktop::open_cartridge(const std::string& path) {
     if (emu_error_t err = save_battery()) return show_notice(err);
     show_notice(save_cheats());
     battery_.close();
+    cheat_file_.close();
     // Before the cartridge goes: the preview's machine and the search's run
     // on it.
     preview_.forget();
@@ -345,8 +340,7 @@ void Desktop::open_cartridge(const std::string& path) {
     battery_.open(read_folder, game_.name, game_.crc,
                   session_.history().cartridge().battery_backed(), session_.recorder(),
                   !config_folder_.empty());
-    cheats_ = load_cheat_file(cheat_file_path(read_folder, game_.name));
-    cheats_saved = cheats_.text();
+    cheats_ = cheat_file_.open(read_folder, config_folder_, game_.name);
     show_notice(session_.set_cheats(cheats_.active()));
     view_.set_game_title(game_title(game_.name).c_str());
 }

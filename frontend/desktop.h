@@ -12,6 +12,7 @@
 
 #include "frontend/battery_file.h"
 #include "frontend/cartridge_open.h"
+#include "frontend/cheat_file.h"
 #include "frontend/cheat_list.h"
 #include "frontend/history_preview.h"
 #include "frontend/ram_search.h"
@@ -201,10 +202,7 @@ private:
     Recent_Files recent_;
     History_Preview preview_;
     Cheat_List cheats_;
-    // The list as its file was read or last written: a list the player left
-    // as it was is not written over what the file holds besides (comments,
-    // lines that hold no code, codes past the list's end).
-    std::string cheats_saved;
+    Cheat_File cheat_file_{view_};
     Ram_Search ram_search_;
     History_Search search_;
     bool search_running = false;
