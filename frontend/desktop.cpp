@@ -155,6 +155,7 @@ bool Desktop::tick() {
     const bool shown = session_.tick();
     if (shown) {
         follow_take_over();
+        search_marks_.follow(session_.history());
         show_notice(battery_.after_tick(session_.recorder()));
     }
     return shown;
@@ -202,8 +203,7 @@ void Desktop::game_stopped() {
     game_.folder.clear();
     cheats_.clear();
     ram_search_.clear();
-    search_.cancel();
-    search_running = false;
+    clear_history_search();
     view_.set_game_title(nullptr);
 }
 
@@ -271,6 +271,7 @@ emu_error_t Desktop::search_history(history_query_t query) {
         const frame_report_t* shown = session_.recorder().frame();
         query.target = shown ? picture_of(*shown) : search_picture_t();
     }
+    search_marks_.start(session_.history());
     emu_error_t err = search_.start(session_.recorder(), session_.history().cartridge(), query);
     show_notice(err);
     search_running = !err;
@@ -284,30 +285,37 @@ bool Desktop::poll_history_search() {
         show_notice(err);
         return true;
     }
-    if (!search_.matches().empty()) show_match(search_.matches().front());
+    search_marks_.take(search_.matches(), session_.history());
+    if (!search_marks_.empty()) show_match(search_marks_.frames().front());
     return true;
 }
 
 void Desktop::show_match(int32_t frame) {
-    if (game_loaded()) session_.show_frame_at(frame);
+    if (!game_loaded()) return;
+    session_.show_frame_at(frame);
+    search_marks_.set_current(frame);
 }
 
-// Matches of a history since rewritten may lie past its end, or before a
-// start the five-minute rule moved.
+// Only the matches the history still holds on the line played: it may have
+// been cut or trimmed since the search.
 void Desktop::next_match() {
-    const Nes_Film& film = session_.film();
-    int32_t m = search_.match_after(session_.shown_frame());
-    while (m != Nes_Film::empty_slot && m < film.begin()) m = search_.match_after(m);
-    if (m == Nes_Film::empty_slot || m >= film.end()) return show_notice(text_no_more_matches);
+    search_marks_.follow(session_.history());
+    const int32_t m = search_marks_.after(session_.shown_frame(), session_.history());
+    if (m == Search_Marks::none) return show_notice(text_no_more_matches);
     show_match(m);
 }
 
 void Desktop::previous_match() {
-    const Nes_Film& film = session_.film();
-    int32_t m = search_.match_before(session_.shown_frame());
-    while (m != Nes_Film::empty_slot && m >= film.end()) m = search_.match_before(m);
-    if (m == Nes_Film::empty_slot || m < film.begin()) return show_notice(text_no_more_matches);
+    search_marks_.follow(session_.history());
+    const int32_t m = search_marks_.before(session_.shown_frame(), session_.history());
+    if (m == Search_Marks::none) return show_notice(text_no_more_matches);
     show_match(m);
+}
+
+void Desktop::clear_history_search() {
+    search_.cancel();
+    search_running = false;
+    search_marks_.clear();
 }
 
 void Desktop::forget_quick_slots() {
@@ -326,8 +334,7 @@ void Desktop::open_cartridge(const std::string& path) {
     // Before the cartridge goes: the preview's machine and the search's run
     // on it.
     preview_.forget();
-    search_.cancel();
-    search_running = false;
+    clear_history_search();
     game_.name.clear();
     game_.folder.clear();
     cheats_.clear();

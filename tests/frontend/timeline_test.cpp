@@ -1,9 +1,11 @@
 // The timeline panel's model: lanes from the branches, the view's zoom and
 // scrolling (following the recording at the end), frames and pixels both
-// ways, what lies under a point, and the thumbnails along a lane.
+// ways, what lies under a point, the thumbnails along a lane, and marks
+// joined into runs as they are drawn.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "frontend/session.h"
 #include "frontend/timeline.h"
@@ -147,6 +149,65 @@ TEST_F(Timeline_Test, ThumbnailsAlongALaneShowItsKeyframes) {
     rig.session.reset();
     pictures.follow(rig.session.history());
     EXPECT_EQ(pictures.count(), 0u);
+}
+
+// 7200 frames over 600 pixels: 12 frames a pixel in the whole session, 6 at
+// the closest zoom. Marks closer than a tick's width join; others stay
+// ticks of their own; each lane and look has its runs apart.
+TEST_F(Timeline_Test, MarksJoinIntoRunsAsTheyWouldTouch) {
+    play(7200, 0x80);
+    take_over(6000, 0x01, 1); // the kept branch leaves at 6000
+    timeline.update(rig.session.history());
+    ASSERT_EQ(timeline.lanes().size(), 2u);
+    const int32_t kept = timeline.lanes()[1].line;
+    std::vector<timeline_mark_t> marks;
+    for (int32_t f = 1200; f < 2400; f++) marks.push_back({f, 0x0000FF});       // every frame
+    for (int32_t f = 3600; f <= 4800; f += 120) marks.push_back({f, 0x0000FF}); // 10 px apart
+    for (int32_t f = 5000; f <= 5480; f += 24) marks.push_back({f, 0x0000FF});  // 2 px apart
+    marks.push_back({6600, 0x0000FF, kept});
+    marks.push_back({6600, 0x0000FF, 12345}); // a branch without a lane
+    marks.push_back({1800, 0xFFFF00, -1, true});
+
+    struct Run {
+        int lane, x_first, x_last, count;
+        bool emphasised;
+        bool operator==(const Run&) const = default;
+    };
+    auto runs = [&] {
+        timeline.set_marks(marks);
+        std::vector<Run> out;
+        for (const Timeline::mark_run_t& r : timeline.mark_runs())
+            out.push_back({r.lane, r.x_first, r.x_last, r.count, r.emphasised});
+        return out;
+    };
+    timeline.show_all();
+    std::vector<Run> whole = {{0, 100, 199, 1200, false}};
+    for (int x = 300; x <= 400; x += 10) whole.push_back({0, x, x, 1, false});
+    whole.push_back({0, 416, 456, 21, false});
+    whole.push_back({1, 550, 550, 1, false});
+    whole.push_back({0, 150, 150, 1, true});
+    EXPECT_EQ(runs(), whole);
+
+    // Closer in (frames 3600 to 7200): only the runs in view, the 24-frame
+    // marks four pixels apart and so ticks of their own.
+    timeline.zoom(1, 600);
+    ASSERT_EQ(timeline.span(), Timeline::min_span);
+    ASSERT_EQ(timeline.view_first(), 3600);
+    const std::vector<Run> close = runs();
+    ASSERT_EQ(close.size(), 11u + 21u + 1u);
+    EXPECT_EQ(close.front(), (Run{0, 0, 0, 1, false}));
+    EXPECT_EQ(close[11], (Run{0, 233, 233, 1, false}));
+    EXPECT_EQ(close[12], (Run{0, 237, 237, 1, false}));
+
+    // A click a few pixels off a mark finds it; one between marks finds
+    // none; another lane's marks are not this lane's.
+    timeline.show_all();
+    EXPECT_EQ(timeline.mark_near(0, 302), 3600);
+    EXPECT_EQ(timeline.mark_near(0, 305), -1);
+    EXPECT_EQ(timeline.mark_near(0, 550), -1);
+    EXPECT_EQ(timeline.mark_near(1, 548), 6600);
+    const int32_t in_run = timeline.mark_near(0, 120);
+    EXPECT_EQ(timeline.x_of(in_run), 120);
 }
 
 } // namespace
