@@ -111,6 +111,15 @@ history_search_dialog_qt::history_search_dialog_qt(Desktop& d, std::function<voi
         select_shown();
         if (changed) changed();
     });
+    // The results go, and their marks on the timeline with them.
+    auto* clear = button("Clear", "clear");
+    connect(clear, &QPushButton::clicked, this, [this]() {
+        poll_timer->stop();
+        desktop.clear_history_search();
+        matches->clear();
+        status->clear();
+        if (changed) changed();
+    });
     auto* close = button("Close", "close");
     connect(close, &QPushButton::clicked, this, &QDialog::close);
 
@@ -128,6 +137,7 @@ history_search_dialog_qt::history_search_dialog_qt(Desktop& d, std::function<voi
     auto* step_row = new QHBoxLayout;
     step_row->addWidget(previous);
     step_row->addWidget(next);
+    step_row->addWidget(clear);
     step_row->addStretch();
     step_row->addWidget(close);
     auto* layout = new QVBoxLayout(this);
@@ -210,7 +220,7 @@ void history_search_dialog_qt::poll() {
 }
 
 void history_search_dialog_qt::fill_matches() {
-    const std::vector<int32_t>& found = desktop.history_search().matches();
+    const std::vector<int32_t>& found = desktop.search_marks().frames();
     matches->clear();
     for (int32_t f : found) {
         auto* item = new QListWidgetItem(

@@ -3,7 +3,8 @@
 // screen within a tolerance, searched over the whole history beside the
 // running game. The matches are listed (a double click shows one), the
 // first is shown when the search ends, and Previous / Next (Ctrl+Shift+G,
-// Ctrl+G) step through them from the frame on screen.
+// Ctrl+G) step through them from the frame on screen. They are marks on the
+// timeline too, until Clear or a new search.
 #pragma once
 
 #include <functional>
