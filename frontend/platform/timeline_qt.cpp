@@ -211,9 +211,10 @@ void timeline_qt::paintEvent(QPaintEvent*) {
         const QColor color = QColor::fromRgb(r.color);
         const int w = r.x_last - r.x_first;
         if (r.emphasised) {
-            p.fillRect(r.x_first - 2, y, w + 5, Timeline::lane_height, color);
+            // Wide enough to show on both sides of the position line.
+            p.fillRect(r.x_first - 3, y, w + 7, Timeline::lane_height, color);
             p.setPen(Qt::black);
-            p.drawRect(r.x_first - 3, y, w + 6, Timeline::lane_height - 1);
+            p.drawRect(r.x_first - 4, y, w + 8, Timeline::lane_height - 1);
         } else {
             p.fillRect(r.x_first - 1, y, w + 3, Timeline::lane_height / 3, color);
         }
