@@ -19,6 +19,8 @@ namespace {
 
 // How often a running search is looked at.
 constexpr int poll_ms = 30;
+// How often the list is held against the marks that are left.
+constexpr int follow_ms = 250;
 
 // The comparisons as the boxes list them.
 constexpr const char* compare_labels[] = {
@@ -126,6 +128,15 @@ history_search_dialog_qt::history_search_dialog_qt(Desktop& d, std::function<voi
     poll_timer = new QTimer(this);
     poll_timer->setInterval(poll_ms);
     connect(poll_timer, &QTimer::timeout, this, &history_search_dialog_qt::poll);
+    // Another game, a film or the trim took the matches from the history.
+    follow_timer = new QTimer(this);
+    follow_timer->setInterval(follow_ms);
+    connect(follow_timer, &QTimer::timeout, this, [this]() {
+        if (!poll_timer->isActive() && matches->count() > 0 && desktop.search_marks().empty()) {
+            matches->clear();
+            status->clear();
+        }
+    });
 
     auto* picture_row = new QHBoxLayout;
     picture_row->addWidget(by_picture);
@@ -244,4 +255,14 @@ void history_search_dialog_qt::select_shown() {
             return;
         }
     }
+}
+
+void history_search_dialog_qt::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    follow_timer->start();
+}
+
+void history_search_dialog_qt::hideEvent(QHideEvent* event) {
+    follow_timer->stop();
+    QDialog::hideEvent(event);
 }

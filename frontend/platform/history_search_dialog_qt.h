@@ -33,6 +33,10 @@ public:
     // The matches as the desktop program has them.
     void fill_matches();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     struct term_row_t {
         QComboBox* join; // "and" / "or"; none on the first row
@@ -51,6 +55,7 @@ private:
     QLabel* status;
     QListWidget* matches;
     QTimer* poll_timer;
+    QTimer* follow_timer; // while shown: the list goes when the marks went
 
     void start_search();
     void poll();

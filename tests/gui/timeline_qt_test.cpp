@@ -6,10 +6,13 @@
 #include <vector>
 
 #include <QImage>
+#include <QListWidget>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QWheelEvent>
 #include <QTest>
 
+#include "frontend/platform/history_search_dialog_qt.h"
 #include "frontend/platform/timeline_qt.h"
 #include "frontend/search_marks.h"
 #include "frontend/sound_out_i_null.h"
@@ -185,8 +188,7 @@ bool drawn_near(QWidget* panel, QPoint at, uint32_t rgb) {
     return false;
 }
 
-// The probe cartridge takes a life at $40 every frame (99 down, wrapping):
-// 50 lives once every 100 frames.
+// The probe cartridge's lives at $40 come round to 50 every 256 frames.
 TEST_F(Timeline_Window, SearchMatchesAreMarksThatFollowNextAndTakeClicks) {
     trigger(cmd_timeline);
     window->open_file(QString::fromStdString(std::string(VANTAREX_CARTS_DIR) + "/cheat_probe.nes"));
@@ -233,12 +235,29 @@ TEST_F(Timeline_Window, SearchMatchesAreMarksThatFollowNextAndTakeClicks) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return drawn_near(panel(), low(found[3]), Search_Marks::current_color); }, 5000));
 
-    // Another game: the marks go.
+    // The search window's Clear takes them away with its list.
+    trigger(cmd_search_history);
+    history_search_dialog_qt* d = window->history_search_dialog();
+    ASSERT_NE(d, nullptr);
+    auto* list = d->findChild<QListWidget*>("matches");
+    d->fill_matches();
+    ASSERT_EQ(list->count(), int(found.size()));
+    QTest::mouseClick(d->findChild<QPushButton*>("clear"), Qt::LeftButton);
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_TRUE(desktop().search_marks().empty());
+    EXPECT_FALSE(drawn_near(panel(), top(found[2]), Search_Marks::match_color));
+
+    // Another game: the marks go, and the window's list with them.
+    ASSERT_EQ(desktop().search_history(q), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop().poll_history_search(); }, 20000));
+    d->fill_matches();
+    ASSERT_TRUE(drawn_near(panel(), top(found[2]), Search_Marks::match_color));
     const QPoint old_mark = top(found[2]);
     window->open_file(QString::fromStdString(spine_cartridge()));
     EXPECT_TRUE(desktop().search_marks().empty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->model().marks().empty(); }, 5000));
     EXPECT_FALSE(drawn_near(panel(), old_mark, Search_Marks::match_color));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->count() == 0; }, 5000));
 }
 
 } // namespace
