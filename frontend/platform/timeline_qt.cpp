@@ -72,19 +72,23 @@ void timeline_qt::follow() {
     // A new lane at once; the position and a growing end at most every
     // follow_ms (a pixel or so of the last minute), while dragging at once.
     const bool moved = model_.position() != drawn_position || model_.session_end() != drawn_end;
-    if (take_marks() || model_.lanes().size() != drawn_lanes ||
+    if (marks_moved() || model_.lanes().size() != drawn_lanes ||
         (moved && (dragging || since_drawn.elapsed() >= follow_ms)))
         update();
 }
 
-bool timeline_qt::take_marks() {
+bool timeline_qt::marks_moved() {
+    return desktop.search_marks().changes() != marks_taken ||
+           desktop.session().history().edits() != marks_edits;
+}
+
+void timeline_qt::take_marks() {
     const Search_Marks& marks = desktop.search_marks();
     const Game_History& h = desktop.session().history();
-    if (marks.changes() == marks_taken && h.edits() == marks_edits) return false;
+    if (!marks_moved()) return;
     marks_taken = marks.changes();
     marks_edits = h.edits();
     marks.timeline_marks(h, &model_.marks_to_fill());
-    return true;
 }
 
 void timeline_qt::resizeEvent(QResizeEvent*) {

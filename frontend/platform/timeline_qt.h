@@ -71,8 +71,10 @@ private:
     int row_of(int lane) const; // -1 when not in view
     int lane_of_row(int row) const;
     void scroll_lanes(int rows);
-    // Takes the search's marks anew when they or the history changed.
-    bool take_marks();
+    // Whether the search's marks or the history changed since they were
+    // taken; taking them anew is left to the drawing, between ticks.
+    bool marks_moved();
+    void take_marks();
     int lanes_top() const { return grip; }
 
     static constexpr int grip = 5; // the top edge that resizes the panel
