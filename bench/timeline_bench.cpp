@@ -6,7 +6,9 @@
 // percentile (a seek on the branch played, or a switch to another branch and
 // a seek there, as the timeline and the runner's --seek do); at most 5 MB per
 // hour of play, the recorder's ring, the kept branches and a full cache of
-// timeline thumbnails included. Also the cost of one thumbnail.
+// timeline thumbnails included. Also the cost of one thumbnail, and of the
+// history search's marks as the panel takes and joins them to draw (each
+// frame of an hour matched, or one in 256).
 #include <algorithm>
 #include <chrono>
 #include <random>
@@ -16,7 +18,10 @@
 
 #include "bench/game_rig.h"
 #include "core/composite_filter.h"
+#include "frontend/game_history.h"
 #include "frontend/history_preview.h"
+#include "frontend/search_marks.h"
+#include "frontend/timeline.h"
 #include "frontend/timeline_pictures.h"
 #include "record/film_branches.h"
 
@@ -122,5 +127,38 @@ BENCHMARK(BM_LongSessionWithBranches)
     ->Args({10, 100})
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
+
+// Taking the marks and joining them into runs, as one draw of the panel does,
+// over the whole session and over its last minute.
+void BM_SearchMarksDrawn(benchmark::State& state) {
+    const int32_t step = int32_t(state.range(0));
+    const std::string path = std::string(VANTAREX_TESTROMS_DIR) + "/other/BladeBuster.nes";
+    Game_History history;
+    opened_game_t game;
+    if (history.open(path, &game)) return state.SkipWithError("BladeBuster.nes is missing");
+    for (int32_t f = 0; f < hour; f++) history.recorder().advance_frame(rig_joypads(f));
+    std::vector<int32_t> found;
+    for (int32_t f = 0; f < hour; f += step) found.push_back(f);
+    Search_Marks marks;
+    marks.start(history);
+    marks.take(found, history);
+    marks.set_current(found[found.size() / 2]);
+    Timeline whole, minute;
+    for (Timeline* t : {&whole, &minute}) {
+        t->set_width(1600);
+        t->update(history);
+    }
+    whole.show_all();
+    size_t runs = 0;
+    for (auto _ : state) {
+        for (Timeline* t : {&whole, &minute}) {
+            marks.timeline_marks(history, &t->marks_to_fill());
+            runs += t->mark_runs().size();
+        }
+    }
+    state.counters["marks"] = double(found.size());
+    state.counters["runs_per_draw"] = double(runs) / double(state.iterations()) / 2;
+}
+BENCHMARK(BM_SearchMarksDrawn)->Arg(1)->Arg(256)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -117,7 +117,7 @@ const std::vector<std::string>& Desktop::save_for_quit() {
         if (err) failures.push_back(save_error_text(what, path, err));
     };
     if (emu_error_t err = save_battery()) failures.push_back(err);
-    note(save_cheats(), "the cheat codes", cheat_file_path(config_folder_, game_.name));
+    if (emu_error_t err = save_cheats()) failures.push_back(err);
     if (config_folder_.empty()) return failures;
     auto writes = [&](const settings_file_t& file) { return !unreadable.count(file.name); };
     // input.cfg changes only when the player keeps the dialog's bindings;
@@ -155,6 +155,7 @@ bool Desktop::tick() {
     const bool shown = session_.tick();
     if (shown) {
         follow_take_over();
+        search_marks_.follow(session_.history());
         show_notice(battery_.after_tick(session_.recorder()));
     }
     return shown;
@@ -197,12 +198,12 @@ void Desktop::game_stopped() {
     show_notice(save_battery());
     show_notice(save_cheats());
     battery_.close();
+    cheat_file_.close();
     game_.name.clear();
     game_.folder.clear();
     cheats_.clear();
     ram_search_.clear();
-    search_.cancel();
-    search_running = false;
+    clear_history_search();
     view_.set_game_title(nullptr);
 }
 
@@ -220,14 +221,7 @@ emu_error_t Desktop::save_battery() {
 }
 
 emu_error_t Desktop::save_cheats() {
-    // A game whose list was never filled leaves no file.
-    const std::string path = cheat_file_path(config_folder_, game_.name);
-    if (path.empty() || (cheats_.empty() && !is_regular_file(path))) return nullptr;
-    const std::string text = cheats().text();
-    if (text == cheats_saved) return nullptr;
-    emu_error_t err = save_cheat_file(path, cheats_);
-    if (!err) cheats_saved = text;
-    return err;
+    return cheat_file_.save(cheats());
 }
 
 const Cheat_List& Desktop::cheats() {
@@ -277,6 +271,7 @@ emu_error_t Desktop::search_history(history_query_t query) {
         const frame_report_t* shown = session_.recorder().frame();
         query.target = shown ? picture_of(*shown) : search_picture_t();
     }
+    search_marks_.start(session_.history());
     emu_error_t err = search_.start(session_.recorder(), session_.history().cartridge(), query);
     show_notice(err);
     search_running = !err;
@@ -290,30 +285,37 @@ bool Desktop::poll_history_search() {
         show_notice(err);
         return true;
     }
-    if (!search_.matches().empty()) show_match(search_.matches().front());
+    search_marks_.take(search_.matches(), session_.history());
+    if (!search_marks_.empty()) show_match(search_marks_.frames().front());
     return true;
 }
 
 void Desktop::show_match(int32_t frame) {
-    if (game_loaded()) session_.show_frame_at(frame);
+    if (!game_loaded()) return;
+    session_.show_frame_at(frame);
+    search_marks_.set_current(frame);
 }
 
-// Matches of a history since rewritten may lie past its end, or before a
-// start the five-minute rule moved.
+// Only the matches the history still holds on the line played: it may have
+// been cut or trimmed since the search.
 void Desktop::next_match() {
-    const Nes_Film& film = session_.film();
-    int32_t m = search_.match_after(session_.shown_frame());
-    while (m != Nes_Film::empty_slot && m < film.begin()) m = search_.match_after(m);
-    if (m == Nes_Film::empty_slot || m >= film.end()) return show_notice(text_no_more_matches);
+    search_marks_.follow(session_.history());
+    const int32_t m = search_marks_.after(session_.shown_frame(), session_.history());
+    if (m == Search_Marks::none) return show_notice(text_no_more_matches);
     show_match(m);
 }
 
 void Desktop::previous_match() {
-    const Nes_Film& film = session_.film();
-    int32_t m = search_.match_before(session_.shown_frame());
-    while (m != Nes_Film::empty_slot && m >= film.end()) m = search_.match_before(m);
-    if (m == Nes_Film::empty_slot || m < film.begin()) return show_notice(text_no_more_matches);
+    search_marks_.follow(session_.history());
+    const int32_t m = search_marks_.before(session_.shown_frame(), session_.history());
+    if (m == Search_Marks::none) return show_notice(text_no_more_matches);
     show_match(m);
+}
+
+void Desktop::clear_history_search() {
+    search_.cancel();
+    search_running = false;
+    search_marks_.clear();
 }
 
 void Desktop::forget_quick_slots() {
@@ -328,11 +330,11 @@ void Desktop::open_cartridge(const std::string& path) {
     if (emu_error_t err = save_battery()) return show_notice(err);
     show_notice(save_cheats());
     battery_.close();
+    cheat_file_.close();
     // Before the cartridge goes: the preview's machine and the search's run
     // on it.
     preview_.forget();
-    search_.cancel();
-    search_running = false;
+    clear_history_search();
     game_.name.clear();
     game_.folder.clear();
     cheats_.clear();
@@ -345,8 +347,7 @@ void Desktop::open_cartridge(const std::string& path) {
     battery_.open(read_folder, game_.name, game_.crc,
                   session_.history().cartridge().battery_backed(), session_.recorder(),
                   !config_folder_.empty());
-    cheats_ = load_cheat_file(cheat_file_path(read_folder, game_.name));
-    cheats_saved = cheats_.text();
+    cheats_ = cheat_file_.open(read_folder, config_folder_, game_.name);
     show_notice(session_.set_cheats(cheats_.active()));
     view_.set_game_title(game_title(game_.name).c_str());
 }

@@ -12,11 +12,13 @@
 
 #include "frontend/battery_file.h"
 #include "frontend/cartridge_open.h"
+#include "frontend/cheat_file.h"
 #include "frontend/cheat_list.h"
 #include "frontend/history_preview.h"
 #include "frontend/ram_search.h"
 #include "record/history_search.h"
 #include "frontend/recent_files.h"
+#include "frontend/search_marks.h"
 #include "frontend/session.h"
 #include "frontend/settings.h"
 #include "frontend/view.h"
@@ -123,11 +125,15 @@ public:
     // finds it done, which shows the first match.
     bool poll_history_search();
     const History_Search& history_search() const { return search_; }
-    // The matches after and before the frame on screen, within the history
-    // as it is now; "No more matches" past the last.
+    // The matches after and before the frame on screen, on the line being
+    // played as it is now; "No more matches" past the last.
     void next_match();
     void previous_match();
     void show_match(int32_t frame);
+    // The matches as marks on the timeline, as far as the history still
+    // holds them; the search window's Clear forgets them with the search.
+    Search_Marks& search_marks() { return search_marks_; }
+    void clear_history_search();
 
     // Screenshots of the shown frame as the view shows it (its size, sharp or
     // through the composite model), PNG: into a chosen file, or at once into
@@ -201,13 +207,11 @@ private:
     Recent_Files recent_;
     History_Preview preview_;
     Cheat_List cheats_;
-    // The list as its file was read or last written: a list the player left
-    // as it was is not written over what the file holds besides (comments,
-    // lines that hold no code, codes past the list's end).
-    std::string cheats_saved;
+    Cheat_File cheat_file_{view_};
     Ram_Search ram_search_;
     History_Search search_;
     bool search_running = false;
+    Search_Marks search_marks_;
     uint32_t preview_edits = 0; // the history's edits the preview was taken at
     std::string last_screenshot_;
     std::string pictures_folder_;

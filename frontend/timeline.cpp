@@ -1,6 +1,7 @@
 #include "frontend/timeline.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "frontend/game_history.h"
 #include "frontend/texts.h"
@@ -95,4 +96,59 @@ std::vector<int32_t> Timeline::thumbnail_frames(const lane_t& lane) const {
     for (int x = from; x + thumb_width <= to || (x == from && x < to); x += thumb_width)
         frames.push_back(std::clamp(frame_at(x + thumb_width / 2), lane.first, lane.end - 1));
     return frames;
+}
+
+int Timeline::lane_of(const timeline_mark_t& mark) const {
+    if (lanes_.empty()) return -1;
+    if (mark.line < 0) return 0;
+    for (size_t i = 0; i < lanes_.size(); i++)
+        if (lanes_[i].line == mark.line) return int(i);
+    return -1;
+}
+
+std::vector<Timeline::mark_run_t> Timeline::mark_runs() const {
+    std::vector<mark_run_t> runs;
+    // The run each look (lane, colour, emphasis) was last extending.
+    std::vector<size_t> open;
+    int32_t last_line = -2;
+    int lane = -1;
+    for (const timeline_mark_t& m : marks_) {
+        if (m.line != last_line) {
+            last_line = m.line;
+            lane = lane_of(m);
+        }
+        if (lane < 0) continue;
+        const int x = x_of(m.frame);
+        if (x < -mark_join || x > width_ + mark_join) continue;
+        auto same_look = [&](size_t i) {
+            const mark_run_t& r = runs[i];
+            return r.lane == lane && r.color == m.color && r.emphasised == m.emphasised;
+        };
+        auto it = std::find_if(open.begin(), open.end(), same_look);
+        if (it != open.end() && x >= runs[*it].x_first && x - runs[*it].x_last <= mark_join) {
+            mark_run_t& r = runs[*it];
+            r.x_last = std::max(r.x_last, x);
+            r.count++;
+            continue;
+        }
+        runs.push_back({lane, x, x, m.color, m.emphasised, 1});
+        if (it != open.end())
+            *it = runs.size() - 1;
+        else
+            open.push_back(runs.size() - 1);
+    }
+    return runs;
+}
+
+int32_t Timeline::mark_near(int lane, int x, int reach) const {
+    int32_t best = -1;
+    int best_distance = reach + 1;
+    for (const timeline_mark_t& m : marks_) {
+        const int d = std::abs(x_of(m.frame) - x);
+        if (d < best_distance && lane_of(m) == lane) {
+            best = m.frame;
+            best_distance = d;
+        }
+    }
+    return best;
 }

@@ -15,11 +15,13 @@ class Game_History;
 
 // A mark on the timeline: a frame and its colour (0xRRGGBB), drawn as a
 // tick over the lanes; `line` is the branch it belongs to, or -1 for the
-// branch being played whichever it is.
+// branch being played whichever it is. An emphasised mark stands out of
+// the others (the current one of several).
 struct timeline_mark_t {
     int32_t frame;
     uint32_t color;
     int32_t line = -1;
+    bool emphasised = false;
 };
 
 class Timeline {
@@ -81,6 +83,28 @@ public:
     // simply not in view.
     void set_marks(std::vector<timeline_mark_t> marks) { marks_ = std::move(marks); }
     const std::vector<timeline_mark_t>& marks() const { return marks_; }
+    // For refilling the marks in place (set_marks' rule).
+    std::vector<timeline_mark_t>& marks_to_fill() { return marks_; }
+
+    // Marks as they are drawn: those of one lane and look closer together
+    // than a tick's width join into one run from the first's pixel to the
+    // last's, so that a dense stretch of marks reads as a bar at any zoom
+    // and costs one rectangle. Only runs in view, in the marks' order (give
+    // each look's marks in frame order).
+    enum { mark_join = 3 }; // pixels, a tick's width
+    struct mark_run_t {
+        int lane;
+        int x_first, x_last;
+        uint32_t color;
+        bool emphasised;
+        int count; // marks in the run
+    };
+    std::vector<mark_run_t> mark_runs() const;
+    // The lane a mark is drawn on, or -1 when its branch has none.
+    int lane_of(const timeline_mark_t& mark) const;
+    // The frame of the mark on `lane` nearest to x within `reach` pixels,
+    // which a click there goes to; -1 when there is none.
+    int32_t mark_near(int lane, int x, int reach = mark_join + 1) const;
 
 private:
     std::vector<lane_t> lanes_;

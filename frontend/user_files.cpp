@@ -51,10 +51,11 @@ bool find_open_files(std::set<file_id>* open) {
 
 std::string save_error_text(const char* what, const std::string& path, emu_error_t err) {
     const int cause = last_write_errno();
-    return std::string("Couldn't save ") + what + " to " + path + ": " +
-           (cause ? std::strerror(cause)
-            : err ? err
-                  : "");
+    return save_error_text(what, path, std::string(cause ? std::strerror(cause) : err ? err : ""));
+}
+
+std::string save_error_text(const char* what, const std::string& path, const std::string& cause) {
+    return std::string("Couldn't save ") + what + " to " + path + ": " + cause;
 }
 
 std::string read_error_text(const char* what, const std::string& path, const std::string& reason,

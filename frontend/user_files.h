@@ -12,6 +12,8 @@
 // "Couldn't save WHAT to PATH: CAUSE": the cause the system gave for the
 // failed write (last_write_errno, read right after it), else err's own text.
 std::string save_error_text(const char* what, const std::string& path, emu_error_t err);
+// The same with the cause given (a folder in the way, say).
+std::string save_error_text(const char* what, const std::string& path, const std::string& cause);
 
 // "Couldn't read WHAT PATH: REASON; CONSEQUENCE".
 std::string read_error_text(const char* what, const std::string& path, const std::string& reason,

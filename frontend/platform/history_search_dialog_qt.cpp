@@ -19,6 +19,8 @@ namespace {
 
 // How often a running search is looked at.
 constexpr int poll_ms = 30;
+// How often the list is held against the marks that are left.
+constexpr int follow_ms = 250;
 
 // The comparisons as the boxes list them.
 constexpr const char* compare_labels[] = {
@@ -111,12 +113,30 @@ history_search_dialog_qt::history_search_dialog_qt(Desktop& d, std::function<voi
         select_shown();
         if (changed) changed();
     });
+    // The results go, and their marks on the timeline with them.
+    auto* clear = button("Clear", "clear");
+    connect(clear, &QPushButton::clicked, this, [this]() {
+        poll_timer->stop();
+        desktop.clear_history_search();
+        matches->clear();
+        status->clear();
+        if (changed) changed();
+    });
     auto* close = button("Close", "close");
     connect(close, &QPushButton::clicked, this, &QDialog::close);
 
     poll_timer = new QTimer(this);
     poll_timer->setInterval(poll_ms);
     connect(poll_timer, &QTimer::timeout, this, &history_search_dialog_qt::poll);
+    // Another game, a film or the trim took the matches from the history.
+    follow_timer = new QTimer(this);
+    follow_timer->setInterval(follow_ms);
+    connect(follow_timer, &QTimer::timeout, this, [this]() {
+        if (!poll_timer->isActive() && matches->count() > 0 && desktop.search_marks().empty()) {
+            matches->clear();
+            status->clear();
+        }
+    });
 
     auto* picture_row = new QHBoxLayout;
     picture_row->addWidget(by_picture);
@@ -128,6 +148,7 @@ history_search_dialog_qt::history_search_dialog_qt(Desktop& d, std::function<voi
     auto* step_row = new QHBoxLayout;
     step_row->addWidget(previous);
     step_row->addWidget(next);
+    step_row->addWidget(clear);
     step_row->addStretch();
     step_row->addWidget(close);
     auto* layout = new QVBoxLayout(this);
@@ -210,7 +231,7 @@ void history_search_dialog_qt::poll() {
 }
 
 void history_search_dialog_qt::fill_matches() {
-    const std::vector<int32_t>& found = desktop.history_search().matches();
+    const std::vector<int32_t>& found = desktop.search_marks().frames();
     matches->clear();
     for (int32_t f : found) {
         auto* item = new QListWidgetItem(
@@ -234,4 +255,14 @@ void history_search_dialog_qt::select_shown() {
             return;
         }
     }
+}
+
+void history_search_dialog_qt::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    follow_timer->start();
+}
+
+void history_search_dialog_qt::hideEvent(QHideEvent* event) {
+    follow_timer->stop();
+    QDialog::hideEvent(event);
 }

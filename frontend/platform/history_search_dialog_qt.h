@@ -3,7 +3,8 @@
 // screen within a tolerance, searched over the whole history beside the
 // running game. The matches are listed (a double click shows one), the
 // first is shown when the search ends, and Previous / Next (Ctrl+Shift+G,
-// Ctrl+G) step through them from the frame on screen.
+// Ctrl+G) step through them from the frame on screen. They are marks on the
+// timeline too, until Clear or a new search.
 #pragma once
 
 #include <functional>
@@ -32,6 +33,10 @@ public:
     // The matches as the desktop program has them.
     void fill_matches();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     struct term_row_t {
         QComboBox* join; // "and" / "or"; none on the first row
@@ -50,6 +55,7 @@ private:
     QLabel* status;
     QListWidget* matches;
     QTimer* poll_timer;
+    QTimer* follow_timer; // while shown: the list goes when the marks went
 
     void start_search();
     void poll();

@@ -301,6 +301,8 @@ void main_window_qt::run_tick() {
     Session& session = desktop_.session();
     if (session.wants_paused_ticks()) {
         session.paused_tick();
+        // A match stepped to, say, while paused.
+        if (timeline_->isVisible()) timeline_->follow();
         update_timer();
         return;
     }

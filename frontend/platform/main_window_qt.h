@@ -68,8 +68,8 @@ public:
     window_size_qt* window_size() const { return sizes; }
     QMenu* recent_menu() const;
     history_preview_qt* history_preview() const { return preview; }
-    // View > Timeline's panel (hidden until chosen). Other parts of the
-    // program put marks on it with its set_marks.
+    // View > Timeline's panel (hidden until chosen), with the history
+    // search's matches as marks.
     timeline_qt* timeline() const { return timeline_; }
     const frame_pacer& pacer() const { return pacer_; }
     display_i_qt* display() const { return display_; }

@@ -72,14 +72,23 @@ void timeline_qt::follow() {
     // A new lane at once; the position and a growing end at most every
     // follow_ms (a pixel or so of the last minute), while dragging at once.
     const bool moved = model_.position() != drawn_position || model_.session_end() != drawn_end;
-    if (model_.lanes().size() != drawn_lanes ||
+    if (marks_moved() || model_.lanes().size() != drawn_lanes ||
         (moved && (dragging || since_drawn.elapsed() >= follow_ms)))
         update();
 }
 
-void timeline_qt::set_marks(std::vector<timeline_mark_t> marks) {
-    model_.set_marks(std::move(marks));
-    update();
+bool timeline_qt::marks_moved() {
+    return desktop.search_marks().changes() != marks_taken ||
+           desktop.session().history().edits() != marks_edits;
+}
+
+void timeline_qt::take_marks() {
+    const Search_Marks& marks = desktop.search_marks();
+    const Game_History& h = desktop.session().history();
+    if (!marks_moved()) return;
+    marks_taken = marks.changes();
+    marks_edits = h.edits();
+    marks.timeline_marks(h, &model_.marks_to_fill());
 }
 
 void timeline_qt::resizeEvent(QResizeEvent*) {
@@ -196,20 +205,23 @@ void timeline_qt::paintEvent(QPaintEvent*) {
                    QString::fromStdString(lane.length_text));
     }
 
-    // Marks: a tick of their colour over their lane.
-    for (const timeline_mark_t& m : model_.marks()) {
-        size_t lane = 0;
-        if (m.line >= 0) {
-            lane = lanes.size();
-            for (size_t i = 0; i < lanes.size(); i++)
-                if (lanes[i].line == m.line) lane = i;
-            if (lane == lanes.size()) continue;
-        }
-        const int x = model_.x_of(m.frame);
-        const int row = row_of(int(lane));
-        if (x < 0 || x > width() || lanes.empty() || row < 0) continue;
+    // Marks: a tick of their colour over the top of their lane, a run of
+    // them a bar; an emphasised one the lane's whole height, outlined.
+    take_marks();
+    for (const Timeline::mark_run_t& r : model_.mark_runs()) {
+        const int row = row_of(r.lane);
+        if (row < 0) continue;
         const int y = y0 + row * Timeline::lane_height;
-        p.fillRect(x - 1, y, 3, Timeline::lane_height / 3, QColor::fromRgb(m.color));
+        const QColor color = QColor::fromRgb(r.color);
+        const int w = r.x_last - r.x_first;
+        if (r.emphasised) {
+            // Wide enough to show on both sides of the position line.
+            p.fillRect(r.x_first - 3, y, w + 7, Timeline::lane_height, color);
+            p.setPen(Qt::black);
+            p.drawRect(r.x_first - 4, y, w + 8, Timeline::lane_height - 1);
+        } else {
+            p.fillRect(r.x_first - 1, y, w + 3, Timeline::lane_height / 3, color);
+        }
     }
 
     if (!lanes.empty()) {
@@ -247,6 +259,9 @@ void timeline_qt::mousePressEvent(QMouseEvent* e) {
     if (lane < 0 || size_t(lane) >= model_.lanes().size()) return;
     Session& s = desktop.session();
     const Timeline::lane_t chosen = model_.lanes()[size_t(lane)];
+    // A mark is hit within a few pixels; the click goes to its frame.
+    pressed_mark = model_.mark_near(lane, int(e->position().x()));
+    if (pressed_mark >= 0) frame = pressed_mark;
     // Another branch's lane: that branch is played from here on.
     if (!chosen.current) s.switch_branch(chosen.line);
     dragging = true;
@@ -279,6 +294,7 @@ void timeline_qt::mouseMoveEvent(QMouseEvent* e) {
     int32_t frame = 0;
     point(e->position().toPoint(), &lane, &frame);
     if (dragging) {
+        pressed_mark = -1;
         desktop.session().scrub(frame);
         follow();
         if (steered) steered();
@@ -299,7 +315,10 @@ void timeline_qt::mouseReleaseEvent(QMouseEvent* e) {
     int lane = -1;
     int32_t frame = 0;
     point(e->position().toPoint(), &lane, &frame);
+    if (pressed_mark >= 0) frame = pressed_mark;
     desktop.session().scrub_released(frame);
+    if (pressed_mark >= 0) desktop.search_marks().set_current(pressed_mark);
+    pressed_mark = -1;
     follow();
     if (steered) steered();
 }

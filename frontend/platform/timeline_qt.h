@@ -1,8 +1,9 @@
 // View > Timeline: the panel under the picture that draws the Timeline
 // model (frontend/timeline.h). A time ruler, a lane for the branch played and
 // one for every kept branch with its keyframe thumbnails, length and the
-// point where it leaves, the position, and marks. Clicking or dragging on a
-// lane goes there (on another branch's lane, that branch is played from
+// point where it leaves, the position, and the history search's matches as
+// marks (the current one standing out). Clicking or dragging on a lane goes
+// there (a click on a mark to its frame) (on another branch's lane, that branch is played from
 // then on) with the tape head's sound; the wheel zooms around the pointer,
 // Shift+wheel scrolls, Ctrl+wheel scrolls the kept branches' lanes, a double
 // click on the ruler shows the whole session; dragging the top edge resizes
@@ -33,9 +34,6 @@ public:
     // After a tick: takes the history's news and draws again when what is
     // shown moved (at most every few frames while only the position moves).
     void follow();
-    // Marks other parts of the program put on the timeline (search results,
-    // say): a frame and a colour each, replacing those given before.
-    void set_marks(std::vector<timeline_mark_t> marks);
 
     Timeline& model() { return model_; }
     const Timeline& model() const { return model_; }
@@ -73,6 +71,10 @@ private:
     int row_of(int lane) const; // -1 when not in view
     int lane_of_row(int row) const;
     void scroll_lanes(int rows);
+    // Whether the search's marks or the history changed since they were
+    // taken; taking them anew is left to the drawing, between ticks.
+    bool marks_moved();
+    void take_marks();
     int lanes_top() const { return grip; }
 
     static constexpr int grip = 5; // the top edge that resizes the panel
@@ -90,6 +92,8 @@ private:
     int resize_from_y = 0, resize_from_height = 0;
     int32_t drawn_position = -1, drawn_end = -1;
     size_t drawn_lanes = 0;
+    uint32_t marks_taken = UINT32_MAX, marks_edits = 0;
+    int32_t pressed_mark = -1; // the mark a press landed on, until the pointer moves
     QElapsedTimer since_drawn;
     bool decode_queued = false;
     std::vector<double> paint_us;

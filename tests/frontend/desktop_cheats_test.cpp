@@ -1,10 +1,15 @@
 // A game's cheat codes in the desktop program: "cheats/GAME.cht" read when
 // the game opens, written when the player changes the list and at shutdown,
-// and the list following the codes a film or a seek brings.
+// the list following the codes a film or a seek brings, and the file kept
+// when it cannot be read.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "frontend/desktop.h"
 #include "frontend/film_commands.h"
@@ -12,6 +17,7 @@
 #include "tests/support/frontend_fakes.h"
 #include "tests/support/runner.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/write_faults.h"
 
 namespace {
 
@@ -110,7 +116,9 @@ TEST_F(Desktop_Cheats, AFailedSaveIsANoticeAndTheCodesStillHold) {
     ASSERT_EQ(list.add("Slow", "0000:10", true), nullptr);
     rig.desktop.set_cheats(list);
     ASSERT_FALSE(rig.view.notices.empty());
-    EXPECT_EQ(rig.view.notices.back(), err_open_write_error);
+    EXPECT_EQ(rig.view.notices.back(), "Couldn't save the cheat codes to " + cht() + ": " +
+                                           dir / "config/Vantarex/cheats" +
+                                           " is a file, not a folder");
     rig.ticks(2);
     EXPECT_EQ(ram(0x00), 0x11);
     EXPECT_TRUE(rig.session.game_loaded());
@@ -143,5 +151,59 @@ TEST_F(Desktop_Cheats, AListLeftAsItWasLeavesItsFileAlone) {
         rig.ticks(2);
         ASSERT_EQ(rig.desktop.shut_down(), nullptr);
         EXPECT_EQ(read_text(cht()), c.text);
+    }
+}
+
+// A code file that is there but cannot be read may hold codes typed in by
+// hand: the notice names it with the reason, and nothing the session does
+// writes over it, not a change of the list, not another game, not quitting.
+TEST_F(Desktop_Cheats, AFileThatCannotBeReadIsNeverReplaced) {
+    Obey_File_Permissions obey;
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no permission", "Permission denied"},
+        {"a folder", "Not a regular file"},
+    };
+    ASSERT_TRUE(make_folder(dir / "config/Vantarex/cheats"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool folder = std::string(c.name) == "a folder";
+        if (!folder && !obey.active()) continue;
+        std::system(("rm -rf '" + cht() + "'").c_str());
+        if (folder) {
+            ASSERT_TRUE(make_folder(cht()));
+        } else {
+            write_text(cht(), "0000:10 on Typed in by hand\n");
+            ASSERT_EQ(chmod(cht().c_str(), 0), 0);
+        }
+        Desktop_Rig r;
+        ASSERT_EQ(r.start(dir / "config"), nullptr);
+        r.desktop.open_cartridge(game);
+        ASSERT_TRUE(r.desktop.game_loaded()) << r.view.status;
+        const std::vector<std::string> unread = {
+            "Couldn't read the cheat codes " + cht() + ": " + c.reason +
+            "; the game's codes will not be saved this session"};
+        EXPECT_EQ(r.view.notices, unread);
+        EXPECT_TRUE(r.desktop.cheats().empty());
+        r.view.notices.clear();
+        Cheat_List list;
+        ASSERT_EQ(list.add("Slow", "0000:10", true), nullptr);
+        r.desktop.set_cheats(list);
+        r.ticks(10);
+        EXPECT_EQ(r.session.recorder().machine().peek(0x00), 0x11) << "the codes still hold";
+        r.desktop.open_cartridge(game); // Open saves the old game's first
+        EXPECT_EQ(r.desktop.shut_down(), nullptr);
+        EXPECT_EQ(r.view.notices, unread) << "said again when the game opens again, and only that";
+        struct stat st;
+        ASSERT_EQ(stat(cht().c_str(), &st), 0);
+        EXPECT_EQ(S_ISDIR(st.st_mode), folder);
+        if (!folder) {
+            EXPECT_EQ(st.st_mode & 0777, 0u);
+            ASSERT_EQ(chmod(cht().c_str(), 0600), 0);
+            EXPECT_EQ(read_text(cht()), "0000:10 on Typed in by hand\n");
+        }
     }
 }

@@ -1,6 +1,6 @@
 // The files the desktop program writes for the player besides snapshots and
-// films (battery RAM, core.cfg, sound.cfg, view.cfg, recent.cfg, input.cfg
-// and screenshots) under write faults: the kernel refusing bytes past a limit
+// films (battery RAM, core.cfg, sound.cfg, view.cfg, recent.cfg, input.cfg,
+// the cheat codes and screenshots) under write faults: the kernel refusing bytes past a limit
 // (during the writes, or only at the close that flushes what stdio, zlib or
 // libpng buffered), a full file system, and a saver whose writer fails after
 // N bytes. Each save reports its error and leaves the folder as it was: the
@@ -8,6 +8,7 @@
 // the error is a notice and the game goes on.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,7 @@
 
 #include "core/nes_emu.h"
 #include "frontend/battery_ram.h"
+#include "frontend/cheat_list.h"
 #include "frontend/desktop.h"
 #include "frontend/input_i.h"
 #include "frontend/recent_files.h"
@@ -92,6 +94,8 @@ struct Player_State {
         recent.add("/games/Other.nes");
         EXPECT_EQ(input.init(), nullptr);
         input.set_default_bindings();
+        EXPECT_EQ(cheats.add("Infinite lives", "SXIOPO", true), nullptr);
+        EXPECT_EQ(cheats.add("", "075A:09", false), nullptr);
         // A picture that deflate cannot shrink, so that its bytes reach the
         // kernel during the writes and not only at the close.
         const std::vector<uint8_t> bytes = noise(602 * 240 * 2, 2);
@@ -105,6 +109,7 @@ struct Player_State {
     view_settings_t view;
     Recent_Files recent;
     input_i input{std::make_unique<dinput_i_null>()};
+    Cheat_List cheats;
     std::vector<uint16_t> picture;
 };
 
@@ -129,6 +134,10 @@ const Writer writers[] = {
      [](Player_State& p, const std::string& folder) { return write_settings(folder, p.recent); }},
     {"input.cfg", "input.cfg",
      [](Player_State& p, const std::string& folder) { return write_bindings(folder, p.input); }},
+    {"cheat codes", "cheats/Quest.cht",
+     [](Player_State& p, const std::string& folder) {
+         return save_cheat_file(cheat_file_path(folder, "Quest"), p.cheats);
+     }},
     {"screenshot", "screenshots/Quest.png",
      [](Player_State& p, const std::string& folder) {
          return write_png_rgb565((folder + "screenshots/Quest.png").c_str(), p.picture.data(), 602,
@@ -140,6 +149,7 @@ const Writer writers[] = {
 void put_old_files(const std::string& folder) {
     std::filesystem::create_directories(folder + "sram");
     std::filesystem::create_directories(folder + "screenshots");
+    std::filesystem::create_directories(folder + "cheats");
     for (const Writer& w : writers)
         write_bytes(folder + w.file, bytes_of("older " + std::string(w.name)));
 }
@@ -220,6 +230,7 @@ TEST(Desktop_File_Faults, SaversReportAWriterThatFailsPartWay) {
     const Saver savers[] = {
         {"battery RAM", [&](Data_Writer& out) { return p.emu.store_save_ram(out); }},
         {"input.cfg", [&](Data_Writer& out) { return p.input.save(out); }},
+        {"cheat codes", [&](Data_Writer& out) { return p.cheats.write(out); }},
     };
     for (const Saver& s : savers) {
         SCOPED_TRACE(s.name);
@@ -255,6 +266,15 @@ public:
         const std::vector<uint8_t> ram = noise(Nes_Machine::default_save_ram_size, seed);
         std::copy(ram.begin(), ram.end(), rig.session.recorder().machine().save_ram);
     }
+    // The player types in a code (a hold of RAM at `value`): cheats/Quest.cht
+    // is written at once.
+    void give_code(int value) {
+        Cheat_List list;
+        char text[8];
+        std::snprintf(text, sizeof text, "0010:%02X", value);
+        ASSERT_EQ(list.add("Held", text, true), nullptr);
+        rig.desktop.set_cheats(list);
+    }
     // What a step under a fault reports: the notice it showed, when the game
     // it is given went on running; else a text that says what went wrong.
     emu_error_t notice_while_playing(const std::string& game_name) {
@@ -271,19 +291,21 @@ private:
     std::string base_;
 };
 
-// What quitting reports when every one of its saves failed for one cause.
-// bindings: whether quitting writes input.cfg, which only a new user's
-// defaults (or bindings a failed write left unsaved) make it do.
+// What quitting reports when every one of its saves failed for one cause,
+// for a game with cheat codes. bindings: whether quitting writes input.cfg,
+// which only a new user's defaults (or bindings a failed write left unsaved)
+// make it do.
 std::vector<std::string> every_save_failed(const std::string& folder, const std::string& cause,
                                            bool bindings = true) {
     const std::string why = ": " + cause;
     std::vector<std::string> failed = {
         "Couldn't save battery RAM to " + folder + "sram/Quest.sav" + why,
+        "Couldn't save the cheat codes to " + folder + "cheats/Quest.cht" + why,
         "Couldn't save the key bindings to " + folder + "input.cfg" + why,
         "Couldn't save the settings to " + folder + "core.cfg" + why,
         "Couldn't save the sound settings to " + folder + "sound.cfg" + why,
         "Couldn't save the window size to " + folder + "view.cfg" + why};
-    if (!bindings) failed.erase(failed.begin() + 1);
+    if (!bindings) failed.erase(failed.begin() + 2);
     return failed;
 }
 
@@ -341,13 +363,14 @@ TEST(Desktop_File_Faults, ShutdownKeepsThePreviousSessionsFiles) {
         Frame_Faults first(base.path());
         first.open("Quest.nes");
         first.fill_save_ram(6);
+        first.give_code(1);
         first.rig.ticks(5);
         ASSERT_EQ(first.rig.desktop.shut_down(), nullptr);
     }
     Frame_Faults f(base.path());
     const Tree before = tree(f.folder());
-    ASSERT_EQ(before.size(), 8u)
-        << "battery RAM with its cartridge and lock, input, core, sound, view and recent files";
+    ASSERT_EQ(before.size(), 9u) << "battery RAM with its cartridge and lock, cheat codes, input, "
+                                    "core, sound, view and recent files";
     f.open("Quest.nes");
     f.fill_save_ram(7);
     f.rig.ticks(5);
@@ -373,6 +396,7 @@ TEST(Desktop_File_Faults, ShutdownKeepsThePreviousSessionsFiles) {
     {
         Frame_Faults first(disk.dir());
         first.open("Quest.nes");
+        first.give_code(1);
         first.rig.ticks(5);
         ASSERT_EQ(first.rig.desktop.shut_down(), nullptr);
     }
@@ -382,6 +406,7 @@ TEST(Desktop_File_Faults, ShutdownKeepsThePreviousSessionsFiles) {
     full.rig.command(cmd_status_bar);
     const Tree kept = tree(full.folder());
     disk.fill();
+    full.give_code(3); // a list changed: written at once, which fails
     full.rig.desktop.shut_down();
     EXPECT_EQ(full.rig.desktop.quit_failures(),
               every_save_failed(full.folder(), "No space left on device", false))
@@ -481,11 +506,14 @@ TEST(Desktop_File_Faults, QuitListsEveryFailedSaveAndRetries) {
         Frame_Faults f(base.path());
         f.open("Quest.nes");
         f.fill_save_ram(9);
+        f.give_code(2);
         f.rig.ticks(2);
         const Tree before = tree(f.folder());
-        for (const char* sub : {"", "sram"}) ASSERT_EQ(chmod((f.folder() + sub).c_str(), 0500), 0);
+        const char* const folders[] = {"", "sram", "cheats"};
+        for (const char* sub : folders) ASSERT_EQ(chmod((f.folder() + sub).c_str(), 0500), 0);
+        f.give_code(3); // a list changed: written at once, which fails
         auto mend = [&] {
-            for (const char* sub : {"", "sram"}) chmod((f.folder() + sub).c_str(), 0700);
+            for (const char* sub : folders) chmod((f.folder() + sub).c_str(), 0700);
         };
         if (retry) f.rig.view.answer_retry = [&] { return mend(), true; };
         f.rig.desktop.quit();
@@ -494,10 +522,10 @@ TEST(Desktop_File_Faults, QuitListsEveryFailedSaveAndRetries) {
         EXPECT_EQ(f.rig.view.failed_saves[0], every_save_failed(f.folder(), "Permission denied"));
         if (retry) {
             EXPECT_TRUE(f.rig.desktop.quit_failures().empty());
-            EXPECT_EQ(
-                changes(before, tree(f.folder())),
-                (std::vector<std::string>{"+core.cfg", "+input.cfg", "+sound.cfg",
-                                          "+sram/Quest.sav", "+sram/Quest.sav.crc", "+view.cfg"}))
+            EXPECT_EQ(changes(before, tree(f.folder())),
+                      (std::vector<std::string>{"cheats/Quest.cht", "+core.cfg", "+input.cfg",
+                                                "+sound.cfg", "+sram/Quest.sav",
+                                                "+sram/Quest.sav.crc", "+view.cfg"}))
                 << "written once the folders took files again";
         } else {
             EXPECT_EQ(f.rig.desktop.quit_failures(), f.rig.view.failed_saves[0]);

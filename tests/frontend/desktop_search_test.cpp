@@ -81,9 +81,12 @@ TEST_F(Desktop_Search, FirstMatchIsShownAndTheKeysStepThroughTheRest) {
     EXPECT_EQ(rig.session.recorder().machine().peek(0x40), 50);
     EXPECT_EQ(picture_crc(*rig.session.recorder().frame()), picture[expected[0]]);
     EXPECT_TRUE(rig.view.checked[cmd_pause]);
+    EXPECT_EQ(rig.desktop.search_marks().frames(), expected);
+    EXPECT_EQ(rig.desktop.search_marks().current(), expected[0]);
 
     ASSERT_TRUE(rig.command(cmd_next_match));
     EXPECT_EQ(shown(), expected[1]);
+    EXPECT_EQ(rig.desktop.search_marks().current(), expected[1]);
     ASSERT_TRUE(rig.command(cmd_next_match));
     EXPECT_EQ(shown(), expected[2]);
     ASSERT_TRUE(rig.command(cmd_previous_match));
@@ -121,6 +124,11 @@ TEST_F(Desktop_Search, MatchesPastTheHistoryAreSkipped) {
     rig.view.notices.clear();
     ASSERT_TRUE(rig.command(cmd_next_match));
     EXPECT_EQ(rig.view.notices, std::vector<std::string>{"No more matches"});
+    // They stay marked on the branch the take-over kept; another game takes
+    // them away.
+    EXPECT_EQ(rig.desktop.search_marks().frames(), found);
+    rig.desktop.open_cartridge(dir / "Game.nes");
+    EXPECT_TRUE(rig.desktop.search_marks().empty());
 }
 
 // The spine cartridge shows another picture every frame.

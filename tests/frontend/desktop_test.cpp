@@ -377,22 +377,29 @@ TEST_F(Desktop_Test, OpenErrorsWithoutAGameAreTheStatusText) {
     EXPECT_TRUE(rig.session.tick());
 }
 
-// The player keeps the battery file and input.cfg in a synced folder and
-// links them into the configuration folder: saves go on reaching the copies
-// there, and the links stay.
+// The player keeps the battery file, the cheat codes and input.cfg in a
+// synced folder and links them into the configuration folder: saves go on
+// reaching the copies there, and the links stay.
 TEST_F(Desktop_Test, LinkedSavesAreWrittenThroughToTheirTargets) {
     write_bytes(game, spine_image(true));
     const std::string synced = dir / "synced";
     ASSERT_TRUE(make_folder(synced));
+    ASSERT_TRUE(make_folder(config("cheats")));
     write_text(synced + "/Quest.sav", "older save");
     write_text(synced + "/input.cfg", "older keys");
+    write_text(synced + "/Quest.cht", "0000:10 off Older\n");
     ASSERT_EQ(symlink((synced + "/Quest.sav").c_str(), config("sram/Quest.sav").c_str()), 0);
     ASSERT_EQ(symlink((synced + "/input.cfg").c_str(), config("input.cfg").c_str()), 0);
+    ASSERT_EQ(symlink((synced + "/Quest.cht").c_str(), config("cheats/Quest.cht").c_str()), 0);
     open(game);
+    Cheat_List codes = rig.desktop.cheats();
+    ASSERT_EQ(codes.entries().size(), 1u) << "read through the link";
+    ASSERT_EQ(codes.set_on(0, true), nullptr);
+    rig.desktop.set_cheats(codes);
     std::fill_n(rig.session.recorder().machine().save_ram, 8192, uint8_t(0x3C));
     rig.ticks(2);
     ASSERT_EQ(rig.desktop.shut_down(), nullptr);
-    for (const char* name : {"sram/Quest.sav", "input.cfg"}) {
+    for (const char* name : {"sram/Quest.sav", "input.cfg", "cheats/Quest.cht"}) {
         struct stat st;
         ASSERT_EQ(lstat(config(name).c_str(), &st), 0);
         EXPECT_TRUE(S_ISLNK(st.st_mode)) << name;
@@ -403,6 +410,7 @@ TEST_F(Desktop_Test, LinkedSavesAreWrittenThroughToTheirTargets) {
     ASSERT_EQ(battery.read(saved.data(), 8192), nullptr);
     EXPECT_EQ(saved, std::vector<uint8_t>(8192, 0x3C));
     EXPECT_NE(read_text(synced + "/input.cfg"), "older keys");
+    EXPECT_NE(read_text(synced + "/Quest.cht"), "0000:10 off Older\n");
 }
 
 TEST_F(Desktop_Test, BatteryRamComesBackWithTheGame) {

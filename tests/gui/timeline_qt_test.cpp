@@ -1,14 +1,20 @@
 // View > Timeline in the real window: the panel under the picture, a lane
 // per kept branch, clicking a lane to go there, Undo take-over and Redo from
-// the menu, and the sound a drag along the position plays.
+// the menu, the sound a drag along the position plays, and the history
+// search's matches as marks.
 #include <algorithm>
 #include <vector>
 
+#include <QImage>
+#include <QListWidget>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QWheelEvent>
 #include <QTest>
 
+#include "frontend/platform/history_search_dialog_qt.h"
 #include "frontend/platform/timeline_qt.h"
+#include "frontend/search_marks.h"
 #include "frontend/sound_out_i_null.h"
 #include "tests/gui/main_window_rig.h"
 
@@ -170,6 +176,88 @@ TEST_F(Timeline_Window, DraggingPlaysThePassedFramesSoundBothWays) {
     mouse(QEvent::MouseButtonRelease, end, Qt::NoButton);
     QTRY_COMPARE_WITH_TIMEOUT(session().run_state(), Session::paused, 5000);
     EXPECT_NEAR(position(), panel()->model().frame_at(end.x()), 2);
+}
+
+// Whether the panel as drawn now shows `rgb` within two pixels of `at`.
+bool drawn_near(QWidget* panel, QPoint at, uint32_t rgb) {
+    const QImage image = panel->grab().toImage();
+    for (int dx = -2; dx <= 2; dx++) {
+        const QPoint p = at + QPoint(dx, 0);
+        if (image.valid(p) && (image.pixel(p) & 0xFFFFFF) == rgb) return true;
+    }
+    return false;
+}
+
+// The probe cartridge's lives at $40 come round to 50 every 256 frames.
+TEST_F(Timeline_Window, SearchMatchesAreMarksThatFollowNextAndTakeClicks) {
+    trigger(cmd_timeline);
+    window->open_file(QString::fromStdString(std::string(VANTAREX_CARTS_DIR) + "/cheat_probe.nes"));
+    ASSERT_TRUE(desktop().game_loaded());
+    trigger(cmd_pause);
+    record_to(1500);
+    history_query_t q;
+    q.condition = Memory_Condition({{0x0040, false, memory_term_t::equal, 50, false}});
+    ASSERT_EQ(desktop().search_history(q), nullptr);
+    // (A wait that fails must fail the test: the QTRY macros only return.)
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop().poll_history_search(); }, 20000));
+    const std::vector<int32_t> found = desktop().history_search().matches();
+    ASSERT_GE(found.size(), 5u);
+    ASSERT_EQ(session().shown_frame(), found[0]);
+
+    // Each match a tick over the top of the lane at its frame, the first
+    // (shown now) the lane's whole height in the current match's colour.
+    const int down = Timeline::lane_height / 2 - 4; // from the lane's middle to its top rows
+    auto top = [&](int32_t f) { return panel()->place_of(0, f) - QPoint(0, down); };
+    auto low = [&](int32_t f) { return panel()->place_of(0, f) + QPoint(0, down); };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return drawn_near(panel(), low(found[0]), Search_Marks::current_color); }, 5000));
+    for (size_t i = 1; i < found.size(); i++) {
+        SCOPED_TRACE(found[i]);
+        EXPECT_TRUE(drawn_near(panel(), top(found[i]), Search_Marks::match_color));
+        EXPECT_FALSE(drawn_near(panel(), low(found[i]), Search_Marks::current_color));
+    }
+
+    // Next match: the current mark moves on with the frame shown.
+    trigger(cmd_next_match);
+    EXPECT_EQ(session().shown_frame(), found[1]);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return drawn_near(panel(), low(found[1]), Search_Marks::current_color); }, 5000));
+    EXPECT_FALSE(drawn_near(panel(), low(found[0]), Search_Marks::current_color));
+    EXPECT_TRUE(drawn_near(panel(), top(found[0]), Search_Marks::match_color));
+
+    // A click a couple of pixels off a mark goes to its very frame.
+    const QPoint at = panel()->place_of(0, found[3]) + QPoint(2, 0);
+    mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return session().run_state() == Session::paused; }, 5000));
+    EXPECT_EQ(session().shown_frame(), found[3]);
+    EXPECT_EQ(desktop().search_marks().current(), found[3]);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return drawn_near(panel(), low(found[3]), Search_Marks::current_color); }, 5000));
+
+    // The search window's Clear takes them away with its list.
+    trigger(cmd_search_history);
+    history_search_dialog_qt* d = window->history_search_dialog();
+    ASSERT_NE(d, nullptr);
+    auto* list = d->findChild<QListWidget*>("matches");
+    d->fill_matches();
+    ASSERT_EQ(list->count(), int(found.size()));
+    QTest::mouseClick(d->findChild<QPushButton*>("clear"), Qt::LeftButton);
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_TRUE(desktop().search_marks().empty());
+    EXPECT_FALSE(drawn_near(panel(), top(found[2]), Search_Marks::match_color));
+
+    // Another game: the marks go, and the window's list with them.
+    ASSERT_EQ(desktop().search_history(q), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop().poll_history_search(); }, 20000));
+    d->fill_matches();
+    ASSERT_TRUE(drawn_near(panel(), top(found[2]), Search_Marks::match_color));
+    const QPoint old_mark = top(found[2]);
+    window->open_file(QString::fromStdString(spine_cartridge()));
+    EXPECT_TRUE(desktop().search_marks().empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel()->model().marks().empty(); }, 5000));
+    EXPECT_FALSE(drawn_near(panel(), old_mark, Search_Marks::match_color));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->count() == 0; }, 5000));
 }
 
 } // namespace
