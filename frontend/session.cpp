@@ -188,7 +188,7 @@ bool Session::tick() {
             return false;
         }
     }
-    if (scrubbing_) return scrub_tick();
+    if (scrub_.on()) return scrub_tick();
     const joypads_t joypads = read_input();
     if (pace.direction < 0 && !history_.has_past()) {
         shown.status(text_paused);
@@ -332,42 +332,11 @@ bool Session::paused_tick() {
 // Scrubbing
 
 bool Session::scrub_tick() {
-    Nes_Recorder& r = recorder();
-    const int32_t target = film().clamp(scrub_target);
-    scrub_sound.clear();
-    int16_t samples[Nes_Recorder::reverse_samples];
-    auto collect = [&]() {
-        const long n = r.fetch_samples(samples, Nes_Recorder::reverse_samples);
-        scrub_sound.insert(scrub_sound.end(), samples, samples + n);
-    };
-    const int32_t distance = target - shown_frame_;
-    if (distance > scrub_reach || distance < -scrub_reach) {
-        // Too far for one tick: where a slider drag would land, silent.
-        const int32_t k = r.nearest_keyframe(target);
-        if (k != shown_frame_ || !r.frame()) {
-            r.seek(k);
-            shown_frame_ = r.tell();
-            r.play_forward();
-            if (!r.frame()) shown_frame_ = target;
-        }
-    } else if (distance > 0) {
-        for (int i = 0; i < scrub_reach && shown_frame_ < target && history_.replaying(); i++) {
-            shown_frame_ = r.tell();
-            r.play_forward();
-            collect();
-        }
-    } else if (distance < 0) {
-        for (int i = 0; i < scrub_reach && shown_frame_ > target && history_.has_past(); i++) {
-            r.step_back();
-            shown_frame_ = r.tell();
-            collect();
-        }
-    }
-    squeeze_scrub_sound();
-    picture_.draw(r.frame());
+    scrub_.step(history_, &shown_frame_);
+    const std::vector<int16_t>& out = scrub_.squeeze(sound_.channels(), sound_.frame_samples());
+    picture_.draw(recorder().frame());
     picture_.present(sound_.ahead());
-    if (emu_error_t err =
-            sound_.queue_samples(scrub_out.data(), long(scrub_out.size()), shown.view)) {
+    if (emu_error_t err = sound_.queue_samples(out.data(), long(out.size()), shown.view)) {
         stop(err);
         return false;
     }
@@ -376,47 +345,27 @@ bool Session::scrub_tick() {
     return true;
 }
 
-// The passed frames' samples in one frame's time: every n-th sample frame,
-// stereo pairs kept together. A tick that passed no frame is silent.
-void Session::squeeze_scrub_sound() {
-    const long c = sound_.channels();
-    const long out_frames = std::max<long>(sound_.frame_samples() / c, 1);
-    const long in_frames = long(scrub_sound.size()) / c;
-    if (in_frames <= out_frames) {
-        scrub_out = scrub_sound;
-        if (in_frames == 0) scrub_out.assign(size_t(out_frames * c), 0);
-        return;
-    }
-    scrub_out.resize(size_t(out_frames * c));
-    for (long i = 0; i < out_frames; i++) {
-        const long from = i * in_frames / out_frames;
-        for (long ch = 0; ch < c; ch++)
-            scrub_out[size_t(i * c + ch)] = scrub_sound[size_t(from * c + ch)];
-    }
-}
-
 void Session::scrub(int32_t frame) {
     if (!game_loaded()) return;
-    if (!scrubbing_) {
-        scrubbing_ = true;
+    if (!scrub_.on()) {
         // A tick about to show a frame and pause again (after a jump to
         // another branch, say) counts as paused.
-        paused_before_scrub = run_state_ == paused || frames_to_run > 0;
+        scrub_.begin(run_state_ == paused || frames_to_run > 0);
         if (!recorder().frame()) shown_frame_ = history_.position();
     }
-    scrub_target = frame;
+    scrub_.aim(frame);
     run_state_ = running;
     frames_to_run = 0;
     sound_.pause(false);
 }
 
 void Session::scrub_released(int32_t frame) {
-    if (!game_loaded() || !scrubbing_) return;
-    scrubbing_ = false;
+    if (!game_loaded() || !scrub_.on()) return;
+    const bool paused_before = scrub_.end();
     recorder().seek(film().clamp(frame));
     run_state_ = running;
     // Paused, one tick shows the frame let go at and the game pauses again.
-    frames_to_run = paused_before_scrub ? 1 : 0;
+    frames_to_run = paused_before ? 1 : 0;
     update_slider();
 }
 

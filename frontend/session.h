@@ -16,6 +16,7 @@
 #include "frontend/cartridge_open.h"
 #include "frontend/frame_picture.h"
 #include "frontend/game_history.h"
+#include "frontend/history_scrub.h"
 #include "frontend/input.h"
 #include "frontend/sound_queue.h"
 #include "frontend/sound_settings.h"
@@ -151,9 +152,9 @@ public:
     // game goes on as before the drag, paused or running.
     void scrub(int32_t frame);
     void scrub_released(int32_t frame);
-    bool scrubbing() const { return scrubbing_; }
-    // Frames a tick of scrubbing plays at most; the fast-forward speed.
-    enum { scrub_reach = tick_pace_t::max_speed * 2 };
+    bool scrubbing() const { return scrub_.on(); }
+    // Frames a tick of scrubbing plays at most.
+    enum { scrub_reach = History_Scrub::reach };
 
     run_state_t run_state() const { return run_state_; }
     bool game_loaded() const { return run_state_ != no_game; }
@@ -208,11 +209,7 @@ private:
     // as they are: the keys of the command (Z of Ctrl+Z is a joypad button
     // by default) must not take over at once.
     bool keep_next_joypads = false;
-    bool scrubbing_ = false;
-    bool paused_before_scrub = false;
-    int32_t scrub_target = 0;
-    std::vector<int16_t> scrub_sound; // the passed frames' samples, in playing order
-    std::vector<int16_t> scrub_out;   // squeezed into one tick
+    History_Scrub scrub_;
 
     // The tick's steps.
     joypads_t read_input();
@@ -226,7 +223,6 @@ private:
     void leaving_branch(bool can_go);
     bool went_elsewhere(bool went);
     bool scrub_tick();
-    void squeeze_scrub_sound();
     void update_slider();
     void update_idle_state();
     void reset_tick_state(run_state_t state);
