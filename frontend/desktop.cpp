@@ -2,33 +2,24 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
-#include <optional>
 
-#include <sys/stat.h>
-
-#include "core/nes_cartridge.h"
 #include "frontend/battery_ram.h"
 #include "frontend/cheat_codes.h"
 #include "frontend/file_kind.h"
 #include "frontend/film_commands.h"
+#include "frontend/handed_files.h"
+#include "frontend/notices.h"
 #include "frontend/screenshot.h"
 #include "frontend/user_files.h"
-#include "io/file_io.h"
-#include "record/film_file.h"
 
-namespace {
-
-bool path_exists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
-
-} // namespace
-
-Desktop::Desktop(desktop_view& view) : view_(view), session_(view) {
-    forget_quick_slots();
+Desktop::Desktop(desktop_view& view)
+    : view_(view), session_(view), config_(view),
+      quick_slots_(view, session_, battery_,
+                   [this](const std::string& path) {
+                       load_history_file(path, Battery_File::from_quick_slot, true);
+                   }),
+      screenshots_(view, session_) {
     session_.on_stop([this]() { game_stopped(); });
 }
 
@@ -36,38 +27,12 @@ Desktop::~Desktop() = default;
 
 // Start-up and shutdown
 
-namespace {
-
-const char text_saving_off[] = "; nothing will be saved this session";
-const char text_settings_kept[] = "they will not be saved this session";
-
-bool is_folder(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-} // namespace
-
 emu_error_t Desktop::start(const std::string& config_base, session_platform_t platform) {
     if (!config_base.empty()) {
-        std::string problem;
-        if (emu_error_t err = set_up_config_folder(config_base, &config_folder_, &problem)) {
-            // Play goes on without saving; the player's settings still apply
-            // when their folder is there.
-            const std::string notice = std::string(err) + ": " + problem + text_saving_off;
-            view_.show_notice(notice.c_str());
-            std::string base = config_base;
-            while (base.size() > 1 && base.back() == '/') base.pop_back();
-            if (is_folder(base + "/Vantarex")) read_config(base + "/Vantarex/");
-        } else {
-            // The screenshots folder is where they went before the pictures
-            // folder.
-            for (const char* sub : {"", "sram", "snap", "screenshots"})
-                remove_stale_temp_files(config_folder_ + sub);
-            read_config(config_folder_);
-        }
-        if (pictures_folder_.empty()) pictures_folder_ = screenshot_folder();
-        remove_stale_temp_files(pictures_folder_);
+        config_.set_up(config_base);
+        if (!config_.read_folder().empty()) read_config();
+        if (screenshots_.folder().empty()) screenshots_.set_folder(screenshot_folder());
+        remove_stale_temp_files(screenshots_.folder());
     }
     session_.set_record_indefinitely(core_.record_indefinitely != 0);
     session_.set_run_ahead(core_.run_ahead);
@@ -78,8 +43,8 @@ emu_error_t Desktop::start(const std::string& config_base, session_platform_t pl
     view_.set_checked(cmd_status_bar, core_.status_bar != 0);
     if (emu_error_t err = session_.start(std::move(platform))) return err;
     if (input* in = session_.controls()) {
-        const std::string& folder = read_folder;
-        if (folder.empty() || !readable(input_cfg) || read_bindings(folder, *in)) {
+        const std::string& folder = config_.read_folder();
+        if (folder.empty() || !config_.readable(input_cfg) || read_bindings(folder, *in)) {
             in->set_default_bindings();
             bindings_unsaved = true;
         }
@@ -89,52 +54,38 @@ emu_error_t Desktop::start(const std::string& config_base, session_platform_t pl
     return nullptr;
 }
 
-void Desktop::read_config(const std::string& folder) {
-    read_folder = folder;
-    if (readable(core_cfg)) read_settings(folder, &core_);
+void Desktop::read_config() {
+    const std::string& folder = config_.read_folder();
+    if (config_.readable(core_cfg)) read_settings(folder, &core_);
     sound_settings_t sound;
-    if (readable(sound_cfg)) read_settings(folder, &sound);
+    if (config_.readable(sound_cfg)) read_settings(folder, &sound);
     session_.set_sound_settings(sound);
-    if (readable(view_cfg)) read_settings(folder, &view_settings_);
-    if (readable(recent_cfg)) read_settings(folder, &recent_);
-}
-
-// A settings file that is there but cannot be read keeps what it holds: it
-// is not written over this session.
-bool Desktop::readable(const settings_file_t& file) {
-    const std::string path = read_folder + file.name;
-    const std::string reason = unreadable_reason(path.c_str());
-    if (reason.empty()) return true;
-    unreadable.insert(file.name);
-    const char* what = &file == &input_cfg ? "the key bindings" : "the settings";
-    view_.show_notice(read_error_text(what, path, reason, text_settings_kept).c_str());
-    return false;
+    if (config_.readable(view_cfg)) read_settings(folder, &view_settings_);
+    if (config_.readable(recent_cfg)) read_settings(folder, &recent_);
 }
 
 const std::vector<std::string>& Desktop::save_for_quit() {
     failures.clear();
+    const std::string& folder = config_.folder();
     auto note = [&](emu_error_t err, const char* what, const std::string& path) {
         if (err) failures.push_back(save_error_text(what, path, err));
     };
     if (emu_error_t err = save_battery()) failures.push_back(err);
-    note(save_cheats(), "the cheat codes", cheat_file_path(config_folder_, game_.name));
-    if (config_folder_.empty()) return failures;
-    auto writes = [&](const settings_file_t& file) { return !unreadable.count(file.name); };
+    note(save_cheats(), "the cheat codes", cheat_file_path(folder, game_.name));
+    if (folder.empty()) return failures;
     // input.cfg changes only when the player keeps the dialog's bindings;
     // a new user's defaults are written once.
     if (input* in = session_.controls()) {
-        if (writes(input_cfg) && bindings_unsaved)
-            note(write_bindings(config_folder_, *in), "the key bindings",
-                 config_folder_ + input_cfg.name);
+        if (config_.writes(input_cfg) && bindings_unsaved)
+            note(write_bindings(folder, *in), "the key bindings", folder + input_cfg.name);
     }
-    if (writes(core_cfg))
-        note(write_settings(config_folder_, core_), "the settings", config_folder_ + core_cfg.name);
-    if (writes(sound_cfg))
-        note(write_settings(config_folder_, session_.sound_settings()), "the sound settings",
-             config_folder_ + sound_cfg.name);
-    if (writes(view_cfg))
-        note(write_settings(config_folder_, view_settings_), "the window size",
-             config_folder_ + view_cfg.name);
+    if (config_.writes(core_cfg))
+        note(write_settings(folder, core_), "the settings", folder + core_cfg.name);
+    if (config_.writes(sound_cfg))
+        note(write_settings(folder, session_.sound_settings()), "the sound settings",
+             folder + sound_cfg.name);
+    if (config_.writes(view_cfg))
+        note(write_settings(folder, view_settings_), "the window size", folder + view_cfg.name);
     return failures;
 }
 
@@ -169,16 +120,7 @@ void Desktop::set_active(bool active) {
 
 // Errors show in the status bar and, for full screen, over the picture.
 void Desktop::show_notice(emu_error_t err) {
-    if (err) notify(err);
-}
-
-void Desktop::notify(const std::string& text) {
-    view_.show_notice(text.c_str());
-    view_.show_message(text.c_str());
-}
-
-void Desktop::notify_file(emu_error_t err, const std::string& path) {
-    if (err) notify(file_error_text(err, path));
+    notify(view_, err);
 }
 
 void Desktop::show_message(const std::string& text) {
@@ -221,7 +163,7 @@ emu_error_t Desktop::save_battery() {
 
 emu_error_t Desktop::save_cheats() {
     // A game whose list was never filled leaves no file.
-    const std::string path = cheat_file_path(config_folder_, game_.name);
+    const std::string path = cheat_file_path(config_.folder(), game_.name);
     if (path.empty() || (cheats_.empty() && !is_regular_file(path))) return nullptr;
     const std::string text = cheats().text();
     if (text == cheats_saved) return nullptr;
@@ -316,10 +258,6 @@ void Desktop::previous_match() {
     show_match(m);
 }
 
-void Desktop::forget_quick_slots() {
-    std::fill(std::begin(quick_slots), std::end(quick_slots), -1);
-}
-
 void Desktop::open_cartridge(const std::string& path) {
     opened_game_t game;
     if (emu_error_t err = session_.check_game(path, &game)) return report_file_error(err, path);
@@ -337,15 +275,15 @@ void Desktop::open_cartridge(const std::string& path) {
     game_.folder.clear();
     cheats_.clear();
     ram_search_.clear();
-    forget_quick_slots();
+    quick_slots_.forget();
     if (session_.open_checked_game()) return;
     game_ = game;
     add_recent(path);
     // With saving off the player's battery RAM is still read where it is.
-    battery_.open(read_folder, game_.name, game_.crc,
+    battery_.open(config_.read_folder(), game_.name, game_.crc,
                   session_.history().cartridge().battery_backed(), session_.recorder(),
-                  !config_folder_.empty());
-    cheats_ = load_cheat_file(cheat_file_path(read_folder, game_.name));
+                  !config_.folder().empty());
+    cheats_ = load_cheat_file(cheat_file_path(config_.read_folder(), game_.name));
     cheats_saved = cheats_.text();
     show_notice(session_.set_cheats(cheats_.active()));
     view_.set_game_title(game_title(game_.name).c_str());
@@ -379,59 +317,32 @@ void Desktop::play_movie(const std::string& path) {
 void Desktop::save_snapshot(const std::string& path) {
     if (!game_loaded()) return;
     if (emu_error_t err = save_snapshot_file(session_.film(), path.c_str()))
-        notify(save_error_text("the snapshot", path, err));
+        notify(view_, save_error_text("the snapshot", path, err));
 }
 
 void Desktop::save_movie(const std::string& path) {
     if (!game_loaded()) return;
     if (emu_error_t err =
             save_movie_file(session_.film(), path.c_str(), &session_.history().branches()))
-        notify(save_error_text("the film", path, err));
+        notify(view_, save_error_text("the film", path, err));
 }
 
 std::string Desktop::quick_slot_path(int slot) const {
-    if (config_folder_.empty() || game_.name.empty()) return std::string();
-    return config_folder_ + "snap/" + game_.name + "." + std::to_string(slot) + ".sav";
+    return Quick_Slots::path(config_.folder(), game_.name, slot);
 }
 
 void Desktop::quick_save(int slot) {
-    if (!game_loaded() || slot < 0 || slot >= quick_slot_count) return;
-    quick_slots[slot] = session_.history().position();
-    const std::string path = quick_slot_path(slot);
-    if (!path.empty()) {
-        if (emu_error_t err = save_snapshot_file(session_.film(), path.c_str()))
-            return notify(save_error_text("the quick slot", path, err));
-    }
-    show_message(slot_saved_text(slot));
+    quick_slots_.save(slot, quick_slot_path(slot));
 }
 
 void Desktop::quick_load(int slot) {
-    if (!game_loaded() || slot < 0 || slot >= quick_slot_count) return;
-    int32_t& position = quick_slots[slot];
-    if (position != -1) {
-        // The history in memory serves while it still holds the moment.
-        const Nes_Film& film = session_.film();
-        if (film.empty() || position < film.begin() || position > film.end()) {
-            position = -1;
-        } else {
-            session_.seek(position);
-            battery_.loaded_from(Battery_File::from_quick_slot);
-            show_message(slot_loaded_text(slot));
-        }
-        return;
-    }
-    const std::string path = quick_slot_path(slot);
-    if (path.empty() || !path_exists(path)) return show_message(slot_empty_text(slot));
-    const uint32_t edits = session_.history().edits();
-    load_history_file(path, Battery_File::from_quick_slot, true);
-    // A file that failed to load left the history as it was.
-    if (session_.history().edits() != edits) show_message(slot_loaded_text(slot));
+    quick_slots_.load(slot, quick_slot_path(slot));
 }
 
 void Desktop::reset() {
     if (!game_loaded()) return;
     session_.reset();
-    forget_quick_slots();
+    quick_slots_.forget();
     // From here on the game is the player's own play.
     battery_.set_film_playing(false);
     show_message(text_reset_done);
@@ -494,12 +405,12 @@ void Desktop::configure_input() {
     const bool kept = in->configure();
     // A button pressed while the dialog had the keyboard must not stay held.
     in->reset_controls();
-    if (!kept || config_folder_.empty() || unreadable.count(input_cfg.name)) return;
-    const std::string path = config_folder_ + input_cfg.name;
-    if (emu_error_t err = write_bindings(config_folder_, *in)) {
+    if (!kept || !config_.writes(input_cfg)) return;
+    const std::string path = config_.folder() + input_cfg.name;
+    if (emu_error_t err = write_bindings(config_.folder(), *in)) {
         // Kept in memory, and tried again when quitting.
         bindings_unsaved = true;
-        return notify(save_error_text("the key bindings", path, err));
+        return notify(view_, save_error_text("the key bindings", path, err));
     }
     bindings_unsaved = false;
 }
@@ -507,56 +418,22 @@ void Desktop::configure_input() {
 // Screenshots
 
 emu_error_t Desktop::save_screenshot(const std::string& path) {
-    if (!game_loaded()) return nullptr;
-    int w = 0, h = 0;
-    view_.picture_area(&w, &h);
-    if (emu_error_t err = session_.picture().save_png(path, session_.shown_machine().frame(), w, h,
-                                                      view_settings_.integer_scaling != 0)) {
-        notify(save_error_text("the screenshot", path, err));
-        return err;
-    }
-    last_screenshot_ = path;
-    const std::string notice = text_screenshot_saved + path;
-    view_.show_notice(notice.c_str());
-    show_message(text_screenshot_over);
-    return nullptr;
+    return screenshots_.save(path, view_settings_.integer_scaling != 0);
 }
 
 emu_error_t Desktop::quick_screenshot() {
-    if (!game_loaded()) return nullptr;
-    const std::string& folder = pictures_folder_;
-    if (folder.empty()) {
-        show_notice(err_open_write_error);
-        return err_open_write_error;
-    }
-    if (!make_folder(folder)) {
-        notify("Couldn't save the screenshot: " + why_not_a_folder(folder));
-        return err_open_write_error;
-    }
-    const std::time_t now = std::time(nullptr);
-    std::string path;
-    for (int n = 1; n <= max_screenshot_suffix; n++) {
-        path = folder + "/" + screenshot_file_name(game_.name, now, n);
-        if (!path_exists(path)) break;
-        if (n == max_screenshot_suffix) {
-            show_notice(err_open_write_error);
-            return err_open_write_error;
-        }
-    }
-    return save_screenshot(path);
+    return screenshots_.quick(game_.name, view_settings_.integer_scaling != 0);
 }
 
 // Files handed to the window, and the recent cartridges
 
 emu_error_t Desktop::refusal(const std::string& path) const {
-    if (file_kind_of(path) == file_other) return err_not_game_file;
-    if (!is_regular_file(path)) return err_not_regular_file;
-    return nullptr;
+    return handed_file_refusal(path);
 }
 
 bool Desktop::open_by_kind(const std::string& path) {
     if (emu_error_t why = refusal(path)) {
-        notify_file(why, path);
+        notify(view_, file_error_text(why, path));
         return false;
     }
     const file_kind_t kind = file_kind_of(path);
@@ -571,38 +448,19 @@ bool Desktop::open_by_kind(const std::string& path) {
 }
 
 std::string Desktop::recent_cartridge_with_crc(uint32_t crc) const {
-    for (const std::string& path : recent_.entries()) {
-        if (!is_regular_file(path)) continue;
-        Nes_Cartridge cart;
-        opened_game_t game;
-        if (!open_cartridge_file(path, &cart, &game) && game.crc == crc) return path;
-    }
-    return std::string();
+    return ::recent_cartridge_with_crc(recent_, crc);
 }
 
 bool Desktop::open_cartridge_for(const std::string& film_path) {
-    std::optional<uint32_t> crc;
-    {
-        Gzip_File_Reader_u in;
-        emu_error_t err = in.open(film_path);
-        if (!err) err = read_film_cartridge_crc(in, &crc);
-        if (err) {
-            notify_file(err, film_path);
-            return false;
-        }
-    }
-    if (!crc) {
-        notify_file(text_needs_cartridge, film_path);
-        return false;
-    }
-    const std::string cartridge = recent_cartridge_with_crc(*crc);
+    uint32_t crc = 0;
+    std::string why;
+    const std::string cartridge = cartridge_for(film_path, recent_, &crc, &why);
     if (cartridge.empty()) {
-        notify_file(needs_cartridge_text(*crc, file_kind_of(film_path) == file_film).c_str(),
-                    film_path);
+        notify(view_, why);
         return false;
     }
     open_cartridge(cartridge);
-    return game_loaded() && session_.game_crc() == *crc;
+    return game_loaded() && session_.game_crc() == crc;
 }
 
 void Desktop::open_recent(int index) {
@@ -617,9 +475,10 @@ void Desktop::add_recent(const std::string& path) {
     // one entry.
     std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
     recent_.add(real ? std::string(real.get()) : path);
-    if (config_folder_.empty() || unreadable.count(recent_cfg.name)) return;
-    if (emu_error_t err = write_settings(config_folder_, recent_))
-        notify(save_error_text("the recent cartridges", config_folder_ + recent_cfg.name, err));
+    if (!config_.writes(recent_cfg)) return;
+    if (emu_error_t err = write_settings(config_.folder(), recent_))
+        notify(view_,
+               save_error_text("the recent cartridges", config_.folder() + recent_cfg.name, err));
 }
 
 void Desktop::show_view_checks() {

@@ -6,17 +6,19 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "frontend/battery_file.h"
 #include "frontend/cartridge_open.h"
 #include "frontend/cheat_list.h"
+#include "frontend/config_folder.h"
 #include "frontend/history_preview.h"
+#include "frontend/quick_slots.h"
 #include "frontend/ram_search.h"
 #include "record/history_search.h"
 #include "frontend/recent_files.h"
+#include "frontend/screenshot_saver.h"
 #include "frontend/session.h"
 #include "frontend/settings.h"
 #include "frontend/view.h"
@@ -75,7 +77,7 @@ public:
     void quick_save(int slot);
     void quick_load(int slot);
     std::string quick_slot_path(int slot) const;
-    int32_t quick_slot_position(int slot) const { return quick_slots[slot]; }
+    int32_t quick_slot_position(int slot) const { return quick_slots_.position(slot); }
     // Reset also forgets the quick slots' positions.
     void reset();
     // Kept in core.cfg; the tick keeps the whole history while it is set.
@@ -135,11 +137,11 @@ public:
     // where the picture went or what failed; the error, or null.
     emu_error_t save_screenshot(const std::string& path);
     emu_error_t quick_screenshot();
-    const std::string& last_screenshot() const { return last_screenshot_; }
+    const std::string& last_screenshot() const { return screenshots_.last(); }
     // Where quick screenshots go (screenshot_folder() unless set); empty:
     // nowhere.
-    void set_pictures_folder(const std::string& folder) { pictures_folder_ = folder; }
-    const std::string& pictures_folder() const { return pictures_folder_; }
+    void set_pictures_folder(const std::string& folder) { screenshots_.set_folder(folder); }
+    const std::string& pictures_folder() const { return screenshots_.folder(); }
 
     // A file handed to the window (dropped on it, named on the command
     // line): opened as Open, Load snapshot or Play film would, by its name.
@@ -178,7 +180,7 @@ public:
     bool game_loaded() const { return session_.game_loaded(); }
     const std::string& game_name() const { return game_.name; }
     // Where the program keeps its files; empty when saving is off.
-    const std::string& config_folder() const { return config_folder_; }
+    const std::string& config_folder() const { return config_.folder(); }
     const core_settings_t& core_settings() const { return core_; }
     const Battery_File& battery() const { return battery_; }
 
@@ -186,17 +188,14 @@ private:
     desktop_view& view_;
     Session session_;
     Battery_File battery_{view_};
-    std::string config_folder_;
-    std::string read_folder; // where the settings were read from, also when saving is off
-    // Settings files that were there but could not be read: not written
-    // over this session.
-    std::set<std::string> unreadable;
+    Config_Folder config_;
     core_settings_t core_;
     opened_game_t game_;
     uint32_t take_overs_seen = 0;
     std::vector<std::string> failures; // of the saves when quitting
     std::string message;               // the text of the last file error shown
-    int32_t quick_slots[quick_slot_count];
+    Quick_Slots quick_slots_;
+    Screenshot_Saver screenshots_;
     view_settings_t view_settings_;
     Recent_Files recent_;
     History_Preview preview_;
@@ -209,8 +208,6 @@ private:
     History_Search search_;
     bool search_running = false;
     uint32_t preview_edits = 0; // the history's edits the preview was taken at
-    std::string last_screenshot_;
-    std::string pictures_folder_;
     // The bindings the program started with are not in input.cfg yet.
     bool bindings_unsaved = false;
 
@@ -218,25 +215,18 @@ private:
     // A file that failed to load, by its name: "Unexpected end-of-file:
     // truncated.nes".
     void report_file_error(emu_error_t err, const std::string& path);
-    // A notice that is also shown over the picture (in full screen the
-    // status bar is hidden).
-    void notify(const std::string& text);
-    // The error naming the file it is about: "Not a regular file: games.nes".
-    void notify_file(emu_error_t err, const std::string& path);
     void show_message(const std::string& text);
     // The check marks of the picture's options.
     void show_view_checks();
     // The film or snapshot file's cartridge opened from the recent list:
     // false, with a notice naming what is needed, when none matches.
     bool open_cartridge_for(const std::string& film_path);
-    void read_config(const std::string& folder);
-    bool readable(const settings_file_t& file);
+    void read_config();
     void game_stopped();
     void follow_take_over();
     emu_error_t save_battery();
     void load_history_file(const std::string& path, Battery_File::origin_t origin, bool quiet);
     emu_error_t save_cheats();
-    void forget_quick_slots();
     void add_recent(const std::string& path);
     bool timeline_shown_ = false;
 };
