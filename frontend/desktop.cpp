@@ -36,7 +36,7 @@ emu_error_t Desktop::start(const std::string& config_base, session_platform_t pl
     }
     session_.set_record_indefinitely(core_.record_indefinitely != 0);
     session_.set_run_ahead(core_.run_ahead);
-    session_.set_composite_video(view_settings_.composite_video != 0);
+    session_.set_composite_video(views_.settings().composite_video != 0);
     view_.set_checked(cmd_mute, session_.sound_settings().mute != 0);
     view_.set_game_title(nullptr);
     view_.show_status_bar(core_.status_bar != 0);
@@ -49,8 +49,7 @@ emu_error_t Desktop::start(const std::string& config_base, session_platform_t pl
             bindings_unsaved = true;
         }
     }
-    show_view_checks();
-    view_.show_view_settings(view_settings_, core_.status_bar != 0);
+    views_.show(core_.status_bar != 0);
     return nullptr;
 }
 
@@ -60,7 +59,7 @@ void Desktop::read_config() {
     sound_settings_t sound;
     if (config_.readable(sound_cfg)) read_settings(folder, &sound);
     session_.set_sound_settings(sound);
-    if (config_.readable(view_cfg)) read_settings(folder, &view_settings_);
+    if (config_.readable(view_cfg)) read_settings(folder, views_.stored());
     if (config_.readable(recent_cfg)) read_settings(folder, &recent_);
 }
 
@@ -71,7 +70,7 @@ const std::vector<std::string>& Desktop::save_for_quit() {
         if (err) failures.push_back(save_error_text(what, path, err));
     };
     if (emu_error_t err = save_battery()) failures.push_back(err);
-    note(save_cheats(), "the cheat codes", cheat_file_path(folder, game_.name));
+    note(cheats_.save(), "the cheat codes", cheats_.path());
     if (folder.empty()) return failures;
     // input.cfg changes only when the player keeps the dialog's bindings;
     // a new user's defaults are written once.
@@ -85,7 +84,7 @@ const std::vector<std::string>& Desktop::save_for_quit() {
         note(write_settings(folder, session_.sound_settings()), "the sound settings",
              folder + sound_cfg.name);
     if (config_.writes(view_cfg))
-        note(write_settings(folder, view_settings_), "the window size", folder + view_cfg.name);
+        note(write_settings(folder, views_.settings()), "the window size", folder + view_cfg.name);
     return failures;
 }
 
@@ -137,12 +136,11 @@ void Desktop::report_file_error(emu_error_t err, const std::string& path) {
 // before the game is forgotten.
 void Desktop::game_stopped() {
     show_notice(save_battery());
-    show_notice(save_cheats());
+    show_notice(cheats_.save());
     battery_.close();
     game_.name.clear();
     game_.folder.clear();
-    cheats_.clear();
-    ram_search_.clear();
+    cheats_.close();
     search_.cancel();
     search_running = false;
     view_.set_game_title(nullptr);
@@ -159,56 +157,6 @@ void Desktop::follow_take_over() {
 emu_error_t Desktop::save_battery() {
     follow_take_over();
     return battery_.save(session_.recorder());
-}
-
-emu_error_t Desktop::save_cheats() {
-    // A game whose list was never filled leaves no file.
-    const std::string path = cheat_file_path(config_.folder(), game_.name);
-    if (path.empty() || (cheats_.empty() && !is_regular_file(path))) return nullptr;
-    const std::string text = cheats().text();
-    if (text == cheats_saved) return nullptr;
-    emu_error_t err = save_cheat_file(path, cheats_);
-    if (!err) cheats_saved = text;
-    return err;
-}
-
-const Cheat_List& Desktop::cheats() {
-    if (session_.game_loaded()) cheats_.follow(session_.recorder().cheats());
-    return cheats_;
-}
-
-void Desktop::set_cheats(const Cheat_List& list) {
-    if (!game_loaded()) return;
-    cheats_ = list;
-    // A new name, or a code added switched off, changes nothing in play: the
-    // recorded future stays.
-    const cheat_set_t wanted = cheats_.active();
-    const cheat_set_t& now = session_.recorder().cheats();
-    if (wanted.count != now.count || !std::equal(now.codes, now.codes + now.count, wanted.codes))
-        show_notice(session_.set_cheats(wanted));
-    show_notice(save_cheats());
-}
-
-const Nes_Machine& Desktop::shown_machine() {
-    session_.history().settle();
-    return session_.recorder().machine();
-}
-
-void Desktop::start_ram_search() {
-    if (game_loaded()) ram_search_.start(shown_machine());
-}
-
-void Desktop::narrow_ram_search(const Ram_Search::step_t& step) {
-    if (game_loaded()) ram_search_.narrow(shown_machine(), step);
-}
-
-void Desktop::add_ram_code(uint16_t address) {
-    if (!game_loaded()) return;
-    Cheat_List list = cheats();
-    const cheat_code_t code = Ram_Search::hold_code(shown_machine(), address);
-    const std::string text = raw_cheat_text(code);
-    if (emu_error_t err = list.add(text, text, true)) return show_notice(err);
-    set_cheats(list);
 }
 
 emu_error_t Desktop::search_history(history_query_t query) {
@@ -264,7 +212,7 @@ void Desktop::open_cartridge(const std::string& path) {
     // The game's progress is not thrown away: it keeps running until its
     // battery RAM can be saved.
     if (emu_error_t err = save_battery()) return show_notice(err);
-    show_notice(save_cheats());
+    show_notice(cheats_.save());
     battery_.close();
     // Before the cartridge goes: the preview's machine and the search's run
     // on it.
@@ -273,8 +221,7 @@ void Desktop::open_cartridge(const std::string& path) {
     search_running = false;
     game_.name.clear();
     game_.folder.clear();
-    cheats_.clear();
-    ram_search_.clear();
+    cheats_.close();
     quick_slots_.forget();
     if (session_.open_checked_game()) return;
     game_ = game;
@@ -283,9 +230,7 @@ void Desktop::open_cartridge(const std::string& path) {
     battery_.open(config_.read_folder(), game_.name, game_.crc,
                   session_.history().cartridge().battery_backed(), session_.recorder(),
                   !config_.folder().empty());
-    cheats_ = load_cheat_file(cheat_file_path(config_.read_folder(), game_.name));
-    cheats_saved = cheats_.text();
-    show_notice(session_.set_cheats(cheats_.active()));
+    cheats_.open(config_.read_folder(), config_.folder(), game_.name);
     view_.set_game_title(game_title(game_.name).c_str());
 }
 
@@ -418,11 +363,11 @@ void Desktop::configure_input() {
 // Screenshots
 
 emu_error_t Desktop::save_screenshot(const std::string& path) {
-    return screenshots_.save(path, view_settings_.integer_scaling != 0);
+    return screenshots_.save(path, views_.settings().integer_scaling != 0);
 }
 
 emu_error_t Desktop::quick_screenshot() {
-    return screenshots_.quick(game_.name, view_settings_.integer_scaling != 0);
+    return screenshots_.quick(game_.name, views_.settings().integer_scaling != 0);
 }
 
 // Files handed to the window, and the recent cartridges
@@ -479,42 +424,6 @@ void Desktop::add_recent(const std::string& path) {
     if (emu_error_t err = write_settings(config_.folder(), recent_))
         notify(view_,
                save_error_text("the recent cartridges", config_.folder() + recent_cfg.name, err));
-}
-
-void Desktop::show_view_checks() {
-    view_.set_checked(cmd_composite_video, view_settings_.composite_video != 0);
-    view_.set_checked(cmd_integer_scaling, view_settings_.integer_scaling != 0);
-    view_.set_checked(cmd_on_screen_messages, view_settings_.on_screen_messages != 0);
-}
-
-void Desktop::set_view_settings(const view_settings_t& s) {
-    view_settings_ = s;
-    session_.set_composite_video(s.composite_video != 0);
-    show_view_checks();
-    view_.show_view_settings(s, core_.status_bar != 0);
-}
-
-void Desktop::toggle_view_option(command_id id) {
-    view_settings_t s = view_settings_;
-    switch (id) {
-    case cmd_composite_video: s.composite_video = !s.composite_video; break;
-    case cmd_integer_scaling: s.integer_scaling = !s.integer_scaling; break;
-    case cmd_on_screen_messages: s.on_screen_messages = !s.on_screen_messages; break;
-    default: return;
-    }
-    set_view_settings(s);
-}
-
-void Desktop::leave_full_screen() {
-    if (!view_settings_.full_screen) return;
-    view_settings_t s = view_settings_;
-    s.full_screen = 0;
-    set_view_settings(s);
-}
-
-void Desktop::remember_view_size(int width, int height) {
-    view_settings_.view_width = uint16_t(view_size_range.limit(width));
-    view_settings_.view_height = uint16_t(view_size_range.limit(height));
 }
 
 // The history preview

@@ -13,6 +13,7 @@
 #include "frontend/cartridge_open.h"
 #include "frontend/cheat_list.h"
 #include "frontend/config_folder.h"
+#include "frontend/game_cheats.h"
 #include "frontend/history_preview.h"
 #include "frontend/quick_slots.h"
 #include "frontend/ram_search.h"
@@ -22,6 +23,7 @@
 #include "frontend/session.h"
 #include "frontend/settings.h"
 #include "frontend/view.h"
+#include "frontend/view_options.h"
 #include "frontend/window_size.h"
 
 class Desktop {
@@ -102,20 +104,20 @@ public:
     // (its codes switched on go in force at once), following the codes in
     // force (a film, a snapshot or a seek may bring others), written when
     // they change and at shutdown.
-    const Cheat_List& cheats();
+    const Cheat_List& cheats() { return cheats_.list(); }
     // The player's edit of the list: kept and written, its codes switched
     // on in force from the next frame (a notice says what failed).
-    void set_cheats(const Cheat_List& list);
+    void set_cheats(const Cheat_List& list) { cheats_.set(list); }
 
     // The RAM search on the memory of the shown frame (brought there first
     // after a rewind). Adding a byte found makes a code that holds it at
     // its value now, switched on in the list.
-    const Ram_Search& ram_search() const { return ram_search_; }
-    void start_ram_search();
-    void narrow_ram_search(const Ram_Search::step_t& step);
-    void add_ram_code(uint16_t address);
+    const Ram_Search& ram_search() const { return cheats_.ram_search(); }
+    void start_ram_search() { cheats_.start_ram_search(); }
+    void narrow_ram_search(const Ram_Search::step_t& step) { cheats_.narrow_ram_search(step); }
+    void add_ram_code(uint16_t address) { cheats_.add_ram_code(address); }
     // The machine as the RAM search reads it.
-    const Nes_Machine& shown_machine();
+    const Nes_Machine& shown_machine() { return cheats_.shown_machine(); }
 
     // The search through the history (record/history_search.h) as it stands
     // now, for a memory condition or for the picture on screen (its target
@@ -161,15 +163,15 @@ public:
 
     // View > Window size and the picture's options, kept in view.cfg; the
     // window lays itself out anew.
-    const view_settings_t& view_settings() const { return view_settings_; }
-    void set_view_settings(const view_settings_t& s);
+    const view_settings_t& view_settings() const { return views_.settings(); }
+    void set_view_settings(const view_settings_t& s) { views_.set(s, core_.status_bar != 0); }
     // Composite video, Integer scaling, On-screen messages.
-    void toggle_view_option(command_id id);
+    void toggle_view_option(command_id id) { views_.toggle(id, core_.status_bar != 0); }
     // Esc: full screen ends; in a window nothing happens.
-    void leave_full_screen();
+    void leave_full_screen() { views_.leave_full_screen(core_.status_bar != 0); }
     // The view's size after the player sized the window by hand, kept in
     // view.cfg; nothing is laid out anew.
-    void remember_view_size(int width, int height);
+    void remember_view_size(int width, int height) { views_.remember_size(width, height); }
 
     // The picture behind slider position `position` (History_Preview): the
     // keyframe a drag there would show, decoded apart from the running
@@ -196,15 +198,10 @@ private:
     std::string message;               // the text of the last file error shown
     Quick_Slots quick_slots_;
     Screenshot_Saver screenshots_;
-    view_settings_t view_settings_;
+    View_Options views_{view_, session_};
     Recent_Files recent_;
     History_Preview preview_;
-    Cheat_List cheats_;
-    // The list as its file was read or last written: a list the player left
-    // as it was is not written over what the file holds besides (comments,
-    // lines that hold no code, codes past the list's end).
-    std::string cheats_saved;
-    Ram_Search ram_search_;
+    Game_Cheats cheats_{view_, session_};
     History_Search search_;
     bool search_running = false;
     uint32_t preview_edits = 0; // the history's edits the preview was taken at
@@ -216,8 +213,6 @@ private:
     // truncated.nes".
     void report_file_error(emu_error_t err, const std::string& path);
     void show_message(const std::string& text);
-    // The check marks of the picture's options.
-    void show_view_checks();
     // The film or snapshot file's cartridge opened from the recent list:
     // false, with a notice naming what is needed, when none matches.
     bool open_cartridge_for(const std::string& film_path);
@@ -226,7 +221,6 @@ private:
     void follow_take_over();
     emu_error_t save_battery();
     void load_history_file(const std::string& path, Battery_File::origin_t origin, bool quiet);
-    emu_error_t save_cheats();
     void add_recent(const std::string& path);
     bool timeline_shown_ = false;
 };
