@@ -23,46 +23,6 @@ void Session::close_devices() {
     picture().close();
 }
 
-// What the view shows
-
-void Session::update_slider() {
-    int32_t b = 0, e = 0, p = 0;
-    if (run_state_ != no_game && !film().empty()) {
-        b = film().begin();
-        e = film().end();
-        p = history_.position();
-    }
-    shown.slider(b, e, p);
-}
-
-void Session::update_idle_state() {
-    shown.game_loaded(run_state_ != no_game);
-    if (run_state_ == no_game) update_slider();
-    if (run_state_ == paused) shown.status(text_paused);
-}
-
-// The small sign over the picture while the game runs other than forward at
-// its own speed.
-void Session::update_indicator() {
-    if (run_state_ != running)
-        shown.indicator(nullptr);
-    else if (pace.direction < 0)
-        shown.indicator(text_rewinding);
-    else
-        shown.indicator(fast_forward_text(pace.speed));
-}
-
-void Session::refresh_status() {
-    update_indicator();
-    shown.check(cmd_rewind, pace.direction < 0);
-    if (pace.direction < 0)
-        shown.status(text_rewinding);
-    else if (history_.replaying())
-        shown.status(text_playing);
-    else
-        shown.status(text_recording);
-}
-
 // An error while running stops the game; the error is the status text.
 void Session::stop(emu_error_t err) {
     shown.status_anew(err);

@@ -18,6 +18,7 @@
 #include "frontend/game_history.h"
 #include "frontend/history_scrub.h"
 #include "frontend/input.h"
+#include "frontend/session_signs.h"
 #include "frontend/shown_picture.h"
 #include "frontend/sound_queue.h"
 #include "frontend/sound_settings.h"
@@ -192,6 +193,7 @@ private:
     run_state_t run_state_ = no_game;
     tick_pace_t pace;
     Tick_Input input_{shown, pace};
+    Session_Signs signs{shown, history_, pace};
     int frames_to_run = 0; // ticks left before pausing by itself
     int32_t shown_frame_ = 0;
     bool live = false;      // the last step emulated a new frame
@@ -209,15 +211,16 @@ private:
     bool show_frame();
     void after_frame();
     bool step_back_paused();
-    void update_indicator();
 
     void stop(emu_error_t err);
     void leaving_branch(bool can_go);
     bool went_elsewhere(bool went);
     bool scrub_tick();
-    void update_slider();
-    void update_idle_state();
     void reset_tick_state(run_state_t state);
-    void refresh_status();
+    // What the view shows.
+    void update_slider() { signs.slider(run_state_ != no_game); }
+    void update_idle_state() { signs.idle(run_state_ != no_game, run_state_ == paused); }
+    void update_indicator() { signs.indicator(run_state_ == running); }
+    void refresh_status() { signs.status(run_state_ == running); }
     emu_error_t load_history(const std::string& path, bool movie);
 };
