@@ -2,33 +2,24 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
-#include <optional>
 
-#include <sys/stat.h>
-
-#include "core/nes_cartridge.h"
 #include "frontend/battery_ram.h"
 #include "frontend/cheat_codes.h"
 #include "frontend/file_kind.h"
 #include "frontend/film_commands.h"
+#include "frontend/handed_files.h"
+#include "frontend/notices.h"
 #include "frontend/screenshot.h"
 #include "frontend/user_files.h"
-#include "io/file_io.h"
-#include "record/film_file.h"
 
-namespace {
-
-bool path_exists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
-
-} // namespace
-
-Desktop::Desktop(desktop_view& view) : view_(view), session_(view) {
-    forget_quick_slots();
+Desktop::Desktop(desktop_view& view)
+    : view_(view), session_(view), config_(view),
+      quick_slots_(view, session_, battery_,
+                   [this](const std::string& path) {
+                       load_history_file(path, Battery_File::from_quick_slot, true);
+                   }),
+      screenshots_(view, session_) {
     session_.on_stop([this]() { game_stopped(); });
 }
 
@@ -36,105 +27,64 @@ Desktop::~Desktop() = default;
 
 // Start-up and shutdown
 
-namespace {
-
-const char text_saving_off[] = "; nothing will be saved this session";
-const char text_settings_kept[] = "they will not be saved this session";
-
-bool is_folder(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-} // namespace
-
 emu_error_t Desktop::start(const std::string& config_base, session_platform_t platform) {
     if (!config_base.empty()) {
-        std::string problem;
-        if (emu_error_t err = set_up_config_folder(config_base, &config_folder_, &problem)) {
-            // Play goes on without saving; the player's settings still apply
-            // when their folder is there.
-            const std::string notice = std::string(err) + ": " + problem + text_saving_off;
-            view_.show_notice(notice.c_str());
-            std::string base = config_base;
-            while (base.size() > 1 && base.back() == '/') base.pop_back();
-            if (is_folder(base + "/Vantarex")) read_config(base + "/Vantarex/");
-        } else {
-            // The screenshots folder is where they went before the pictures
-            // folder.
-            for (const char* sub : {"", "sram", "snap", "screenshots"})
-                remove_stale_temp_files(config_folder_ + sub);
-            read_config(config_folder_);
-        }
-        if (pictures_folder_.empty()) pictures_folder_ = screenshot_folder();
-        remove_stale_temp_files(pictures_folder_);
+        config_.set_up(config_base);
+        if (!config_.read_folder().empty()) read_config();
+        if (screenshots_.folder().empty()) screenshots_.set_folder(screenshot_folder());
+        remove_stale_temp_files(screenshots_.folder());
     }
     session_.set_record_indefinitely(core_.record_indefinitely != 0);
     session_.set_run_ahead(core_.run_ahead);
-    session_.set_composite_video(view_settings_.composite_video != 0);
+    session_.set_composite_video(views_.settings().composite_video != 0);
     view_.set_checked(cmd_mute, session_.sound_settings().mute != 0);
     view_.set_game_title(nullptr);
     view_.show_status_bar(core_.status_bar != 0);
     view_.set_checked(cmd_status_bar, core_.status_bar != 0);
     if (emu_error_t err = session_.start(std::move(platform))) return err;
     if (input* in = session_.controls()) {
-        const std::string& folder = read_folder;
-        if (folder.empty() || !readable(input_cfg) || read_bindings(folder, *in)) {
+        const std::string& folder = config_.read_folder();
+        if (folder.empty() || !config_.readable(input_cfg) || read_bindings(folder, *in)) {
             in->set_default_bindings();
             bindings_unsaved = true;
         }
     }
-    show_view_checks();
-    view_.show_view_settings(view_settings_, core_.status_bar != 0);
+    views_.show(core_.status_bar != 0);
     return nullptr;
 }
 
-void Desktop::read_config(const std::string& folder) {
-    read_folder = folder;
-    if (readable(core_cfg)) read_settings(folder, &core_);
+void Desktop::read_config() {
+    const std::string& folder = config_.read_folder();
+    if (config_.readable(core_cfg)) read_settings(folder, &core_);
     sound_settings_t sound;
-    if (readable(sound_cfg)) read_settings(folder, &sound);
+    if (config_.readable(sound_cfg)) read_settings(folder, &sound);
     session_.set_sound_settings(sound);
-    if (readable(view_cfg)) read_settings(folder, &view_settings_);
-    if (readable(recent_cfg)) read_settings(folder, &recent_);
-}
-
-// A settings file that is there but cannot be read keeps what it holds: it
-// is not written over this session.
-bool Desktop::readable(const settings_file_t& file) {
-    const std::string path = read_folder + file.name;
-    const std::string reason = unreadable_reason(path.c_str());
-    if (reason.empty()) return true;
-    unreadable.insert(file.name);
-    const char* what = &file == &input_cfg ? "the key bindings" : "the settings";
-    view_.show_notice(read_error_text(what, path, reason, text_settings_kept).c_str());
-    return false;
+    if (config_.readable(view_cfg)) read_settings(folder, views_.stored());
+    if (config_.readable(recent_cfg)) read_settings(folder, &recent_);
 }
 
 const std::vector<std::string>& Desktop::save_for_quit() {
     failures.clear();
+    const std::string& folder = config_.folder();
     auto note = [&](emu_error_t err, const char* what, const std::string& path) {
         if (err) failures.push_back(save_error_text(what, path, err));
     };
     if (emu_error_t err = save_battery()) failures.push_back(err);
-    if (emu_error_t err = save_cheats()) failures.push_back(err);
-    if (config_folder_.empty()) return failures;
-    auto writes = [&](const settings_file_t& file) { return !unreadable.count(file.name); };
+    if (emu_error_t err = cheats_.save()) failures.push_back(err);
+    if (folder.empty()) return failures;
     // input.cfg changes only when the player keeps the dialog's bindings;
     // a new user's defaults are written once.
     if (input* in = session_.controls()) {
-        if (writes(input_cfg) && bindings_unsaved)
-            note(write_bindings(config_folder_, *in), "the key bindings",
-                 config_folder_ + input_cfg.name);
+        if (config_.writes(input_cfg) && bindings_unsaved)
+            note(write_bindings(folder, *in), "the key bindings", folder + input_cfg.name);
     }
-    if (writes(core_cfg))
-        note(write_settings(config_folder_, core_), "the settings", config_folder_ + core_cfg.name);
-    if (writes(sound_cfg))
-        note(write_settings(config_folder_, session_.sound_settings()), "the sound settings",
-             config_folder_ + sound_cfg.name);
-    if (writes(view_cfg))
-        note(write_settings(config_folder_, view_settings_), "the window size",
-             config_folder_ + view_cfg.name);
+    if (config_.writes(core_cfg))
+        note(write_settings(folder, core_), "the settings", folder + core_cfg.name);
+    if (config_.writes(sound_cfg))
+        note(write_settings(folder, session_.sound_settings()), "the sound settings",
+             folder + sound_cfg.name);
+    if (config_.writes(view_cfg))
+        note(write_settings(folder, views_.settings()), "the window size", folder + view_cfg.name);
     return failures;
 }
 
@@ -170,16 +120,7 @@ void Desktop::set_active(bool active) {
 
 // Errors show in the status bar and, for full screen, over the picture.
 void Desktop::show_notice(emu_error_t err) {
-    if (err) notify(err);
-}
-
-void Desktop::notify(const std::string& text) {
-    view_.show_notice(text.c_str());
-    view_.show_message(text.c_str());
-}
-
-void Desktop::notify_file(emu_error_t err, const std::string& path) {
-    if (err) notify(file_error_text(err, path));
+    notify(view_, err);
 }
 
 void Desktop::show_message(const std::string& text) {
@@ -196,13 +137,11 @@ void Desktop::report_file_error(emu_error_t err, const std::string& path) {
 // before the game is forgotten.
 void Desktop::game_stopped() {
     show_notice(save_battery());
-    show_notice(save_cheats());
+    show_notice(cheats_.save());
     battery_.close();
-    cheat_file_.close();
     game_.name.clear();
     game_.folder.clear();
-    cheats_.clear();
-    ram_search_.clear();
+    cheats_.close();
     clear_history_search();
     view_.set_game_title(nullptr);
 }
@@ -218,49 +157,6 @@ void Desktop::follow_take_over() {
 emu_error_t Desktop::save_battery() {
     follow_take_over();
     return battery_.save(session_.recorder());
-}
-
-emu_error_t Desktop::save_cheats() {
-    return cheat_file_.save(cheats());
-}
-
-const Cheat_List& Desktop::cheats() {
-    if (session_.game_loaded()) cheats_.follow(session_.recorder().cheats());
-    return cheats_;
-}
-
-void Desktop::set_cheats(const Cheat_List& list) {
-    if (!game_loaded()) return;
-    cheats_ = list;
-    // A new name, or a code added switched off, changes nothing in play: the
-    // recorded future stays.
-    const cheat_set_t wanted = cheats_.active();
-    const cheat_set_t& now = session_.recorder().cheats();
-    if (wanted.count != now.count || !std::equal(now.codes, now.codes + now.count, wanted.codes))
-        show_notice(session_.set_cheats(wanted));
-    show_notice(save_cheats());
-}
-
-const Nes_Machine& Desktop::shown_machine() {
-    session_.history().settle();
-    return session_.recorder().machine();
-}
-
-void Desktop::start_ram_search() {
-    if (game_loaded()) ram_search_.start(shown_machine());
-}
-
-void Desktop::narrow_ram_search(const Ram_Search::step_t& step) {
-    if (game_loaded()) ram_search_.narrow(shown_machine(), step);
-}
-
-void Desktop::add_ram_code(uint16_t address) {
-    if (!game_loaded()) return;
-    Cheat_List list = cheats();
-    const cheat_code_t code = Ram_Search::hold_code(shown_machine(), address);
-    const std::string text = raw_cheat_text(code);
-    if (emu_error_t err = list.add(text, text, true)) return show_notice(err);
-    set_cheats(list);
 }
 
 emu_error_t Desktop::search_history(history_query_t query) {
@@ -318,37 +214,30 @@ void Desktop::clear_history_search() {
     search_marks_.clear();
 }
 
-void Desktop::forget_quick_slots() {
-    std::fill(std::begin(quick_slots), std::end(quick_slots), -1);
-}
-
 void Desktop::open_cartridge(const std::string& path) {
     opened_game_t game;
     if (emu_error_t err = session_.check_game(path, &game)) return report_file_error(err, path);
     // The game's progress is not thrown away: it keeps running until its
     // battery RAM can be saved.
     if (emu_error_t err = save_battery()) return show_notice(err);
-    show_notice(save_cheats());
+    show_notice(cheats_.save());
     battery_.close();
-    cheat_file_.close();
     // Before the cartridge goes: the preview's machine and the search's run
     // on it.
     preview_.forget();
     clear_history_search();
     game_.name.clear();
     game_.folder.clear();
-    cheats_.clear();
-    ram_search_.clear();
-    forget_quick_slots();
+    cheats_.close();
+    quick_slots_.forget();
     if (session_.open_checked_game()) return;
     game_ = game;
     add_recent(path);
     // With saving off the player's battery RAM is still read where it is.
-    battery_.open(read_folder, game_.name, game_.crc,
+    battery_.open(config_.read_folder(), game_.name, game_.crc,
                   session_.history().cartridge().battery_backed(), session_.recorder(),
-                  !config_folder_.empty());
-    cheats_ = cheat_file_.open(read_folder, config_folder_, game_.name);
-    show_notice(session_.set_cheats(cheats_.active()));
+                  !config_.folder().empty());
+    cheats_.open(config_.read_folder(), config_.folder(), game_.name);
     view_.set_game_title(game_title(game_.name).c_str());
 }
 
@@ -380,59 +269,32 @@ void Desktop::play_movie(const std::string& path) {
 void Desktop::save_snapshot(const std::string& path) {
     if (!game_loaded()) return;
     if (emu_error_t err = save_snapshot_file(session_.film(), path.c_str()))
-        notify(save_error_text("the snapshot", path, err));
+        notify(view_, save_error_text("the snapshot", path, err));
 }
 
 void Desktop::save_movie(const std::string& path) {
     if (!game_loaded()) return;
     if (emu_error_t err =
             save_movie_file(session_.film(), path.c_str(), &session_.history().branches()))
-        notify(save_error_text("the film", path, err));
+        notify(view_, save_error_text("the film", path, err));
 }
 
 std::string Desktop::quick_slot_path(int slot) const {
-    if (config_folder_.empty() || game_.name.empty()) return std::string();
-    return config_folder_ + "snap/" + game_.name + "." + std::to_string(slot) + ".sav";
+    return Quick_Slots::path(config_.folder(), game_.name, slot);
 }
 
 void Desktop::quick_save(int slot) {
-    if (!game_loaded() || slot < 0 || slot >= quick_slot_count) return;
-    quick_slots[slot] = session_.history().position();
-    const std::string path = quick_slot_path(slot);
-    if (!path.empty()) {
-        if (emu_error_t err = save_snapshot_file(session_.film(), path.c_str()))
-            return notify(save_error_text("the quick slot", path, err));
-    }
-    show_message(slot_saved_text(slot));
+    quick_slots_.save(slot, quick_slot_path(slot));
 }
 
 void Desktop::quick_load(int slot) {
-    if (!game_loaded() || slot < 0 || slot >= quick_slot_count) return;
-    int32_t& position = quick_slots[slot];
-    if (position != -1) {
-        // The history in memory serves while it still holds the moment.
-        const Nes_Film& film = session_.film();
-        if (film.empty() || position < film.begin() || position > film.end()) {
-            position = -1;
-        } else {
-            session_.seek(position);
-            battery_.loaded_from(Battery_File::from_quick_slot);
-            show_message(slot_loaded_text(slot));
-        }
-        return;
-    }
-    const std::string path = quick_slot_path(slot);
-    if (path.empty() || !path_exists(path)) return show_message(slot_empty_text(slot));
-    const uint32_t edits = session_.history().edits();
-    load_history_file(path, Battery_File::from_quick_slot, true);
-    // A file that failed to load left the history as it was.
-    if (session_.history().edits() != edits) show_message(slot_loaded_text(slot));
+    quick_slots_.load(slot, quick_slot_path(slot));
 }
 
 void Desktop::reset() {
     if (!game_loaded()) return;
     session_.reset();
-    forget_quick_slots();
+    quick_slots_.forget();
     // From here on the game is the player's own play.
     battery_.set_film_playing(false);
     show_message(text_reset_done);
@@ -495,12 +357,12 @@ void Desktop::configure_input() {
     const bool kept = in->configure();
     // A button pressed while the dialog had the keyboard must not stay held.
     in->reset_controls();
-    if (!kept || config_folder_.empty() || unreadable.count(input_cfg.name)) return;
-    const std::string path = config_folder_ + input_cfg.name;
-    if (emu_error_t err = write_bindings(config_folder_, *in)) {
+    if (!kept || !config_.writes(input_cfg)) return;
+    const std::string path = config_.folder() + input_cfg.name;
+    if (emu_error_t err = write_bindings(config_.folder(), *in)) {
         // Kept in memory, and tried again when quitting.
         bindings_unsaved = true;
-        return notify(save_error_text("the key bindings", path, err));
+        return notify(view_, save_error_text("the key bindings", path, err));
     }
     bindings_unsaved = false;
 }
@@ -508,56 +370,22 @@ void Desktop::configure_input() {
 // Screenshots
 
 emu_error_t Desktop::save_screenshot(const std::string& path) {
-    if (!game_loaded()) return nullptr;
-    int w = 0, h = 0;
-    view_.picture_area(&w, &h);
-    if (emu_error_t err = session_.picture().save_png(path, session_.shown_machine().frame(), w, h,
-                                                      view_settings_.integer_scaling != 0)) {
-        notify(save_error_text("the screenshot", path, err));
-        return err;
-    }
-    last_screenshot_ = path;
-    const std::string notice = text_screenshot_saved + path;
-    view_.show_notice(notice.c_str());
-    show_message(text_screenshot_over);
-    return nullptr;
+    return screenshots_.save(path, views_.settings().integer_scaling != 0);
 }
 
 emu_error_t Desktop::quick_screenshot() {
-    if (!game_loaded()) return nullptr;
-    const std::string& folder = pictures_folder_;
-    if (folder.empty()) {
-        show_notice(err_open_write_error);
-        return err_open_write_error;
-    }
-    if (!make_folder(folder)) {
-        notify("Couldn't save the screenshot: " + why_not_a_folder(folder));
-        return err_open_write_error;
-    }
-    const std::time_t now = std::time(nullptr);
-    std::string path;
-    for (int n = 1; n <= max_screenshot_suffix; n++) {
-        path = folder + "/" + screenshot_file_name(game_.name, now, n);
-        if (!path_exists(path)) break;
-        if (n == max_screenshot_suffix) {
-            show_notice(err_open_write_error);
-            return err_open_write_error;
-        }
-    }
-    return save_screenshot(path);
+    return screenshots_.quick(game_.name, views_.settings().integer_scaling != 0);
 }
 
 // Files handed to the window, and the recent cartridges
 
 emu_error_t Desktop::refusal(const std::string& path) const {
-    if (file_kind_of(path) == file_other) return err_not_game_file;
-    if (!is_regular_file(path)) return err_not_regular_file;
-    return nullptr;
+    return handed_file_refusal(path);
 }
 
 bool Desktop::open_by_kind(const std::string& path) {
     if (emu_error_t why = refusal(path)) {
-        notify_file(why, path);
+        notify(view_, file_error_text(why, path));
         return false;
     }
     const file_kind_t kind = file_kind_of(path);
@@ -572,38 +400,19 @@ bool Desktop::open_by_kind(const std::string& path) {
 }
 
 std::string Desktop::recent_cartridge_with_crc(uint32_t crc) const {
-    for (const std::string& path : recent_.entries()) {
-        if (!is_regular_file(path)) continue;
-        Nes_Cartridge cart;
-        opened_game_t game;
-        if (!open_cartridge_file(path, &cart, &game) && game.crc == crc) return path;
-    }
-    return std::string();
+    return ::recent_cartridge_with_crc(recent_, crc);
 }
 
 bool Desktop::open_cartridge_for(const std::string& film_path) {
-    std::optional<uint32_t> crc;
-    {
-        Gzip_File_Reader_u in;
-        emu_error_t err = in.open(film_path);
-        if (!err) err = read_film_cartridge_crc(in, &crc);
-        if (err) {
-            notify_file(err, film_path);
-            return false;
-        }
-    }
-    if (!crc) {
-        notify_file(text_needs_cartridge, film_path);
-        return false;
-    }
-    const std::string cartridge = recent_cartridge_with_crc(*crc);
+    uint32_t crc = 0;
+    std::string why;
+    const std::string cartridge = cartridge_for(film_path, recent_, &crc, &why);
     if (cartridge.empty()) {
-        notify_file(needs_cartridge_text(*crc, file_kind_of(film_path) == file_film).c_str(),
-                    film_path);
+        notify(view_, why);
         return false;
     }
     open_cartridge(cartridge);
-    return game_loaded() && session_.game_crc() == *crc;
+    return game_loaded() && session_.game_crc() == crc;
 }
 
 void Desktop::open_recent(int index) {
@@ -618,45 +427,10 @@ void Desktop::add_recent(const std::string& path) {
     // one entry.
     std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), &std::free);
     recent_.add(real ? std::string(real.get()) : path);
-    if (config_folder_.empty() || unreadable.count(recent_cfg.name)) return;
-    if (emu_error_t err = write_settings(config_folder_, recent_))
-        notify(save_error_text("the recent cartridges", config_folder_ + recent_cfg.name, err));
-}
-
-void Desktop::show_view_checks() {
-    view_.set_checked(cmd_composite_video, view_settings_.composite_video != 0);
-    view_.set_checked(cmd_integer_scaling, view_settings_.integer_scaling != 0);
-    view_.set_checked(cmd_on_screen_messages, view_settings_.on_screen_messages != 0);
-}
-
-void Desktop::set_view_settings(const view_settings_t& s) {
-    view_settings_ = s;
-    session_.set_composite_video(s.composite_video != 0);
-    show_view_checks();
-    view_.show_view_settings(s, core_.status_bar != 0);
-}
-
-void Desktop::toggle_view_option(command_id id) {
-    view_settings_t s = view_settings_;
-    switch (id) {
-    case cmd_composite_video: s.composite_video = !s.composite_video; break;
-    case cmd_integer_scaling: s.integer_scaling = !s.integer_scaling; break;
-    case cmd_on_screen_messages: s.on_screen_messages = !s.on_screen_messages; break;
-    default: return;
-    }
-    set_view_settings(s);
-}
-
-void Desktop::leave_full_screen() {
-    if (!view_settings_.full_screen) return;
-    view_settings_t s = view_settings_;
-    s.full_screen = 0;
-    set_view_settings(s);
-}
-
-void Desktop::remember_view_size(int width, int height) {
-    view_settings_.view_width = uint16_t(view_size_range.limit(width));
-    view_settings_.view_height = uint16_t(view_size_range.limit(height));
+    if (!config_.writes(recent_cfg)) return;
+    if (emu_error_t err = write_settings(config_.folder(), recent_))
+        notify(view_,
+               save_error_text("the recent cartridges", config_.folder() + recent_cfg.name, err));
 }
 
 // The history preview

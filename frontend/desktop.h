@@ -6,22 +6,25 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "frontend/battery_file.h"
 #include "frontend/cartridge_open.h"
-#include "frontend/cheat_file.h"
 #include "frontend/cheat_list.h"
+#include "frontend/config_folder.h"
+#include "frontend/game_cheats.h"
 #include "frontend/history_preview.h"
+#include "frontend/quick_slots.h"
 #include "frontend/ram_search.h"
 #include "record/history_search.h"
 #include "frontend/recent_files.h"
+#include "frontend/screenshot_saver.h"
 #include "frontend/search_marks.h"
 #include "frontend/session.h"
 #include "frontend/settings.h"
 #include "frontend/view.h"
+#include "frontend/view_options.h"
 #include "frontend/window_size.h"
 
 class Desktop {
@@ -77,7 +80,7 @@ public:
     void quick_save(int slot);
     void quick_load(int slot);
     std::string quick_slot_path(int slot) const;
-    int32_t quick_slot_position(int slot) const { return quick_slots[slot]; }
+    int32_t quick_slot_position(int slot) const { return quick_slots_.position(slot); }
     // Reset also forgets the quick slots' positions.
     void reset();
     // Kept in core.cfg; the tick keeps the whole history while it is set.
@@ -102,20 +105,20 @@ public:
     // (its codes switched on go in force at once), following the codes in
     // force (a film, a snapshot or a seek may bring others), written when
     // they change and at shutdown.
-    const Cheat_List& cheats();
+    const Cheat_List& cheats() { return cheats_.list(); }
     // The player's edit of the list: kept and written, its codes switched
     // on in force from the next frame (a notice says what failed).
-    void set_cheats(const Cheat_List& list);
+    void set_cheats(const Cheat_List& list) { cheats_.set(list); }
 
     // The RAM search on the memory of the shown frame (brought there first
     // after a rewind). Adding a byte found makes a code that holds it at
     // its value now, switched on in the list.
-    const Ram_Search& ram_search() const { return ram_search_; }
-    void start_ram_search();
-    void narrow_ram_search(const Ram_Search::step_t& step);
-    void add_ram_code(uint16_t address);
+    const Ram_Search& ram_search() const { return cheats_.ram_search(); }
+    void start_ram_search() { cheats_.start_ram_search(); }
+    void narrow_ram_search(const Ram_Search::step_t& step) { cheats_.narrow_ram_search(step); }
+    void add_ram_code(uint16_t address) { cheats_.add_ram_code(address); }
     // The machine as the RAM search reads it.
-    const Nes_Machine& shown_machine();
+    const Nes_Machine& shown_machine() { return cheats_.shown_machine(); }
 
     // The search through the history (record/history_search.h) as it stands
     // now, for a memory condition or for the picture on screen (its target
@@ -141,11 +144,11 @@ public:
     // where the picture went or what failed; the error, or null.
     emu_error_t save_screenshot(const std::string& path);
     emu_error_t quick_screenshot();
-    const std::string& last_screenshot() const { return last_screenshot_; }
+    const std::string& last_screenshot() const { return screenshots_.last(); }
     // Where quick screenshots go (screenshot_folder() unless set); empty:
     // nowhere.
-    void set_pictures_folder(const std::string& folder) { pictures_folder_ = folder; }
-    const std::string& pictures_folder() const { return pictures_folder_; }
+    void set_pictures_folder(const std::string& folder) { screenshots_.set_folder(folder); }
+    const std::string& pictures_folder() const { return screenshots_.folder(); }
 
     // A file handed to the window (dropped on it, named on the command
     // line): opened as Open, Load snapshot or Play film would, by its name.
@@ -165,15 +168,15 @@ public:
 
     // View > Window size and the picture's options, kept in view.cfg; the
     // window lays itself out anew.
-    const view_settings_t& view_settings() const { return view_settings_; }
-    void set_view_settings(const view_settings_t& s);
+    const view_settings_t& view_settings() const { return views_.settings(); }
+    void set_view_settings(const view_settings_t& s) { views_.set(s, core_.status_bar != 0); }
     // Composite video, Integer scaling, On-screen messages.
-    void toggle_view_option(command_id id);
+    void toggle_view_option(command_id id) { views_.toggle(id, core_.status_bar != 0); }
     // Esc: full screen ends; in a window nothing happens.
-    void leave_full_screen();
+    void leave_full_screen() { views_.leave_full_screen(core_.status_bar != 0); }
     // The view's size after the player sized the window by hand, kept in
     // view.cfg; nothing is laid out anew.
-    void remember_view_size(int width, int height);
+    void remember_view_size(int width, int height) { views_.remember_size(width, height); }
 
     // The picture behind slider position `position` (History_Preview): the
     // keyframe a drag there would show, decoded apart from the running
@@ -184,7 +187,7 @@ public:
     bool game_loaded() const { return session_.game_loaded(); }
     const std::string& game_name() const { return game_.name; }
     // Where the program keeps its files; empty when saving is off.
-    const std::string& config_folder() const { return config_folder_; }
+    const std::string& config_folder() const { return config_.folder(); }
     const core_settings_t& core_settings() const { return core_; }
     const Battery_File& battery() const { return battery_; }
 
@@ -192,29 +195,22 @@ private:
     desktop_view& view_;
     Session session_;
     Battery_File battery_{view_};
-    std::string config_folder_;
-    std::string read_folder; // where the settings were read from, also when saving is off
-    // Settings files that were there but could not be read: not written
-    // over this session.
-    std::set<std::string> unreadable;
+    Config_Folder config_;
     core_settings_t core_;
     opened_game_t game_;
     uint32_t take_overs_seen = 0;
     std::vector<std::string> failures; // of the saves when quitting
     std::string message;               // the text of the last file error shown
-    int32_t quick_slots[quick_slot_count];
-    view_settings_t view_settings_;
+    Quick_Slots quick_slots_;
+    Screenshot_Saver screenshots_;
+    View_Options views_{view_, session_};
     Recent_Files recent_;
     History_Preview preview_;
-    Cheat_List cheats_;
-    Cheat_File cheat_file_{view_};
-    Ram_Search ram_search_;
+    Game_Cheats cheats_{view_, session_};
     History_Search search_;
     bool search_running = false;
     Search_Marks search_marks_;
     uint32_t preview_edits = 0; // the history's edits the preview was taken at
-    std::string last_screenshot_;
-    std::string pictures_folder_;
     // The bindings the program started with are not in input.cfg yet.
     bool bindings_unsaved = false;
 
@@ -222,25 +218,15 @@ private:
     // A file that failed to load, by its name: "Unexpected end-of-file:
     // truncated.nes".
     void report_file_error(emu_error_t err, const std::string& path);
-    // A notice that is also shown over the picture (in full screen the
-    // status bar is hidden).
-    void notify(const std::string& text);
-    // The error naming the file it is about: "Not a regular file: games.nes".
-    void notify_file(emu_error_t err, const std::string& path);
     void show_message(const std::string& text);
-    // The check marks of the picture's options.
-    void show_view_checks();
     // The film or snapshot file's cartridge opened from the recent list:
     // false, with a notice naming what is needed, when none matches.
     bool open_cartridge_for(const std::string& film_path);
-    void read_config(const std::string& folder);
-    bool readable(const settings_file_t& file);
+    void read_config();
     void game_stopped();
     void follow_take_over();
     emu_error_t save_battery();
     void load_history_file(const std::string& path, Battery_File::origin_t origin, bool quiet);
-    emu_error_t save_cheats();
-    void forget_quick_slots();
     void add_recent(const std::string& path);
     bool timeline_shown_ = false;
 };

@@ -14,3 +14,6 @@ file_kind_t file_kind_of(const std::string& path);
 // A regular file (after following links): not a folder, a device or a pipe
 // that would block the reader.
 bool is_regular_file(const std::string& path);
+
+// Anything at all by that name, a dangling link too.
+bool path_exists(const std::string& path);

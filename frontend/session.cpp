@@ -1,7 +1,5 @@
 #include "frontend/session.h"
 
-#include <algorithm>
-
 Session::Session(session_view& view) : shown(view) {}
 
 Session::~Session() {
@@ -13,62 +11,16 @@ emu_error_t Session::start(session_platform_t platform) {
     sound_.start(recorder(), std::move(platform.make_sound_out),
                  std::move(platform.make_silent_out));
     shown.status(text_ready);
-    if (emu_error_t err = picture_.open(std::move(platform.screen))) return err;
-    controls_ = std::move(platform.controls);
-    if (controls_) {
-        if (emu_error_t err = controls_->init()) {
-            shown.status(err);
-            controls_.reset();
-        }
-    }
+    if (emu_error_t err = picture().open(std::move(platform.screen))) return err;
+    input_.attach(std::move(platform.controls));
     update_idle_state();
     return nullptr;
 }
 
 void Session::close_devices() {
-    controls_.reset();
+    input_.close();
     sound_.close();
-    picture_.close();
-}
-
-// What the view shows
-
-void Session::update_slider() {
-    int32_t b = 0, e = 0, p = 0;
-    if (run_state_ != no_game && !film().empty()) {
-        b = film().begin();
-        e = film().end();
-        p = history_.position();
-    }
-    shown.slider(b, e, p);
-}
-
-void Session::update_idle_state() {
-    shown.game_loaded(run_state_ != no_game);
-    if (run_state_ == no_game) update_slider();
-    if (run_state_ == paused) shown.status(text_paused);
-}
-
-// The small sign over the picture while the game runs other than forward at
-// its own speed.
-void Session::update_indicator() {
-    if (run_state_ != running)
-        shown.indicator(nullptr);
-    else if (pace.direction < 0)
-        shown.indicator(text_rewinding);
-    else
-        shown.indicator(fast_forward_text(pace.speed));
-}
-
-void Session::refresh_status() {
-    update_indicator();
-    shown.check(cmd_rewind, pace.direction < 0);
-    if (pace.direction < 0)
-        shown.status(text_rewinding);
-    else if (history_.replaying())
-        shown.status(text_playing);
-    else
-        shown.status(text_recording);
+    picture().close();
 }
 
 // An error while running stops the game; the error is the status text.
@@ -78,7 +30,7 @@ void Session::stop(emu_error_t err) {
     shown.indicator(nullptr);
     history_.mark_edited();
     sound_.close();
-    picture_.clear();
+    picture().clear();
     if (stopped) stopped();
     update_idle_state();
     // Where the window shows messages with no game: on the start screen.
@@ -91,7 +43,7 @@ void Session::reset_tick_state(run_state_t state) {
     run_state_ = state;
     pace = tick_pace_t();
     frames_to_run = 0;
-    previous_joypads = {};
+    input_.forget_held();
     paused_live = false;
     shown.indicator(nullptr);
     shown.check(cmd_pause, false);
@@ -104,8 +56,7 @@ emu_error_t Session::open_checked_game() {
     reset_tick_state(run_state_);
     sound_.close();
     // Before the cartridge goes: the run-ahead's machine runs on it.
-    ahead.forget();
-    ahead_shown = false;
+    shown_picture.forget();
     if (emu_error_t err = history_.open_checked()) {
         stop(err);
         return err;
@@ -127,7 +78,7 @@ emu_error_t Session::load_history(const std::string& path, bool movie) {
     if (emu_error_t err =
             movie ? history_.play_movie(path, record_indefinitely_) : history_.load_snapshot(path))
         return err;
-    previous_joypads = {};
+    input_.forget_held();
     paused_live = false;
     if (input* in = controls()) in->reset_controls();
     update_slider();
@@ -158,9 +109,7 @@ void Session::show_frame_at(int32_t frame) {
     if (history_.replaying()) {
         shown_frame_ = recorder().tell();
         recorder().play_forward();
-        ahead_shown = false;
-        picture_.draw(recorder().frame());
-        picture_.present(false);
+        shown_picture.show_recorded();
     }
     pace.last_step = 1;
     run_state_ = paused;
@@ -188,8 +137,8 @@ bool Session::tick() {
             return false;
         }
     }
-    if (scrubbing_) return scrub_tick();
-    const joypads_t joypads = read_input();
+    if (scrub_.on()) return scrub_tick();
+    const joypads_t joypads = input_.read(history_);
     if (pace.direction < 0 && !history_.has_past()) {
         shown.status(text_paused);
         return false;
@@ -206,40 +155,10 @@ bool Session::tick() {
     return true;
 }
 
-// Polls the input: the direction, fast forward and the joypads.
-joypads_t Session::read_input() {
-    input* in = controls();
-    if (!in) return previous_joypads;
-    in->poll();
-    pace.direction = in->rewind_direction();
-    if (in->fast_forward() != pace.fast_forward) {
-        pace.set_fast_forward(in->fast_forward());
-        shown.check(cmd_fast_forward, pace.fast_forward);
-    }
-    const joypads_t joypads = in->joypads();
-    if (keep_next_joypads) {
-        keep_next_joypads = false;
-        previous_joypads = joypads;
-        return joypads;
-    }
-    // The player pressed something while watching the history: from this
-    // frame on it is the player's game again, and what was recorded after it
-    // is dropped.
-    if (joypads.bits & ~previous_joypads.bits) {
-        in->set_rewind_direction(1);
-        pace.direction = 1;
-        history_.take_over();
-        take_overs_++;
-    }
-    previous_joypads = joypads;
-    return joypads;
-}
-
 // Steps back through the history, forward through it, or past its end by
 // emulating new frames. Each forward step reads the input afresh for the
 // next.
 bool Session::step_frames(int n, joypads_t joypads) {
-    input* in = controls();
     Nes_Recorder& r = recorder();
     while (n != 0) {
         if (n < 0) {
@@ -263,13 +182,10 @@ bool Session::step_frames(int n, joypads_t joypads) {
             live = true;
             live_joypads = joypads;
         }
-        if (in && r.frame() && r.frame()->joypad_polls > 0) in->clock_rapid_fire();
+        input_.frame_ran(r.frame());
         pace.last_step = n > 0 ? 1 : -1;
         n += n > 0 ? -1 : 1;
-        if (in && n > 0) {
-            in->poll();
-            joypads = in->joypads();
-        }
+        if (n > 0) joypads = input_.read_again(joypads);
     }
     return true;
 }
@@ -278,11 +194,7 @@ bool Session::step_frames(int n, joypads_t joypads) {
 // are queued: nothing but the emulation stands between the input read and
 // its picture.
 bool Session::show_frame() {
-    // The frames to come get the input of the last one; a run-ahead that
-    // fails shows the real frame instead.
-    ahead_shown = live && run_ahead_ > 0 && !ahead.run(recorder(), run_ahead_, live_joypads);
-    picture_.draw(ahead_shown ? ahead.frame() : recorder().frame());
-    picture_.present(sound_.ahead());
+    shown_picture.show(live, live_joypads, sound_.ahead());
     if (emu_error_t err = sound_.queue(recorder(), shown.view)) {
         stop(err);
         return false;
@@ -310,20 +222,17 @@ bool Session::step_back_paused() {
     }
     // After forward steps the recorder's first step back lands on the frame
     // on screen: one more shows the frame before it.
-    if (!step_frames(pace.last_step > 0 ? -2 : -1, previous_joypads)) return false;
-    ahead_shown = false; // the frame the recorder went back to is the one shown
-    picture_.draw(recorder().frame());
-    picture_.present(false);
+    if (!step_frames(pace.last_step > 0 ? -2 : -1, input_.held())) return false;
+    // The frame the recorder went back to is the one shown.
+    shown_picture.show_recorded();
     update_slider();
     return true;
 }
 
 bool Session::paused_tick() {
     if (run_state_ != paused) return false;
-    input* in = controls();
-    if (!in) return false;
-    in->poll();
-    const bool rewinding = in->rewind_direction() < 0;
+    if (!controls()) return false;
+    const bool rewinding = input_.rewind_held();
     shown.indicator(rewinding && history_.has_past() ? text_rewinding : nullptr);
     if (!rewinding) return false;
     return step_back_paused();
@@ -332,42 +241,11 @@ bool Session::paused_tick() {
 // Scrubbing
 
 bool Session::scrub_tick() {
-    Nes_Recorder& r = recorder();
-    const int32_t target = film().clamp(scrub_target);
-    scrub_sound.clear();
-    int16_t samples[Nes_Recorder::reverse_samples];
-    auto collect = [&]() {
-        const long n = r.fetch_samples(samples, Nes_Recorder::reverse_samples);
-        scrub_sound.insert(scrub_sound.end(), samples, samples + n);
-    };
-    const int32_t distance = target - shown_frame_;
-    if (distance > scrub_reach || distance < -scrub_reach) {
-        // Too far for one tick: where a slider drag would land, silent.
-        const int32_t k = r.nearest_keyframe(target);
-        if (k != shown_frame_ || !r.frame()) {
-            r.seek(k);
-            shown_frame_ = r.tell();
-            r.play_forward();
-            if (!r.frame()) shown_frame_ = target;
-        }
-    } else if (distance > 0) {
-        for (int i = 0; i < scrub_reach && shown_frame_ < target && history_.replaying(); i++) {
-            shown_frame_ = r.tell();
-            r.play_forward();
-            collect();
-        }
-    } else if (distance < 0) {
-        for (int i = 0; i < scrub_reach && shown_frame_ > target && history_.has_past(); i++) {
-            r.step_back();
-            shown_frame_ = r.tell();
-            collect();
-        }
-    }
-    squeeze_scrub_sound();
-    picture_.draw(r.frame());
-    picture_.present(sound_.ahead());
-    if (emu_error_t err =
-            sound_.queue_samples(scrub_out.data(), long(scrub_out.size()), shown.view)) {
+    scrub_.step(history_, &shown_frame_);
+    const std::vector<int16_t>& out = scrub_.squeeze(sound_.channels(), sound_.frame_samples());
+    picture().draw(recorder().frame());
+    picture().present(sound_.ahead());
+    if (emu_error_t err = sound_.queue_samples(out.data(), long(out.size()), shown.view)) {
         stop(err);
         return false;
     }
@@ -376,47 +254,27 @@ bool Session::scrub_tick() {
     return true;
 }
 
-// The passed frames' samples in one frame's time: every n-th sample frame,
-// stereo pairs kept together. A tick that passed no frame is silent.
-void Session::squeeze_scrub_sound() {
-    const long c = sound_.channels();
-    const long out_frames = std::max<long>(sound_.frame_samples() / c, 1);
-    const long in_frames = long(scrub_sound.size()) / c;
-    if (in_frames <= out_frames) {
-        scrub_out = scrub_sound;
-        if (in_frames == 0) scrub_out.assign(size_t(out_frames * c), 0);
-        return;
-    }
-    scrub_out.resize(size_t(out_frames * c));
-    for (long i = 0; i < out_frames; i++) {
-        const long from = i * in_frames / out_frames;
-        for (long ch = 0; ch < c; ch++)
-            scrub_out[size_t(i * c + ch)] = scrub_sound[size_t(from * c + ch)];
-    }
-}
-
 void Session::scrub(int32_t frame) {
     if (!game_loaded()) return;
-    if (!scrubbing_) {
-        scrubbing_ = true;
+    if (!scrub_.on()) {
         // A tick about to show a frame and pause again (after a jump to
         // another branch, say) counts as paused.
-        paused_before_scrub = run_state_ == paused || frames_to_run > 0;
+        scrub_.begin(run_state_ == paused || frames_to_run > 0);
         if (!recorder().frame()) shown_frame_ = history_.position();
     }
-    scrub_target = frame;
+    scrub_.aim(frame);
     run_state_ = running;
     frames_to_run = 0;
     sound_.pause(false);
 }
 
 void Session::scrub_released(int32_t frame) {
-    if (!game_loaded() || !scrubbing_) return;
-    scrubbing_ = false;
+    if (!game_loaded() || !scrub_.on()) return;
+    const bool paused_before = scrub_.end();
     recorder().seek(film().clamp(frame));
     run_state_ = running;
     // Paused, one tick shows the frame let go at and the game pauses again.
-    frames_to_run = paused_before_scrub ? 1 : 0;
+    frames_to_run = paused_before ? 1 : 0;
     update_slider();
 }
 
@@ -473,26 +331,18 @@ void Session::previous_frame() {
 
 void Session::rewind() {
     if (!game_loaded()) return;
-    pace.direction = -pace.direction;
-    if (input* in = controls()) in->set_rewind_direction(pace.direction);
-    shown.check(cmd_rewind, pace.direction < 0);
+    input_.toggle_rewind();
 }
 
 void Session::fast_forward() {
     if (!game_loaded()) return;
-    pace.set_fast_forward(!pace.fast_forward);
-    if (input* in = controls()) in->set_fast_forward(pace.fast_forward);
-    shown.check(cmd_fast_forward, pace.fast_forward);
+    input_.toggle_fast_forward();
 }
 
 void Session::set_run_ahead(int frames) {
-    run_ahead_ = std::clamp(frames, 0, int(Nes_Run_Ahead::max_frames));
+    shown_picture.set_run_ahead(frames);
     for (int i = 0; i <= Nes_Run_Ahead::max_frames; i++)
-        shown.check(command_id(cmd_run_ahead_0 + i), i == run_ahead_);
-}
-
-const Nes_Emu& Session::shown_machine() const {
-    return ahead_shown ? ahead.machine() : history_.recorder();
+        shown.check(command_id(cmd_run_ahead_0 + i), i == shown_picture.run_ahead());
 }
 
 void Session::set_record_indefinitely(bool on) {
@@ -501,13 +351,10 @@ void Session::set_record_indefinitely(bool on) {
 }
 
 void Session::set_composite_video(bool on) {
-    if (on == picture_.composite()) return;
-    picture_.set_composite(on);
+    if (on == picture().composite()) return;
+    picture().set_composite(on);
     // A paused game shows its frame in the new way at once.
-    if (game_loaded() && shown_machine().frame()) {
-        picture_.draw(shown_machine().frame());
-        picture_.present(false);
-    }
+    if (game_loaded()) shown_picture.redraw();
 }
 
 // Before a jump to another branch: paused after steps back, the recorder
@@ -522,7 +369,7 @@ void Session::leaving_branch(bool can_go) {
 // again is the same picture. Playing, the game goes on from there.
 bool Session::went_elsewhere(bool went) {
     if (!went) return false;
-    keep_next_joypads = true;
+    input_.keep_next();
     if (run_state_ == paused) {
         const int32_t at = history_.position();
         if (at > film().begin()) {

@@ -16,9 +16,13 @@
 #include "frontend/cartridge_open.h"
 #include "frontend/frame_picture.h"
 #include "frontend/game_history.h"
+#include "frontend/history_scrub.h"
 #include "frontend/input.h"
+#include "frontend/session_signs.h"
+#include "frontend/shown_picture.h"
 #include "frontend/sound_queue.h"
 #include "frontend/sound_settings.h"
+#include "frontend/tick_input.h"
 #include "frontend/tick_pace.h"
 #include "frontend/view_cache.h"
 #include "record/run_ahead.h"
@@ -114,10 +118,10 @@ public:
     // real ones. Only live frames run ahead: replayed and rewound ones are
     // shown as they are.
     void set_run_ahead(int frames);
-    int run_ahead() const { return run_ahead_; }
+    int run_ahead() const { return shown_picture.run_ahead(); }
     // The machine whose picture the last tick drew: the run-ahead one after
     // a live frame with run-ahead on, else the recorder.
-    const Nes_Emu& shown_machine() const;
+    const Nes_Emu& shown_machine() const { return shown_picture.machine(); }
     // Back to the branch the last take-over left, at the frame it was left,
     // and forward again; or to any kept branch (Film_Branches ids). Paused,
     // the frame gone to is shown and the game stays paused. False when there
@@ -128,8 +132,8 @@ public:
     // The buttons held now count as newly pressed at the next tick, as after
     // a snapshot load: held there while recorded frames play, they take over.
     void forget_held_buttons() {
-        previous_joypads = {};
-        keep_next_joypads = false;
+        input_.forget_held();
+        input_.forget_kept();
     }
     // The next tick opens the output anew with these; a change of only the
     // volume or mute reaches the output at once instead.
@@ -137,7 +141,7 @@ public:
     // The picture through the composite-video model, or the console's pixels
     // through the palette; the frame on screen is drawn again at once.
     void set_composite_video(bool on);
-    bool composite_video() const { return picture_.composite(); }
+    bool composite_video() const { return shown_picture.picture().composite(); }
     // The window's keyboard focus.
     void set_active(bool active);
     // The position slider: the thumb dragged to a frame, and let go there.
@@ -151,9 +155,9 @@ public:
     // game goes on as before the drag, paused or running.
     void scrub(int32_t frame);
     void scrub_released(int32_t frame);
-    bool scrubbing() const { return scrubbing_; }
-    // Frames a tick of scrubbing plays at most; the fast-forward speed.
-    enum { scrub_reach = tick_pace_t::max_speed * 2 };
+    bool scrubbing() const { return scrub_.on(); }
+    // Frames a tick of scrubbing plays at most.
+    enum { scrub_reach = History_Scrub::reach };
 
     run_state_t run_state() const { return run_state_; }
     bool game_loaded() const { return run_state_ != no_game; }
@@ -167,69 +171,56 @@ public:
     const char* status_text() const { return shown.status(); }
     // Counts the times the player pressed a button: each takes over from a
     // film being watched.
-    uint32_t take_overs() const { return take_overs_; }
+    uint32_t take_overs() const { return input_.take_overs(); }
 
     Game_History& history() { return history_; }
     Nes_Recorder& recorder() { return history_.recorder(); }
     Nes_Film& film() { return history_.film(); }
-    Frame_Picture& picture() { return picture_; }
-    display* screen() { return picture_.screen(); }
-    input* controls() { return controls_.get(); }
+    Frame_Picture& picture() { return shown_picture.picture(); }
+    display* screen() { return picture().screen(); }
+    input* controls() { return input_.controls(); }
     sound_out* sound() { return sound_.output(); }
 
 private:
     View_Cache shown;
     std::function<void()> stopped;
     Game_History history_;
-    Frame_Picture picture_{history_.recorder()};
+    Shown_Picture shown_picture{history_.recorder()};
     Sound_Queue sound_;
-    std::unique_ptr<input> controls_;
     bool record_indefinitely_ = false;
-    Nes_Run_Ahead ahead;
-    int run_ahead_ = 0;
-    bool ahead_shown = false;
 
     // The tick's state.
     run_state_t run_state_ = no_game;
     tick_pace_t pace;
+    Tick_Input input_{shown, pace};
+    Session_Signs signs{shown, history_, pace};
     int frames_to_run = 0; // ticks left before pausing by itself
-    joypads_t previous_joypads;
     int32_t shown_frame_ = 0;
     bool live = false;      // the last step emulated a new frame
     joypads_t live_joypads; // with these
-    uint32_t take_overs_ = 0;
 
     bool dragging = false;
     bool paused_before_drag = false;
     // Paused while recording, not while watching the history: frames
     // stepped back to from there are played on as the player's own.
     bool paused_live = false;
-    // After going to another branch, the joypads of the next tick are taken
-    // as they are: the keys of the command (Z of Ctrl+Z is a joypad button
-    // by default) must not take over at once.
-    bool keep_next_joypads = false;
-    bool scrubbing_ = false;
-    bool paused_before_scrub = false;
-    int32_t scrub_target = 0;
-    std::vector<int16_t> scrub_sound; // the passed frames' samples, in playing order
-    std::vector<int16_t> scrub_out;   // squeezed into one tick
+    History_Scrub scrub_;
 
     // The tick's steps.
-    joypads_t read_input();
     bool step_frames(int steps, joypads_t joypads);
     bool show_frame();
     void after_frame();
     bool step_back_paused();
-    void update_indicator();
 
     void stop(emu_error_t err);
     void leaving_branch(bool can_go);
     bool went_elsewhere(bool went);
     bool scrub_tick();
-    void squeeze_scrub_sound();
-    void update_slider();
-    void update_idle_state();
     void reset_tick_state(run_state_t state);
-    void refresh_status();
+    // What the view shows.
+    void update_slider() { signs.slider(run_state_ != no_game); }
+    void update_idle_state() { signs.idle(run_state_ != no_game, run_state_ == paused); }
+    void update_indicator() { signs.indicator(run_state_ == running); }
+    void refresh_status() { signs.status(run_state_ == running); }
     emu_error_t load_history(const std::string& path, bool movie);
 };

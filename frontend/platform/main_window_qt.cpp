@@ -7,11 +7,9 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
@@ -21,10 +19,8 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolTip>
 #include <QUrl>
 
 #include "frontend/commands.h"
@@ -33,10 +29,12 @@
 #include "frontend/platform/cheats_dialog_qt.h"
 #include "frontend/platform/controls_dialog.h"
 #include "frontend/platform/display_i_qt.h"
+#include "frontend/platform/file_chooser_qt.h"
 #include "frontend/platform/game_view_qt.h"
 #include "frontend/platform/gl_picture_qt.h"
 #include "frontend/platform/history_preview_qt.h"
 #include "frontend/platform/history_search_dialog_qt.h"
+#include "frontend/platform/position_slider_qt.h"
 #include "frontend/platform/timeline_qt.h"
 #include "frontend/platform/input_qt.h"
 #include "frontend/platform/menus_qt.h"
@@ -86,23 +84,13 @@ main_window_qt::main_window_qt(devices_t d) : desktop_(*this), devices(d) {
     bar->setMovable(false);
     bar->setFloatable(false);
     bar->toggleViewAction()->setVisible(false);
-    // Across the whole window: the longer it is, the finer a drag.
-    slider_ = new QSlider(Qt::Horizontal, bar);
-    slider_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    slider_->setMinimumWidth(120);
-    slider_->setRange(0, 0);
-    slider_->setEnabled(false);
-    slider_->setFocusPolicy(Qt::NoFocus);
-    bar->addWidget(slider_);
-    connect(slider_, &QSlider::sliderMoved, this, &main_window_qt::slider_moved);
-    connect(slider_, &QSlider::sliderReleased, this, &main_window_qt::slider_released);
-    connect(slider_, &QSlider::actionTriggered, this, &main_window_qt::slider_action);
+    position = new position_slider_qt(
+        bar, desktop_, [this]() { update_timer(); }, this);
 
     status_label = new QLabel(text(text_ready), this);
     statusBar()->addWidget(status_label, 1);
     statusBar()->setSizeGripEnabled(false);
 
-    preview = new history_preview_qt(slider_, desktop_, this);
     // The timeline docks under the picture, without a title bar of its own:
     // View > Timeline shows and hides it, its top edge resizes it.
     auto* dock = new QDockWidget(this);
@@ -172,6 +160,14 @@ QMenu* main_window_qt::recent_menu() const {
     return menus->recent_menu();
 }
 
+QSlider* main_window_qt::slider() const {
+    return position->slider();
+}
+
+history_preview_qt* main_window_qt::history_preview() const {
+    return position->preview();
+}
+
 void main_window_qt::command_triggered(int id) {
     timer->stop();
     run_command(desktop_, id);
@@ -179,24 +175,7 @@ void main_window_qt::command_triggered(int id) {
 }
 
 std::string main_window_qt::choose_file(const file_dialog_info_t& info) {
-    QString& last = last_paths[info.default_suffix];
-    QFileDialog dialog(this, text(info.title), last);
-    // Qt's own dialog: a desktop's native one would run outside our event
-    // loop's sight, and the tick must not run while it is open.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilter(QString("%1 (%2)").arg(text(info.filter_name), text(info.patterns)));
-    dialog.setDefaultSuffix(text(info.default_suffix));
-    if (info.save) {
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-    } else {
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::string();
-    last = dialog.selectedFiles().first();
-    return last.toUtf8().toStdString();
+    return files.choose(info);
 }
 
 bool main_window_qt::edit_sound_settings(sound_settings_t* s) {
@@ -365,28 +344,8 @@ void main_window_qt::picture_area(int* width, int* height) {
     *height = qRound(pages->height() * ratio);
 }
 
-void main_window_qt::set_slider(int32_t begin, int32_t end, int32_t position) {
-    const QSignalBlocker block(slider_);
-    // The thumb, finer than any pixel of it: while it stays where it is (a
-    // recording keeps it at the end) the slider is not painted again, which
-    // would cost the tool bar's paint under it too, every frame.
-    const int span = 4 * std::max(1, slider_->width());
-    auto thumb = [&]() {
-        return slider_->maximum() <= slider_->minimum()
-                   ? -1
-                   : QStyle::sliderPositionFromValue(slider_->minimum(), slider_->maximum(),
-                                                     slider_->value(), span);
-    };
-    const int before = thumb();
-    slider_->setUpdatesEnabled(false);
-    slider_->setRange(begin, end);
-    // The player's hand holds the thumb while dragging.
-    if (!slider_->isSliderDown()) slider_->setValue(position);
-    if (thumb() == before)
-        slider_->setAttribute(Qt::WA_UpdatesDisabled, false);
-    else
-        slider_->setUpdatesEnabled(true);
-    preview->follow();
+void main_window_qt::set_slider(int32_t begin, int32_t end, int32_t at) {
+    position->set_range(begin, end, at);
 }
 
 void main_window_qt::set_checked(command_id id, bool checked) {
@@ -395,7 +354,7 @@ void main_window_qt::set_checked(command_id id, bool checked) {
 
 void main_window_qt::set_game_loaded(bool loaded) {
     menus->set_game_loaded(loaded);
-    slider_->setEnabled(loaded);
+    slider()->setEnabled(loaded);
     if (loaded) {
         start_screen_->show_message(QString());
         pages->setCurrentWidget(view_);
@@ -449,32 +408,6 @@ void main_window_qt::dropEvent(QDropEvent* event) {
     }
     if (desktop_.open_by_kind(url.toLocalFile().toUtf8().toStdString()))
         event->acceptProposedAction();
-    update_timer();
-}
-
-// The slider
-
-void main_window_qt::slider_moved(int position) {
-    slider_dragging = true;
-    desktop_.session().slider_moved(position);
-    QToolTip::showText(QCursor::pos(), QString::fromStdString(position_text(position)), slider_);
-    update_timer();
-}
-
-void main_window_qt::slider_released() {
-    if (!slider_dragging) return;
-    slider_dragging = false;
-    desktop_.session().slider_released(slider_->sliderPosition());
-    QToolTip::hideText();
-    update_timer();
-}
-
-// A click beside the thumb or a key moves the thumb a step: a seek there.
-void main_window_qt::slider_action(int action) {
-    if (action == QAbstractSlider::SliderMove || action == QAbstractSlider::SliderNoAction) return;
-    const int position = slider_->sliderPosition();
-    desktop_.session().slider_moved(position);
-    desktop_.session().slider_released(position);
     update_timer();
 }
 

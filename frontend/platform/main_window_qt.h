@@ -6,7 +6,6 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <string>
 
 #include <QMainWindow>
@@ -15,6 +14,7 @@
 
 #include "frontend/desktop.h"
 #include "frontend/frame_pacer.h"
+#include "frontend/platform/file_chooser_qt.h"
 #include "frontend/platform/game_view_qt.h"
 #include "frontend/view.h"
 
@@ -32,6 +32,7 @@ class history_search_dialog_qt;
 class history_preview_qt;
 class timeline_qt;
 class menus_qt;
+class position_slider_qt;
 class start_screen_qt;
 class window_size_qt;
 
@@ -61,13 +62,13 @@ public:
     Session& session() { return desktop_.session(); }
     game_view_qt* view() const { return view_; }
     start_screen_qt* start_screen() const { return start_screen_; }
-    QSlider* slider() const { return slider_; }
+    QSlider* slider() const;
     QAction* action(int id) const;
     QString status_text() const;
     QTimer* tick_timer() const { return timer; }
     window_size_qt* window_size() const { return sizes; }
     QMenu* recent_menu() const;
-    history_preview_qt* history_preview() const { return preview; }
+    history_preview_qt* history_preview() const;
     // View > Timeline's panel (hidden until chosen), with the history
     // search's matches as marks.
     timeline_qt* timeline() const { return timeline_; }
@@ -121,9 +122,6 @@ protected:
 
 private slots:
     void run_tick();
-    void slider_moved(int position);
-    void slider_released();
-    void slider_action(int action);
 
 private:
     QUrl dropped_file(const QDropEvent* event) const;
@@ -139,22 +137,19 @@ private:
     QStackedWidget* pages = nullptr;
     start_screen_qt* start_screen_ = nullptr;
     game_view_qt* view_ = nullptr;
-    QSlider* slider_ = nullptr;
+    position_slider_qt* position = nullptr;
     QLabel* status_label = nullptr;
     QTimer* timer = nullptr;
     frame_pacer pacer_;
     display_i_qt* display_ = nullptr;
     int64_t tick_started_ns = 0;
     menus_qt* menus = nullptr;
-    // The last path chosen in each kind of file dialog, by its extension.
-    std::map<std::string, QString> last_paths;
+    file_chooser_qt files{this};
     window_size_qt* sizes = nullptr;
-    history_preview_qt* preview = nullptr;
     cheats_dialog_qt* cheats = nullptr;
     history_search_dialog_qt* searches = nullptr;
     timeline_qt* timeline_ = nullptr;
     QWidget* timeline_dock = nullptr;
-    bool slider_dragging = false;
     bool shut_down = false;
     bool ask_on_quit = true;
 };
