@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "frontend/platform/main_window_qt.h"
+#include "tests/gui/gtest_qt_checks.h"
 
 // Failures show the text, not its UTF-16 code units.
 inline void PrintTo(const QString& s, std::ostream* os) {
