@@ -9,6 +9,8 @@
 #include "io/file_io.h"
 
 const char err_too_many_codes_on[] = "At most 64 codes can be on at once";
+const char err_cheat_list_full[] = "A game's list holds at most 256 codes";
+static_assert(Cheat_List::max_entries == 256, "the message names the limit");
 
 namespace {
 
@@ -55,7 +57,7 @@ size_t Cheat_List::codes_on(const cheat_code_t* besides) const {
 }
 
 emu_error_t Cheat_List::add(const std::string& name, const std::string& text, bool on) {
-    if (entries_.size() >= max_entries) return nullptr;
+    if (entries_.size() >= max_entries) return err_cheat_list_full;
     cheat_entry_t e;
     if (emu_error_t err = parse_cheat_code(text, &e.code)) return err;
     if (on && codes_on(&e.code) > cheat_set_t::max_codes) return err_too_many_codes_on;

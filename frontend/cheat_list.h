@@ -27,6 +27,8 @@ class Data_Writer;
 
 // "At most 64 codes can be on at once"
 extern const char err_too_many_codes_on[];
+// "A game's list holds at most 256 codes"
+extern const char err_cheat_list_full[];
 
 struct cheat_entry_t {
     std::string name;
@@ -43,8 +45,8 @@ public:
     bool empty() const { return entries_.empty(); }
 
     // A code from its text, at the end of the list; the parser's error, or
-    // err_too_many_codes_on for one switched on with the device full.
-    // Lists longer than max_entries take no more.
+    // err_too_many_codes_on for one switched on with the device full, or
+    // err_cheat_list_full once the list holds max_entries.
     emu_error_t add(const std::string& name, const std::string& text, bool on);
     void remove(size_t index);
     void rename(size_t index, const std::string& name);

@@ -206,7 +206,7 @@ TEST(CheatList, LimitsOfAFile) {
     EXPECT_FALSE(list.entries()[100].on);
     ASSERT_EQ(list.set_on(0, false), nullptr);
     EXPECT_EQ(list.set_on(100, true), nullptr);
-    EXPECT_EQ(list.add("", "9000:01", true), nullptr) << "a full list takes no more, silently";
+    EXPECT_STREQ(list.add("", "9000:01", true), err_cheat_list_full) << "a full list says so";
     EXPECT_EQ(list.entries().size(), size_t(Cheat_List::max_entries));
 
     // Past the file's byte limit nothing is read.
