@@ -41,11 +41,12 @@ void Timeline::set_width(int pixels) {
 }
 
 // The span within min_span .. the whole session, the view inside the session
-// (its end on the session's end while following).
+// (its end on the session's end while following; a session shorter than the
+// view fills it from the left, as a tape does).
 void Timeline::keep_in_session() {
     const int32_t whole = std::max<int32_t>(session_end_ - session_first_, min_span);
     span_ = std::clamp<int32_t>(span_, min_span, whole);
-    if (follow) first_ = session_end_ - span_;
+    if (follow) first_ = std::max(session_first_, session_end_ - span_);
     first_ = std::clamp<int32_t>(first_, std::min(session_first_, session_end_ - span_),
                                  std::max(session_first_, session_end_ - span_));
     if (first_ + span_ >= session_end_) follow = true;

@@ -151,6 +151,22 @@ TEST_F(Timeline_Test, ViewZoomsFromTheLastMinuteToTheSessionAndFollowsTheEnd) {
     for (int x : {0, 1, 299, 599}) EXPECT_EQ(timeline.x_of(timeline.frame_at(x)), x) << x;
 }
 
+// A session shorter than the last minute fills the view from its left edge
+// and grows to the right; past a minute the view follows its end.
+TEST_F(Timeline_Test, AShortSessionGrowsFromTheLeft) {
+    play(600, 0x80);
+    timeline.update(rig.session.history());
+    EXPECT_EQ(timeline.span(), Timeline::min_span);
+    EXPECT_EQ(timeline.view_first(), 0);
+    EXPECT_EQ(timeline.x_of(0), 0);
+    EXPECT_NEAR(timeline.x_of(600), 600 * 600 / Timeline::min_span, 1);
+    EXPECT_TRUE(timeline.following());
+    play(Timeline::min_span, 0x80);
+    timeline.update(rig.session.history());
+    EXPECT_EQ(timeline.view_end(), timeline.session_end());
+    EXPECT_GT(timeline.view_first(), 0);
+}
+
 TEST_F(Timeline_Test, ThumbnailsAlongALaneShowItsKeyframes) {
     play(7300, 0x80);
     take_over(3000, 0x01, 600);
