@@ -41,23 +41,23 @@ inline std::string spine_cartridge() {
 // wait for an answer for ever. After 30 s it fails and closes the window
 // that is open, so that the test goes on.
 template <class T> void when_modal(std::function<void(T*)> act) {
-    auto waited = std::make_shared<int>(0);
-    auto look = std::make_shared<std::function<void()>>();
-    *look = [act, waited, look]() {
-        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
+    auto* looks = new QTimer(QApplication::instance());
+    looks->setInterval(10);
+    QObject::connect(looks, &QTimer::timeout, [looks, act, waited = 0]() mutable {
+        QWidget* open = QApplication::activeModalWidget();
+        if (auto* w = qobject_cast<T*>(open)) {
+            // Stopped first: the answer may itself run a dialog's loop.
+            looks->stop();
+            looks->deleteLater();
             act(w);
-            *look = nullptr; // the lambda no longer keeps itself alive
-            return;
-        }
-        if (++*waited > 3000) {
+        } else if (++waited > 3000) {
+            looks->stop();
+            looks->deleteLater();
             ADD_FAILURE() << "the window to answer never opened";
-            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
-            *look = nullptr;
-            return;
+            if (auto* d = qobject_cast<QDialog*>(open)) d->reject();
         }
-        QTimer::singleShot(10, *look);
-    };
-    QTimer::singleShot(10, *look);
+    });
+    looks->start();
 }
 
 // Answers the next file dialog with a path typed into its name box, once it
